@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Mevrada needs to build, test and run.
+# As root it runs apt-get itself; otherwise it prints the command to run and stops.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config       # toolchain
+    qt6-base-dev                    # Qt 6 Core, Gui, Widgets, Test (platform plugins included)
+    libmpg123-dev mpg123            # decoder and audio output (libmpg123, libout123 and its modules)
+    libgtest-dev libgmock-dev       # unit tests
+    fonts-dejavu-core               # a font for the windows, also under the offscreen platform
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Mevrada needs these Debian packages: ${missing[*]}" >&2
+    echo "Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mevrada {
+
+// A file or format failure inside the core; the message names the file and what failed.
+class FileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The analyser's read-only byte file. Reads are positioned; a read before the start or past the
+// end of the file throws FileError. A window of the file is kept in memory, so scans that go
+// byte by byte, forward or backward, cost a memory access per byte and a system call per
+// window.
+class AnalysisFile
+{
+public:
+    AnalysisFile() = default;
+    ~AnalysisFile();
+    AnalysisFile(const AnalysisFile&) = delete;
+    AnalysisFile& operator=(const AnalysisFile&) = delete;
+
+    // Opens the file read-only (closing any file open before). Throws FileError.
+    void Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+    // Size in bytes at the time of opening.
+    std::int64_t Size() const { return m_size; }
+
+    std::uint8_t ReadByte(std::int64_t pos)
+    {
+        const auto offset = static_cast<std::uint64_t>(pos - m_windowStart);
+        if (offset < m_windowLength)
+            return m_window[offset];
+        return ReadByteSlow(pos);
+    }
+    // Reads count bytes at pos into out. Throws FileError when they are not all in the file.
+    void Read(std::int64_t pos, std::uint8_t* out, std::size_t count);
+    // A big-endian 16-bit word at pos.
+    std::uint16_t ReadWord(std::int64_t pos);
+
+private:
+    std::uint8_t ReadByteSlow(std::int64_t pos);
+    void Fill(std::int64_t pos, bool backward);
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    int m_fd = -1;
+    std::string m_path;
+    std::int64_t m_size = 0;
+    std::vector<std::uint8_t> m_window;
+    std::int64_t m_windowStart = 0;
+    std::uint64_t m_windowLength = 0;
+    // The last bytes of the file (where an ID3 v1 tag lies), kept apart so that looking at the
+    // tag between two frames of a walk does not move the main window.
+    std::vector<std::uint8_t> m_tail;
+    std::int64_t m_tailStart = 0;
+};
+
+} // namespace mevrada

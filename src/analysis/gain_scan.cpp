@@ -1,0 +1,97 @@
+#include "analysis/gain_scan.h"
+
+#include <algorithm>
+
+#include "analysis/analyser.h"
+#include "analysis/mpeg_tables.h"
+#include "analysis/process_messages.h"
+
+namespace mevrada {
+
+GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
+                           std::uint8_t& ScanCancelled,
+                           const std::function<void(int)>& setBarPosition)
+{
+    ScanCancelled = 0;
+    profile.GainProfile.assign(1, 0);
+    profile.GainProfileLast = -1;
+    const auto setBar = [&](int percent) {
+        if (setBarPosition)
+            setBarPosition(percent);
+    };
+
+    const bool readGains = IsMpeg1Layer3(data.VersionCode, data.LayerCode);
+    // The bar moves about every 5 % of the frames; below 100 frames the step is 0 and it never
+    // moves.
+    const std::int32_t progressStep = (data.FrameCount / 100) * 5;
+    std::int32_t sinceBar = 0;
+    std::int64_t total = 0;
+    bool cancelled = false;
+
+    try {
+        file.Open(data.FileName);
+        // The analyser overwrites the header fields of this copy with those of every frame it
+        // finds, so CRC presence and channel mode are taken per frame.
+        profile.GainProfile.reserve(static_cast<std::size_t>(std::max(data.FrameCount, 0)) + 2);
+        MPEGData frame = data;
+        std::int64_t position = data.AudioStart;
+        do {
+            ProcessMessages();
+            const std::int64_t start =
+                StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0, position);
+            // A walk that ends reports no frame: the last frame (the one that ends exactly at
+            // the end of the audio) leaves the position at -1 and gets no entry.
+            if (position > 0) {
+                int gainSum = 0;
+                int values = 1;
+                if (readGains) {
+                    values = GainValueCount(frame.ChannelMode);
+                    for (int i = 0; i < values; ++i) {
+                        const GainLocation at =
+                            GainValueLocation(frame.ProtectionBit, frame.ChannelMode, i);
+                        gainSum += GainFromWord(file.ReadWord(start + at.ByteOffset), at.BitInByte);
+                        ProcessMessages();
+                    }
+                }
+                ++profile.GainProfileLast;
+                profile.GainProfile.resize(static_cast<std::size_t>(profile.GainProfileLast) + 1);
+                profile.GainProfile.back() =
+                    static_cast<std::uint8_t>(readGains ? gainSum / (values * 2) : 64);
+                total += gainSum / values;
+            }
+            ProcessMessages();
+            if (ScanCancelled == 1) {
+                cancelled = true;
+                break;
+            }
+            if (++sinceBar == progressStep) {
+                sinceBar = 0;
+                setBar(static_cast<int>(static_cast<double>(profile.GainProfileLast) /
+                                        data.FrameCount * 100));
+            }
+        } while (position != -1);
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        data.AverageGain = 0;
+        setBar(0);
+        return GainScanResult::Failed;
+    }
+
+    setBar(0);
+    if (cancelled) {
+        data.AverageGain = 0;
+        return GainScanResult::Cancelled;
+    }
+    if (profile.GainProfileLast < 0) {
+        // Not one frame could be walked: there is no mean to take, and no frame count.
+        data.AverageGain = 0;
+        return GainScanResult::Failed;
+    }
+    data.FrameCount = profile.GainProfileLast;
+    data.AverageGain = static_cast<std::uint8_t>(
+        static_cast<double>(total) / (profile.GainProfileLast + 1));
+    return GainScanResult::Completed;
+}
+
+} // namespace mevrada

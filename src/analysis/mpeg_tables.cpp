@@ -1,0 +1,75 @@
+#include "analysis/mpeg_tables.h"
+
+namespace mevrada {
+namespace {
+
+// kbit/s by bitrate index 1..14 (index 0, free format, and 15 are never valid here).
+constexpr std::array<std::array<int, 14>, 5> BitrateTables{{
+    {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG 1 Layer I
+    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG 1 Layer II
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG 1 Layer III
+    {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG 2/2.5 Layer I
+    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG 2/2.5 II, III
+}};
+
+// Hz, read at (offset of the version + sample-rate index).
+constexpr std::array<int, 9> SampleRates{44100, 48000, 32000, 22050, 24000,
+                                         16000, 11025, 12000, 8000};
+
+int BitrateTable(int versionCode, int layerCode)
+{
+    if (versionCode == 3)
+        return layerCode == 3 ? 0 : layerCode == 2 ? 1 : 2;
+    return layerCode == 3 ? 3 : 4;
+}
+
+int SampleRateOffset(int versionCode)
+{
+    return versionCode == 3 ? 0 : versionCode == 2 ? 3 : 6;
+}
+
+} // namespace
+
+int BitrateKbps(int versionCode, int layerCode, int bitrateIndex)
+{
+    if (bitrateIndex < 1 || bitrateIndex > 14 || layerCode < 1 || layerCode > 3)
+        return 0;
+    return BitrateTables[BitrateTable(versionCode, layerCode)][bitrateIndex - 1];
+}
+
+int SampleRateHz(int versionCode, int sampleRateIndex)
+{
+    if (sampleRateIndex < 0 || sampleRateIndex > 2)
+        return 0;
+    return SampleRates[SampleRateOffset(versionCode) + sampleRateIndex];
+}
+
+int FrameCoefficient(int versionCode, int layerCode)
+{
+    if (layerCode == 3)
+        return 48;
+    if (layerCode == 1 && versionCode != 3)
+        return 72; // MPEG 2/2.5 Layer III frames hold one granule, half the samples
+    return 144;
+}
+
+double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRateIndex,
+                   int paddingBit)
+{
+    // The product stays within 32 bits: at most 144 * 384 * 1000 = 55296000.
+    const std::int32_t product = FrameCoefficient(versionCode, layerCode) * bitrateKbps * 1000;
+    return static_cast<double>(product) / SampleRateHz(versionCode, sampleRateIndex) + paddingBit;
+}
+
+GainLocation GainValueLocation(int protectionBit, int channelMode, int i)
+{
+    // Side information follows the 4-byte header, or the 2-byte CRC after it. In it the first
+    // global_gain of a mono frame starts at bit 39 (9 bits main_data_begin, 5 private bits,
+    // 4 scfsi bits, 12 part2_3_length, 9 big_values), 41 with two channels (3 private bits,
+    // 8 scfsi bits); each granule/channel block is 59 bits long.
+    const int sideInfo = protectionBit == 0 ? 6 : 4;
+    const int bit = (channelMode == 3 ? 39 : 41) + 59 * i;
+    return {sideInfo + bit / 8, bit % 8};
+}
+
+} // namespace mevrada

@@ -1,0 +1,29 @@
+#pragma once
+// Long loops of the core keep a window responsive by calling ProcessMessages() as they go.
+// A program with a window installs a hook (the Qt GUI: its event processing); without one the
+// call costs one load and a branch. With a hook, the hook runs at most about every 5 ms however
+// often the loop calls, so a loop may call it once per byte.
+
+namespace mevrada {
+
+using MessageHook = void (*)();
+
+// Installs the hook (nullptr removes it).
+void SetMessageHook(MessageHook hook);
+
+namespace detail {
+extern MessageHook g_messageHook;
+extern unsigned g_messageCalls;
+void ProcessMessagesSlow();
+} // namespace detail
+
+inline void ProcessMessages()
+{
+    if (detail::g_messageHook != nullptr && (++detail::g_messageCalls & 0x3F) == 0)
+        detail::ProcessMessagesSlow();
+}
+
+// Runs the hook now (for the few places that must let events in at once).
+void ProcessMessagesNow();
+
+} // namespace mevrada
