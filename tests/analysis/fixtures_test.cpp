@@ -1,0 +1,99 @@
+// Real encoder output (lame, twolame; see tests/data/README.md). The expected values were
+// read off the files with a hex dump and an independent frame walk.
+#include <gtest/gtest.h>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+struct Fixture
+{
+    const char* file;
+    std::int64_t audioStart, audioEnd;
+    std::int32_t frameCount; // after analysis
+    const char* bitrate;
+    int version, layer, protection, channelMode;
+    int hasTagV1, hasTagV2, xingFrames;
+    std::int32_t framesWalked; // entries of the gain profile: every frame after AudioStart but the last
+    bool gains;                // MPEG 1 Layer III
+};
+
+const Fixture Fixtures[] = {
+    {"cbr128.mp3", 0, 35944, 86, "128", 3, 1, 1, 0, 0, 0, 0, 85, true},
+    {"crc.mp3", 0, 35944, 86, "128", 3, 1, 0, 0, 0, 0, 0, 85, true},
+    {"mono.mp3", 0, 17972, 86, "64", 3, 1, 1, 3, 0, 0, 0, 85, true},
+    {"mpeg2.mp3", 0, 18181, 87, "64", 2, 1, 1, 1, 0, 0, 0, 86, false},
+    {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 44, false},
+    {"layer2.mp2", 0, 53210, 85, "192", 3, 2, 1, 0, 0, 0, 0, 84, false},
+    {"vbr_xing.mp3", 417, 20893, 86, "VBR", 3, 1, 1, 1, 0, 0, 1, 85, true},
+    // lame's "Info" frame of a constant-bitrate file is taken as an ordinary frame.
+    {"tagged.mp3", 285, 36646, 87, "128", 3, 1, 1, 0, 1, 1, 0, 86, true},
+};
+
+class FixtureTest : public testing::TestWithParam<Fixture>
+{
+};
+
+TEST_P(FixtureTest, AnalysisAndScan)
+{
+    const Fixture& f = GetParam();
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, test::FixturePath(f.file).string(), data), ValidMpegFile);
+    EXPECT_EQ(data.AudioStart, f.audioStart);
+    EXPECT_EQ(data.AudioEnd, f.audioEnd);
+    EXPECT_EQ(data.FrameCount, f.frameCount);
+    EXPECT_EQ(data.BitrateText, f.bitrate);
+    EXPECT_EQ(data.VersionCode, f.version);
+    EXPECT_EQ(data.LayerCode, f.layer);
+    EXPECT_EQ(data.ProtectionBit, f.protection);
+    EXPECT_EQ(data.ChannelMode, f.channelMode);
+    EXPECT_EQ(data.HasTagV1, f.hasTagV1);
+    EXPECT_EQ(data.HasTagV2, f.hasTagV2);
+    EXPECT_EQ(data.XingFramesValid, f.xingFrames);
+
+    GainProfileData profile;
+    std::uint8_t cancelled = 0;
+    ASSERT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    EXPECT_EQ(profile.GainProfileLast + 1, f.framesWalked);
+    EXPECT_EQ(data.FrameCount, f.framesWalked - 1);
+    if (f.gains) {
+        // Real music: levels vary, and lame's gains lie well inside 0..255.
+        EXPECT_GT(data.AverageGain, 100);
+        EXPECT_LT(data.AverageGain, 211);
+        const auto [low, high] = std::minmax_element(
+            profile.GainProfile.begin(), profile.GainProfile.begin() + f.framesWalked);
+        EXPECT_LT(*low, *high);
+    } else {
+        EXPECT_EQ(data.AverageGain, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoded, FixtureTest, testing::ValuesIn(Fixtures),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (auto& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(FixtureTags, TaggedFileCarriesItsId3v1Texts)
+{
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, test::FixturePath("tagged.mp3").string(), data), ValidMpegFile);
+    EXPECT_EQ(TagFieldText(data.TagTitle), "Fixture Title");
+    EXPECT_EQ(TagFieldText(data.TagArtist), "Fixture Artist");
+    EXPECT_EQ(TagFieldText(data.TagAlbum), "Fixture Album");
+    EXPECT_EQ(TagFieldText(data.TagYear), "2004");
+    EXPECT_EQ(TagFieldText(data.TagComment), "Fixture comment");
+    EXPECT_EQ(data.TagGenre, 8);
+    EXPECT_EQ(data.TagV2Size, 285);
+}
+
+} // namespace
+} // namespace mevrada

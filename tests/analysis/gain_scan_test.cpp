@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+using test::FrameSpec;
+using test::StreamBuilder;
+
+struct Scanned
+{
+    MPEGData data;
+    GainProfileData profile;
+    GainScanResult result;
+    std::vector<int> bar;
+    std::int32_t analysedFrames = 0;
+};
+
+// Analyses the stream, then scans it; cancelAfterBar > 0 presses Cancel when the bar has
+// moved that many times.
+Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0)
+{
+    test::TempDir dir;
+    const auto path = dir.File("scan.mp3").string();
+    stream.WriteTo(path);
+    Scanned s;
+    AnalysisFile file;
+    EXPECT_EQ(AnalyseFile(file, path, s.data), ValidMpegFile);
+    s.analysedFrames = s.data.FrameCount;
+    std::uint8_t cancelled = 0;
+    s.result = RunGainScan(file, s.data, s.profile, cancelled, [&](int percent) {
+        s.bar.push_back(percent);
+        if (cancelAfterBar > 0 && static_cast<int>(s.bar.size()) == cancelAfterBar)
+            cancelled = 1;
+    });
+    return s;
+}
+
+FrameSpec WithGains(std::vector<std::uint8_t> gains, int channelMode = 0, int protection = 1)
+{
+    FrameSpec spec;
+    spec.ChannelMode = channelMode;
+    spec.ProtectionBit = protection;
+    spec.Gains = std::move(gains);
+    return spec;
+}
+
+TEST(GainScan, EntriesAndAverageFromTheGlobalGains)
+{
+    struct Case
+    {
+        const char* name;
+        FrameSpec frame;
+        std::uint8_t entry;   // gain sum div (2 * values)
+        std::uint8_t average; // mean of gain sum div values
+    };
+    const Case cases[] = {
+        {"stereo", WithGains({150, 152, 154, 156}), 76, 153},
+        {"mono", WithGains({100, 101}, 3), 50, 100},
+        {"stereo with CRC", WithGains({150, 152, 154, 156}, 1, 0), 76, 153},
+        {"mono with CRC", WithGains({255, 255}, 3, 0), 127, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder s;
+        s.Frames(c.frame, 30);
+        const auto scanned = Scan(s);
+        ASSERT_EQ(scanned.result, GainScanResult::Completed);
+        // 30 frames: the last is not reported, so 29 entries and a frame count of 28.
+        EXPECT_EQ(scanned.profile.GainProfileLast, 28);
+        EXPECT_EQ(scanned.data.FrameCount, 28);
+        EXPECT_EQ(scanned.data.AverageGain, c.average);
+        for (int i = 0; i <= scanned.profile.GainProfileLast; ++i)
+            ASSERT_EQ(scanned.profile.GainProfile[i], c.entry) << "entry " << i;
+    }
+}
+
+TEST(GainScan, ProfileFollowsEachFrameAndAverageTruncates)
+{
+    StreamBuilder s;
+    s.Frame(WithGains({200, 200, 200, 200}))
+        .Frame(WithGains({10, 11, 12, 13}))          // sum 46: entry 5, adds 11
+        .Frame(WithGains({0, 0, 0, 1}))            // sum 1: entry 0, adds 0
+        .Frames(WithGains({40, 40, 40, 41}), 20)   // sum 161: entry 20, adds 40
+        .Frame(WithGains({90, 90, 90, 90}));       // the last frame: no entry
+    const auto scanned = Scan(s);
+    ASSERT_EQ(scanned.result, GainScanResult::Completed);
+    std::vector<std::uint8_t> expected(23, 20);
+    expected[0] = 100;
+    expected[1] = 5;
+    expected[2] = 0;
+    EXPECT_EQ(std::vector<std::uint8_t>(scanned.profile.GainProfile.begin(),
+                                        scanned.profile.GainProfile.end()),
+              expected);
+    // The mean of the truncated per-frame means, truncated: (200 + 11 + 0 + 20 * 40) / 23.
+    EXPECT_EQ(scanned.data.AverageGain, (200 + 11 + 0 + 20 * 40) / 23);
+}
+
+TEST(GainScan, StreamsWithoutReadableGainsGetLevel64)
+{
+    FrameSpec mpeg2;
+    mpeg2.VersionCode = 2;
+    mpeg2.BitrateIndex = 8;
+    FrameSpec layer2;
+    layer2.LayerCode = 2;
+    for (const auto& spec : {mpeg2, layer2}) {
+        StreamBuilder s;
+        s.Frames(spec, 30);
+        const auto scanned = Scan(s);
+        ASSERT_EQ(scanned.result, GainScanResult::Completed);
+        EXPECT_EQ(scanned.profile.GainProfileLast, 28);
+        EXPECT_EQ(scanned.data.AverageGain, 0);
+        for (int i = 0; i <= scanned.profile.GainProfileLast; ++i)
+            EXPECT_EQ(scanned.profile.GainProfile[i], 64);
+    }
+}
+
+TEST(GainScan, ProgressBarMovesEveryFivePercent)
+{
+    StreamBuilder s;
+    s.Frames(WithGains({100, 100, 100, 100}), 300);
+    const auto scanned = Scan(s);
+    ASSERT_EQ(scanned.result, GainScanResult::Completed);
+    // Step (300 div 100) * 5 = 15 frames; the bar shows entries so far against the frame
+    // count of the analysis, and returns to 0 at the end.
+    ASSERT_EQ(scanned.bar.size(), 300u / 15 + 1);
+    EXPECT_EQ(scanned.bar.front(), 14 * 100 / 300);
+    EXPECT_EQ(scanned.bar[1], 29 * 100 / 300);
+    EXPECT_EQ(scanned.bar.back(), 0);
+}
+
+TEST(GainScan, ShortFileNeverMovesTheBar)
+{
+    StreamBuilder s;
+    s.Frames(WithGains({100, 100, 100, 100}), 99);
+    const auto scanned = Scan(s);
+    ASSERT_EQ(scanned.result, GainScanResult::Completed);
+    EXPECT_EQ(scanned.bar, std::vector<int>{0});
+}
+
+TEST(GainScan, CancelKeepsTheEntriesReadAndTheAnalysedFrameCount)
+{
+    StreamBuilder s;
+    s.Frames(WithGains({120, 120, 120, 120}), 300);
+    const auto scanned = Scan(s, 1);
+    ASSERT_EQ(scanned.result, GainScanResult::Cancelled);
+    // Cancel pressed as the bar moved after frame 15: the walk stops after the next frame.
+    EXPECT_EQ(scanned.profile.GainProfileLast, 15);
+    EXPECT_EQ(scanned.data.AverageGain, 0);
+    EXPECT_EQ(scanned.data.FrameCount, scanned.analysedFrames);
+    EXPECT_EQ(scanned.analysedFrames, 300);
+}
+
+TEST(GainScan, XingFileIsWalkedFromTheFirstAudioFrame)
+{
+    test::XingSpec xing;
+    xing.Frames = 20;
+    StreamBuilder s;
+    s.Append(test::MakeLeadingTag(500))
+        .Xing(FrameSpec{}, xing)
+        .Frames(WithGains({80, 80, 80, 80}), 30)
+        .Append(test::MakeTagV1("t", "", "", "", "", 3));
+    const auto scanned = Scan(s);
+    ASSERT_EQ(scanned.result, GainScanResult::Completed);
+    EXPECT_EQ(scanned.profile.GainProfileLast, 28);
+    EXPECT_EQ(scanned.data.FrameCount, 28);
+    EXPECT_EQ(scanned.data.AverageGain, 80);
+}
+
+} // namespace
+} // namespace mevrada

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "analysis/id3.h"
+#include "analysis/mpeg_tables.h"
+#include "editor/time_text.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+struct LengthCase
+{
+    int version, layer, kbps, rateIndex;
+    int bytes; // Trunc of the unpadded length
+};
+
+TEST(FrameLength, TruncatedLengthsAndPadding)
+{
+    const LengthCase cases[] = {
+        {3, 1, 128, 0, 417},  // 417.959...
+        {3, 1, 128, 1, 384},  // exact at 48000 Hz
+        {3, 1, 320, 2, 1440}, // exact at 32000 Hz
+        {3, 1, 32, 0, 104},   // 104.489...
+        {2, 1, 64, 0, 208},   // MPEG 2 Layer III: coefficient 72
+        {0, 1, 32, 0, 208},   // MPEG 2.5 at 11025 Hz
+        {3, 2, 192, 0, 626},  // Layer II
+        {2, 2, 64, 0, 417},   // MPEG 2 Layer II keeps 144
+        {3, 3, 32, 0, 34},    // Layer I: 48 * 32000 / 44100 = 34.8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.layer << "/" << c.kbps);
+        const double unpadded = FrameLength(c.version, c.layer, c.kbps, c.rateIndex, 0);
+        const double padded = FrameLength(c.version, c.layer, c.kbps, c.rateIndex, 1);
+        EXPECT_EQ(static_cast<int>(unpadded), c.bytes);
+        EXPECT_EQ(static_cast<int>(padded), c.bytes + 1);
+    }
+}
+
+TEST(HeaderTables, AgreeWithIndependentTablesForEveryValidCode)
+{
+    // The synthesiser carries its own copy of the ISO tables; every valid combination must
+    // give the same bitrate, rate and frame length.
+    for (int version : {0, 2, 3})
+        for (int layer : {1, 2, 3})
+            for (int index = 1; index <= 14; ++index)
+                for (int rate = 0; rate <= 2; ++rate) {
+                    test::FrameSpec spec;
+                    spec.VersionCode = version;
+                    spec.LayerCode = layer;
+                    spec.BitrateIndex = index;
+                    spec.SampleRateIndex = rate;
+                    spec.Padding = index % 2;
+                    const int kbps = BitrateKbps(version, layer, index);
+                    ASSERT_EQ(kbps, test::BitrateKbps(spec));
+                    ASSERT_EQ(SampleRateHz(version, rate), test::SampleRateHz(spec));
+                    ASSERT_EQ(static_cast<int>(FrameLength(version, layer, kbps, rate, spec.Padding)),
+                              test::FrameLength(spec));
+                }
+    EXPECT_EQ(BitrateKbps(3, 1, 0), 0);
+    EXPECT_EQ(BitrateKbps(3, 1, 15), 0);
+    EXPECT_EQ(SampleRateHz(3, 3), 0);
+}
+
+TEST(GainLocations, ReadTheValuesAFrameCarries)
+{
+    struct Case
+    {
+        int channelMode, protectionBit;
+        std::vector<std::uint8_t> gains;
+    };
+    const Case cases[] = {
+        {0, 1, {150, 152, 154, 156}}, {1, 0, {1, 128, 255, 0}},
+        {3, 1, {100, 101}},           {3, 0, {0xFF, 0x81}},
+    };
+    for (const auto& c : cases) {
+        test::FrameSpec spec;
+        spec.ChannelMode = c.channelMode;
+        spec.ProtectionBit = c.protectionBit;
+        spec.Gains = c.gains;
+        spec.Fill = 0xA5; // neighbouring bits set, so a shifted read shows
+        const auto frame = test::MakeFrame(spec);
+        ASSERT_EQ(GainValueCount(c.channelMode), static_cast<int>(c.gains.size()));
+        for (int i = 0; i < GainValueCount(c.channelMode); ++i) {
+            const auto at = GainValueLocation(c.protectionBit, c.channelMode, i);
+            const std::uint16_t word =
+                static_cast<std::uint16_t>(frame[at.ByteOffset] << 8 | frame[at.ByteOffset + 1]);
+            EXPECT_EQ(GainFromWord(word, at.BitInByte), c.gains[i]) << "value " << i;
+            // Rewriting the value changes only its own eight bits.
+            const auto rewritten = WordWithGain(word, at.BitInByte, 0x3C);
+            EXPECT_EQ(GainFromWord(rewritten, at.BitInByte), 0x3C);
+            EXPECT_EQ(WordWithGain(rewritten, at.BitInByte, c.gains[i]), word);
+        }
+    }
+    // Mono: bit 39 of the side information is byte 4, bit 7 (value = word >> 1).
+    EXPECT_EQ(GainValueLocation(1, 3, 0).ByteOffset, 4 + 4);
+    EXPECT_EQ(GainValueLocation(1, 3, 0).BitInByte, 7);
+    EXPECT_EQ(GainValueLocation(0, 0, 3).ByteOffset, 6 + 218 / 8);
+}
+
+TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
+{
+    const std::pair<std::int64_t, std::int32_t> cases[] = {
+        {10, 25}, {100, 259}, {192, 499}, {193, 501}, {34615, 89998}, {0, 0}};
+    for (const auto& [frames, hundredths] : cases)
+        EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames << " frames";
+}
+
+TEST(TimeText, FormatsEightDigitsAndShortForm)
+{
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "00000000"},      {6000, "00010000"},        {11907, "00015907"},
+        {359999, "00595999"}, {444000, "01140000"},      {36000000, "100000000"},
+        {89998, "00145998"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(FormatTimeText(v), text) << v;
+    EXPECT_EQ(ShortTimeText(11907), "00:01:59");
+    EXPECT_EQ(KbText(999), "0Kb");
+    EXPECT_EQ(KbText(12345678), "12,345Kb");
+    EXPECT_EQ(FormatThousands(1234567, "."), "1.234.567");
+    EXPECT_EQ(FormatThousands(100), "100");
+}
+
+TEST(Id3, GenresTagTextsAndLeadingSizes)
+{
+    EXPECT_EQ(GenreName(0), "Blues");
+    EXPECT_EQ(GenreName(147), "Synth Pop");
+    EXPECT_EQ(GenreName(67), "Phychedelic");
+    EXPECT_EQ(GenreName(148), "");
+    EXPECT_EQ(GenreName(255), "");
+
+    EXPECT_EQ(LeadingTagSize(0, 0, 2, 1), 267);
+    // The size bytes are not masked to seven bits.
+    EXPECT_EQ(LeadingTagSize(0, 0, 0, 0x80), 138);
+    EXPECT_EQ(LeadingTagSize(1, 0, 0, 0), 2097152 + 10);
+
+    const std::uint8_t full[30] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A',
+                                   'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A',
+                                   'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'Z'};
+    EXPECT_EQ(TagFieldText(full).size(), 30u);
+    const std::uint8_t padded[8] = {'H', 'i', ' ', '\t', ' ', 0, 'x', 'y'};
+    EXPECT_EQ(TagFieldText(padded), "Hi \t ");
+    EXPECT_EQ(TagDisplayText(padded), "Hi");
+
+    EXPECT_EQ(Windows1252ToUtf8("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
+}
+
+} // namespace
+} // namespace mevrada

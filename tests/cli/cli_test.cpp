@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/commands.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+struct Run
+{
+    int status;
+    std::string out, err;
+};
+
+Run Cli(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = cli::Main(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Fixture(const char* name) { return test::FixturePath(name).string(); }
+
+TEST(CliInfo, ShowsStreamRowsTagAndGenre)
+{
+    const auto run = Cli({"info", Fixture("tagged.mp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"Size:            36,774 bytes", "Length of Song:  00:00:02",
+                             "Type:            MPEG Version 1 Layer III",
+                             "Bit Rate:        128 kbps", "Sampling Rate:   44100 Hz",
+                             "Check Sum:       No", "Title:           Fixture Title",
+                             "Year:            2004", "Genre:           Jazz"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliInfo, JsonUsesTheRecordFieldNames)
+{
+    const auto run = Cli({"info", "--json", Fixture("vbr_xing.mp3"), Fixture("tagged.mp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first, second, extra;
+    ASSERT_TRUE(std::getline(lines, first));
+    ASSERT_TRUE(std::getline(lines, second));
+    EXPECT_FALSE(std::getline(lines, extra));
+    for (const char* field :
+         {"\"FileSize\":20893", "\"AudioStart\":417", "\"AudioEnd\":20893", "\"FrameCount\":86",
+          "\"XingFramesValid\":1", "\"XingTocValid\":1", "\"XingToc\":[0,10,14,",
+          "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\""})
+        EXPECT_NE(first.find(field), std::string::npos) << field << "\n" << first;
+    EXPECT_EQ(first.rfind("{\"FileName\":\"", 0), 0u);
+    for (const char* field : {"\"TagTitle\":\"Fixture Title\"", "\"TagGenre\":8",
+                              "\"HasTagV2\":1", "\"TagV2Size\":285"})
+        EXPECT_NE(second.find(field), std::string::npos) << field << "\n" << second;
+}
+
+TEST(CliInfo, JsonTextIsUtf8AndEscaped)
+{
+    test::TempDir dir;
+    const auto path = dir.File("quote\"d.mp3");
+    test::StreamBuilder s;
+    s.Frames(test::FrameSpec{}, 30).Append(
+        test::MakeTagV1("Caf\xE9 \"live\"", "AC\\DC", "", "", "", 255));
+    s.WriteTo(path);
+    const auto run = Cli({"info", "--json", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"TagTitle\":\"Caf\xC3\xA9 \\\"live\\\"\""), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"TagArtist\":\"AC\\\\DC\""), std::string::npos);
+    EXPECT_NE(run.out.find("quote\\\"d.mp3"), std::string::npos);
+}
+
+TEST(CliInfo, InvalidFilesAreReportedAndFailTheRun)
+{
+    test::TempDir dir;
+    const auto text = dir.File("notes.txt");
+    test::WriteFile(text, {'h', 'e', 'l', 'l', 'o'});
+    const auto run = Cli({"info", text.string(), Fixture("mono.mp3"), dir.File("gone.mp3").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(text.string() + ": Not a Valid MPEG File."), std::string::npos);
+    EXPECT_NE(run.err.find("gone.mp3: Not a Valid MPEG File."), std::string::npos);
+    // The valid file in between is still shown.
+    EXPECT_NE(run.out.find("mono.mp3\n"), std::string::npos);
+    EXPECT_NE(run.out.find("64 kbps"), std::string::npos);
+}
+
+TEST(CliScan, PrintsFramesAverageAndProfile)
+{
+    const auto text = Cli({"scan", Fixture("cbr128.mp3")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("FrameCount: 84\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("GainProfileEntries: 85\n"), std::string::npos);
+    EXPECT_NE(text.out.find("AverageGain: "), std::string::npos);
+
+    const auto json = Cli({"scan", "--json", Fixture("mpeg2.mp3")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"FrameCount\":85,\"AverageGain\":0,\"GainProfileEntries\":86,"
+                            "\"GainProfile\":[64,64,"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST(CliUsage, HelpAndErrors)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* text; // in stdout for status 0, in stderr otherwise
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: mevrada-cli COMMAND"},
+        {{"info", "--help"}, 0, "Usage: mevrada-cli info"},
+        {{"scan", "--help"}, 0, "Usage: mevrada-cli scan"},
+        {{}, 2, "Usage: mevrada-cli COMMAND"},
+        {{"info"}, 2, "no FILE given"},
+        {{"scan", "a.mp3", "b.mp3"}, 2, "exactly one FILE"},
+        {{"info", "--frobnicate", "a.mp3"}, 2, "unknown option --frobnicate"},
+        {{"split", "a.mp3"}, 2, "unknown command 'split'"},
+        {{"scan", "/nonexistent/a.mp3"}, 1, "Not a Valid MPEG File."},
+    };
+    for (const auto& c : cases) {
+        const auto run = Cli(c.args);
+        EXPECT_EQ(run.status, c.status);
+        const std::string& where = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(where.find(c.text), std::string::npos) << c.text << "\n" << where;
+    }
+}
+
+} // namespace
+} // namespace mevrada
