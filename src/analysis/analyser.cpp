@@ -1,5 +1,6 @@
 #include "analysis/analyser.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -17,11 +18,39 @@ namespace {
 constexpr std::int64_t MaxScanBytes = 524288;
 constexpr std::int64_t MinForwardLimit = 4096;
 
+// Decimal texts of every bitrate (at most 448 kbit/s), made at compile time: the stepping walk
+// stores a bitrate text for every frame.
+struct ShortText
+{
+    char Digits[3];
+    std::uint8_t Length;
+};
+constexpr int MaxKbps = 448;
+constexpr std::array<ShortText, MaxKbps + 1> DecimalTexts = [] {
+    std::array<ShortText, MaxKbps + 1> texts{};
+    for (int value = 0; value <= MaxKbps; ++value) {
+        auto& t = texts[value];
+        char reversed[3]{};
+        int v = value;
+        do {
+            reversed[t.Length++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        for (int k = 0; k < t.Length; ++k)
+            t.Digits[k] = reversed[t.Length - 1 - k];
+    }
+    return texts;
+}();
+
 void SetDecimal(std::string& text, int value)
 {
-    char buffer[12];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    text.assign(buffer, end);
+    const ShortText& t = DecimalTexts[static_cast<std::size_t>(value)];
+    // Most calls write the text the record already holds (every frame of a constant stream).
+    bool same = text.size() == t.Length;
+    for (std::size_t i = 0; same && i < t.Length; ++i)
+        same = text[i] == t.Digits[i];
+    if (!same)
+        text.assign(t.Digits, t.Length);
 }
 
 int DecimalValue(const std::string& text)
@@ -64,9 +93,9 @@ bool FileLooksUsable(const std::string& path)
 struct ScanResult
 {
     std::int64_t Result = -1;
-    std::int64_t FramePos = -1;   // start of the frame found (a Xing frame included)
-    std::int64_t FrameBytes = 0;  // its length, Trunc(L)
-    int FrameKbps = 0;            // its bitrate
+    std::int64_t FramePos = -1;  // start of the frame found (a Xing frame included)
+    std::int64_t FrameBytes = 0; // its length, Trunc(L)
+    int FrameKbps = 0;           // its bitrate
 };
 
 struct ScanArgs
@@ -113,10 +142,8 @@ ScanResult ScanForFrame(AnalysisFile& file, MPEGData& data, const ScanArgs& args
                             data.ModeExtension = (b3 >> 4) & 3;
                             data.CopyrightBit = (b3 >> 3) & 1;
                             data.OriginalBit = (b3 >> 2) & 1;
-                            const double length =
-                                FrameLength(data.VersionCode, data.LayerCode,
-                                            DecimalValue(data.BitrateText), data.SampleRateIndex,
-                                            padding);
+                            const double length = FrameLength(data.VersionCode, data.LayerCode,
+                                                              kbps, data.SampleRateIndex, padding);
                             const auto frameBytes = static_cast<std::int64_t>(length);
                             found.FramePos = p;
                             found.FrameBytes = frameBytes;
@@ -155,7 +182,8 @@ ScanResult ScanForFrame(AnalysisFile& file, MPEGData& data, const ScanArgs& args
                             }
 
                             const std::int64_t next = p + frameBytes;
-                            bitrateOut = data.BitrateText;
+                            if (&bitrateOut != &data.BitrateText)
+                                SetDecimal(bitrateOut, kbps);
                             if ((!args.Forward || args.FileIsOpen) && next == end) {
                                 found.Result = next;
                                 return found;
@@ -236,8 +264,8 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
             int sum = 0;
             for (const auto& rate : rates)
                 sum += DecimalValue(rate);
-            const double length =
-                FrameLength(sample.VersionCode, sample.LayerCode, sum / 4, sample.SampleRateIndex, 0);
+            const double length = FrameLength(sample.VersionCode, sample.LayerCode, sum / 4,
+                                              sample.SampleRateIndex, 0);
             const auto averageBytes = static_cast<std::int64_t>(length);
             if (averageBytes <= 0)
                 return NotValid;
@@ -253,8 +281,7 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
                              const std::string& FileName, MPEGData& Data, std::int64_t StartPos,
                              std::uint8_t MatchVersion, std::uint8_t MatchLayer,
                              std::string& BitrateOut, std::uint8_t AssumeTagV1,
-                             std::uint8_t FileIsOpen, std::int64_t KnownSize,
-                             std::int64_t& NextPos)
+                             std::uint8_t FileIsOpen, std::int64_t KnownSize, std::int64_t& NextPos)
 {
     NextPos = -1;
     const bool forward = Direction == 1;
@@ -264,7 +291,8 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
 
     std::int64_t result = -1;
     try {
-        Data.FileName = FileName;
+        if (&Data.FileName != &FileName)
+            Data.FileName = FileName;
         if (FileIsOpen) {
             Data.FileSize = KnownSize;
             Data.AudioStart = StartPos;
@@ -293,7 +321,12 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
             }
         }
 
-        SetTagBody(Data, std::array<std::uint8_t, TagV1BodySize>{});
+        Data.TagTitle.fill(0);
+        Data.TagArtist.fill(0);
+        Data.TagAlbum.fill(0);
+        Data.TagYear.fill(0);
+        Data.TagComment.fill(0);
+        Data.TagGenre = 0;
         Data.HasTagV1 = 0;
         Data.XingFramesValid = 0;
         Data.XingTocValid = 0;
@@ -359,8 +392,9 @@ std::int64_t StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos
                        std::int64_t fileSize, bool assumeTagV1, std::int64_t& nextPos)
 {
     std::string bitrate;
-    return AnalyseMpegFile(file, 1, file.Path(), data, startPos, 0, 0, bitrate, assumeTagV1 ? 1 : 0, 1,
-                           fileSize, nextPos);
+    // The walk's record already names the file it walks.
+    return AnalyseMpegFile(file, 1, data.FileName, data, startPos, 0, 0, bitrate,
+                           assumeTagV1 ? 1 : 0, 1, fileSize, nextPos);
 }
 
 std::int64_t FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,

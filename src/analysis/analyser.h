@@ -39,7 +39,8 @@ std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& 
 // Returns the start of the frame found and sets nextPos to the frame after it. When the frame
 // found ends exactly at the end of the audio it returns that end and leaves nextPos at -1; when
 // no frame is found (or a read fails) it returns -1 with nextPos -1. `data`'s header fields are
-// those of the frame found. Pass the walk's position variable as both startPos and nextPos.
+// those of the frame found; data.FileName must name the file `file` holds open. Pass the walk's
+// position variable as both startPos and nextPos.
 std::int64_t StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
                        std::int64_t fileSize, bool assumeTagV1, std::int64_t& nextPos);
 

@@ -9,12 +9,33 @@
 
 namespace mevrada {
 namespace {
-constexpr std::int64_t WindowSize = 256 * 1024;
+constexpr std::int64_t WindowSize = 128 * 1024;
 // A refill keeps this much of the file on the side the scan came from, so that reading a
 // header a few bytes behind or ahead of the position that caused it does not refill again.
 constexpr std::int64_t WindowSlack = 1024;
 constexpr std::int64_t TailSize = 4096;
+
+// Reads exactly `length` bytes at `offset`; returns 0, or the errno of the failure (EIO when
+// the file ended early).
+int ReadExactly(int fd, std::uint8_t* out, std::int64_t length, std::int64_t offset)
+{
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t n =
+            ::pread(fd, out + done, static_cast<std::size_t>(length - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += n;
+    }
+    return 0;
+}
 } // namespace
+
+AnalysisFile::AnalysisFile() = default;
 
 AnalysisFile::~AnalysisFile()
 {
@@ -25,10 +46,13 @@ void AnalysisFile::Open(const std::string& path)
 {
     Close();
     m_path = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         Fail(std::string("cannot open: ") + std::strerror(errno));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         Fail("not a regular file");
@@ -36,9 +60,6 @@ void AnalysisFile::Open(const std::string& path)
     m_fd = fd;
     m_size = st.st_size;
     m_window.resize(static_cast<std::size_t>(WindowSize));
-    m_windowStart = 0;
-    m_windowLength = 0;
-    m_tail.clear();
     m_tailStart = m_size;
 }
 
@@ -67,18 +88,9 @@ void AnalysisFile::Fill(std::int64_t pos, bool backward)
     std::int64_t start = backward ? pos + WindowSlack - WindowSize : pos - WindowSlack;
     start = std::clamp<std::int64_t>(start, 0, std::max<std::int64_t>(0, m_size - WindowSize));
     const std::int64_t length = std::min(WindowSize, m_size - start);
-    std::int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(m_fd, m_window.data() + done, static_cast<std::size_t>(length - done),
-                                  start + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_windowLength = 0;
-            Fail(n < 0 ? std::string("read failed: ") + std::strerror(errno)
-                       : std::string("file ended early"));
-        }
-        done += n;
+    if (const int error = ReadExactly(m_fd, m_window.data(), length, start); error != 0) {
+        m_windowLength = 0;
+        Fail(std::string("read failed: ") + std::strerror(error));
     }
     m_windowStart = start;
     m_windowLength = static_cast<std::uint64_t>(length);
@@ -90,17 +102,12 @@ std::uint8_t AnalysisFile::ReadByteSlow(std::int64_t pos)
         if (m_tail.empty()) {
             m_tailStart = std::max<std::int64_t>(0, m_size - TailSize);
             m_tail.resize(static_cast<std::size_t>(m_size - m_tailStart));
-            std::int64_t done = 0;
-            while (done < static_cast<std::int64_t>(m_tail.size())) {
-                const ssize_t n = ::pread(m_fd, m_tail.data() + done, m_tail.size() - done,
-                                          m_tailStart + done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    m_tail.clear();
-                    Fail("file ended early");
-                }
-                done += n;
+            if (const int error = ReadExactly(
+                    m_fd, m_tail.data(), static_cast<std::int64_t>(m_tail.size()), m_tailStart);
+                error != 0) {
+                m_tail.clear();
+                m_tailStart = m_size;
+                Fail(std::string("read failed: ") + std::strerror(error));
             }
         }
         return m_tail[static_cast<std::size_t>(pos - m_tailStart)];
@@ -109,15 +116,15 @@ std::uint8_t AnalysisFile::ReadByteSlow(std::int64_t pos)
     return m_window[static_cast<std::size_t>(pos - m_windowStart)];
 }
 
-void AnalysisFile::Read(std::int64_t pos, std::uint8_t* out, std::size_t count)
+void AnalysisFile::ReadSlow(std::int64_t pos, std::uint8_t* out, std::size_t count)
 {
     if (count == 0)
         return;
     if (pos < 0 || static_cast<std::int64_t>(count) > m_size - pos)
         Fail("read outside the file at byte " + std::to_string(pos));
     if (pos >= m_size - TailSize) {
-        for (; count > 0; --count)
-            *out++ = ReadByteSlow(pos++);
+        ReadByteSlow(pos); // loads the tail
+        std::memcpy(out, m_tail.data() + (pos - m_tailStart), count);
         return;
     }
     while (count > 0) {
@@ -131,12 +138,6 @@ void AnalysisFile::Read(std::int64_t pos, std::uint8_t* out, std::size_t count)
         pos += static_cast<std::int64_t>(inWindow);
         count -= inWindow;
     }
-}
-
-std::uint16_t AnalysisFile::ReadWord(std::int64_t pos)
-{
-    const std::uint8_t high = ReadByte(pos);
-    return static_cast<std::uint16_t>(high << 8 | ReadByte(pos + 1));
 }
 
 } // namespace mevrada

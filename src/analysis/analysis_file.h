@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ public:
 class AnalysisFile
 {
 public:
-    AnalysisFile() = default;
+    AnalysisFile();
     ~AnalysisFile();
+    AnalysisFile(AnalysisFile&&) = delete;
     AnalysisFile(const AnalysisFile&) = delete;
     AnalysisFile& operator=(const AnalysisFile&) = delete;
 
@@ -41,12 +43,27 @@ public:
         return ReadByteSlow(pos);
     }
     // Reads count bytes at pos into out. Throws FileError when they are not all in the file.
-    void Read(std::int64_t pos, std::uint8_t* out, std::size_t count);
+    void Read(std::int64_t pos, std::uint8_t* out, std::size_t count)
+    {
+        const auto offset = static_cast<std::uint64_t>(pos - m_windowStart);
+        if (offset < m_windowLength && count <= m_windowLength - offset)
+            std::memcpy(out, m_window.data() + offset, count);
+        else if (pos >= m_tailStart && !m_tail.empty() &&
+                 static_cast<std::int64_t>(count) <= m_size - pos)
+            std::memcpy(out, m_tail.data() + (pos - m_tailStart), count);
+        else
+            ReadSlow(pos, out, count);
+    }
     // A big-endian 16-bit word at pos.
-    std::uint16_t ReadWord(std::int64_t pos);
+    std::uint16_t ReadWord(std::int64_t pos)
+    {
+        const std::uint8_t high = ReadByte(pos);
+        return static_cast<std::uint16_t>(high << 8 | ReadByte(pos + 1));
+    }
 
 private:
     std::uint8_t ReadByteSlow(std::int64_t pos);
+    void ReadSlow(std::int64_t pos, std::uint8_t* out, std::size_t count);
     void Fill(std::int64_t pos, bool backward);
     [[noreturn]] void Fail(const std::string& what) const;
 

@@ -89,8 +89,8 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         return GainScanResult::Failed;
     }
     data.FrameCount = profile.GainProfileLast;
-    data.AverageGain = static_cast<std::uint8_t>(
-        static_cast<double>(total) / (profile.GainProfileLast + 1));
+    data.AverageGain =
+        static_cast<std::uint8_t>(static_cast<double>(total) / (profile.GainProfileLast + 1));
     return GainScanResult::Completed;
 }
 

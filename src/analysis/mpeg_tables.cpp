@@ -61,15 +61,4 @@ double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRa
     return static_cast<double>(product) / SampleRateHz(versionCode, sampleRateIndex) + paddingBit;
 }
 
-GainLocation GainValueLocation(int protectionBit, int channelMode, int i)
-{
-    // Side information follows the 4-byte header, or the 2-byte CRC after it. In it the first
-    // global_gain of a mono frame starts at bit 39 (9 bits main_data_begin, 5 private bits,
-    // 4 scfsi bits, 12 part2_3_length, 9 big_values), 41 with two channels (3 private bits,
-    // 8 scfsi bits); each granule/channel block is 59 bits long.
-    const int sideInfo = protectionBit == 0 ? 6 : 4;
-    const int bit = (channelMode == 3 ? 39 : 41) + 59 * i;
-    return {sideInfo + bit / 8, bit % 8};
-}
-
 } // namespace mevrada

@@ -44,10 +44,22 @@ struct GainLocation
 };
 
 // Number of global_gain values in a frame: 2 granules times the channel count.
-inline constexpr int GainValueCount(int channelMode) { return channelMode == 3 ? 2 : 4; }
+inline constexpr int GainValueCount(int channelMode)
+{
+    return channelMode == 3 ? 2 : 4;
+}
 
 // Location of global_gain value number i (0-based, granule-major) in an MPEG 1 Layer III frame.
-GainLocation GainValueLocation(int protectionBit, int channelMode, int i);
+inline constexpr GainLocation GainValueLocation(int protectionBit, int channelMode, int i)
+{
+    // Side information follows the 4-byte header, or the 2-byte CRC after it. In it the first
+    // global_gain of a mono frame starts at bit 39 (9 bits main_data_begin, 5 private bits,
+    // 4 scfsi bits, 12 part2_3_length, 9 big_values), 41 with two channels (3 private bits,
+    // 8 scfsi bits); each granule/channel block is 59 bits long.
+    const int sideInfo = protectionBit == 0 ? 6 : 4;
+    const int bit = (channelMode == 3 ? 39 : 41) + 59 * i;
+    return {sideInfo + bit / 8, bit % 8};
+}
 
 // The 8-bit value that begins k bits below the top of a big-endian 16-bit word, and the word
 // with that value replaced.
@@ -68,8 +80,8 @@ inline constexpr bool IsMpeg1Layer3(int versionCode, int layerCode)
 }
 
 // Texts of the header codes, as the information panel and the catalogue show them.
-inline constexpr std::array<std::string_view, 4> VersionNames{
-    "MPEG Version 2.5", "reserved", "MPEG Version 2", "MPEG Version 1"};
+inline constexpr std::array<std::string_view, 4> VersionNames{"MPEG Version 2.5", "reserved",
+                                                              "MPEG Version 2", "MPEG Version 1"};
 inline constexpr std::array<std::string_view, 4> LayerNames{"reserved", "Layer III", "Layer II",
                                                             "Layer I"};
 inline constexpr std::array<std::string_view, 4> ChannelModeNames{

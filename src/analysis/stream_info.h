@@ -24,8 +24,8 @@ std::array<InfoRow, 9> StreamInfoRows(const MPEGData& data,
 // to the first zero, without trailing spaces and control characters.
 std::array<std::string, 5> TagDisplayTexts(const MPEGData& data);
 
-inline constexpr std::array<std::string_view, 5> TagLabels{"Title:", "Artist:", "Album:", "Year:",
-                                                           "Comment:"};
+inline constexpr std::array<std::string_view, 5> TagLabels{
+    "Title:", "Artist:", "Album:", "Year:", "Comment:"};
 
 // Genre box entry to select: genre + 1 when the file has a tag and the genre has a name,
 // 0 (the empty entry) when it has no tag, -1 (nothing selected) for a genre beyond the list.

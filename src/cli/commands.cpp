@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 
 #include <cstdio>
-#include <iostream>
 #include <iomanip>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string_view>
