@@ -1,0 +1,19 @@
+#pragma once
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace mevrada {
+
+// Where a window of the given client size goes so that it stands over the centre of the main
+// window: mainPos is the main window's outer top-left corner, mainClient its client size. When
+// the window would reach past the right or bottom edge of the screen it is centred on the
+// screen instead.
+QPoint CentredPosition(QPoint mainPos, QSize mainClient, QSize formClient, QRect screen);
+
+// Moves form to CentredPosition over main (on main's screen).
+void CentreOverMain(const QWidget* main, QWidget* form);
+
+} // namespace mevrada

@@ -1,0 +1,48 @@
+#pragma once
+// Every message box, file and folder dialog and URL opening of the program goes through one
+// DialogProvider, so that tests can answer them without a person.
+
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+class QWidget;
+
+namespace mevrada {
+
+struct OpenFilesRequest
+{
+    QString Title;
+    QString StartFolder;   // "" = the dialog's own choice
+    QStringList Filters;   // Qt name filters, e.g. "MP3 Files (*.mp3 *.MP3)"
+    bool Multiple = false; // several files may be chosen
+};
+
+class DialogProvider
+{
+public:
+    virtual ~DialogProvider() = default;
+    // An information message with an OK button.
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    // A question with OK and Cancel: true for OK.
+    virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // Existing files chosen in an open dialog, in the order given; empty when cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) = 0;
+    // A folder chosen in a folder browser; "" when cancelled.
+    virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // Opens a web or mailto address with the desktop's handler.
+    virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+// The real dialogs: QMessageBox, QFileDialog, QDesktopServices.
+class QtDialogProvider : public DialogProvider
+{
+public:
+    void Information(QWidget* parent, const QString& text) override;
+    bool Question(QWidget* parent, const QString& text) override;
+    QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) override;
+    QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    void OpenUrl(const QUrl& url) override;
+};
+
+} // namespace mevrada

@@ -1,0 +1,77 @@
+#include "shell/shorten_name.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace mevrada {
+namespace {
+
+// Byte offsets at which the UTF-8 code points of text begin. A continuation byte (10xxxxxx)
+// never starts one, so malformed text still splits without reading past the end.
+std::vector<std::size_t> CodePointStarts(std::string_view text)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+} // namespace
+
+std::string ShortenName(std::string_view name, NameForm form)
+{
+    constexpr std::size_t Head = 6;
+    const std::size_t limit = form == NameForm::Short ? 32 : 50;
+    const std::size_t tail = limit - Head - 3;
+
+    const auto starts = CodePointStarts(name);
+    if (starts.size() <= limit)
+        return std::string(name);
+    std::string result(name.substr(0, starts[Head]));
+    result += "...";
+    result += name.substr(starts[starts.size() - tail]);
+    return result;
+}
+
+std::string FileNamePart(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void UpdateRecentList(RecentList& list, const std::string& path)
+{
+    if (path != list[0] && path != list[1] && path != list[2]) {
+        list[3] = list[2];
+        list[2] = list[1];
+        list[1] = list[0];
+        list[0] = path;
+        return;
+    }
+    if (path == list[1]) {
+        list[1] = list[0];
+        list[0] = path;
+    }
+    if (path == list[2]) {
+        list[2] = list[1];
+        list[1] = list[0];
+        list[0] = path;
+    }
+}
+
+bool RecentEntryUsable(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, error))
+        return false;
+    const auto size = std::filesystem::file_size(file, error);
+    return !error && size >= 1;
+}
+
+} // namespace mevrada

@@ -1,0 +1,119 @@
+#pragma once
+// The small widget kinds the main window is built from.
+
+#include <QColor>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <array>
+
+class QToolButton;
+
+namespace mevrada {
+
+enum class Picture;
+
+// A panel painted with a colour gradient from BeginColor to EndColor.
+class GradientPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    GradientPanel(QColor beginColor, QColor endColor, Qt::Orientation direction,
+                  QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_beginColor;
+    QColor m_endColor;
+    Qt::Orientation m_direction;
+};
+
+// A panel with a 25-pixel header bar (picture, title, an up/down button pair) above its body.
+// The up button collapses the panel to its header, the down button expands it again; each click
+// first swaps which button of the pair is shown.
+class CollapsiblePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int HeaderHeight = 25;
+
+    // upName/downName are the object names of the two buttons; expandedHeight the full height.
+    CollapsiblePanel(const QString& objectName, const QString& title, Picture picture,
+                     const QString& upName, const QString& downName, int expandedHeight,
+                     QWidget* parent);
+
+    QWidget* Body() const { return m_body; }
+    QToolButton* UpButton() const { return m_up; }
+    QToolButton* DownButton() const { return m_down; }
+    bool IsCollapsed() const { return m_collapsed; }
+
+signals:
+    // Emitted after the height changed: true when it collapsed.
+    void Toggled(bool collapsed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SetCollapsed(bool collapsed);
+
+    QString m_title;
+    QIcon m_icon;
+    int m_expandedHeight;
+    bool m_collapsed = false;
+    QWidget* m_body;
+    QToolButton* m_up;
+    QToolButton* m_down;
+};
+
+// A label that acts as a link: hand cursor, emits Clicked on a left click.
+class ClickableLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ClickableLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The five-column file list of the Joiner and the WAV tool. While empty it shows a hint.
+// Columns 0, 2, 3 and 4 are at least their designed widths and wide enough for their header
+// and their longest possible text in the current font; the file name column takes the rest of
+// the width, so that every column stays in view.
+class FileListBox : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    static constexpr std::array<int, 5> DesignWidths{22, 296, 46, 48, 100};
+
+    FileListBox(const QString& objectName, QWidget* parent);
+    void SetEmptyHint(const QString& hint) { m_emptyHint = hint; }
+    // Sets the column widths for the current font and width.
+    void FitColumns();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_emptyHint;
+};
+
+} // namespace mevrada
+
+namespace mevrada {
+
+// The white band across the top of the about box and the error report: a bold title, a
+// subtitle under it and a picture at the right, with a rule below.
+QWidget* CreateWhiteHeader(const QString& title, const QString& subtitle, QWidget* parent);
+
+} // namespace mevrada

@@ -1,0 +1,23 @@
+#include "shell/wizard_forms.h"
+
+namespace mevrada {
+
+namespace {
+// A fixed dialog without title-bar buttons: only its own buttons close it.
+constexpr Qt::WindowFlags FixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+} // namespace
+
+TSplitWizardForm::TSplitWizardForm(QWidget* parent) : QDialog(parent, FixedDialogFlags)
+{
+    setObjectName(QStringLiteral("SplitWizardForm"));
+    setWindowTitle(tr("Split Wizard..."));
+}
+
+TSaveWizardForm::TSaveWizardForm(QWidget* parent) : QDialog(parent, FixedDialogFlags)
+{
+    setObjectName(QStringLiteral("SaveWizardForm"));
+    setFixedSize(385, 334);
+}
+
+} // namespace mevrada

@@ -1,0 +1,169 @@
+// The information panel: stream values and ID3 v1 tag of the file in focus, the genre box that
+// only displays, and the collapsing sections.
+
+#include "shell_fixture.h"
+
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace mevrada::test {
+namespace {
+
+using InfoPanelTest = ShellTest;
+
+QStringList PanelValues(const TMevradaForm& form)
+{
+    QStringList values;
+    for (const QLabel* value : form.MPEGTxt)
+        values << value->text();
+    return values;
+}
+
+TEST_F(InfoPanelTest, StreamValuesOfEncoderFiles)
+{
+    const struct
+    {
+        const char* file;
+        QStringList
+            values; // size, length, type, bit rate, rate, CRC, copyright, original, emphasis
+    } cases[] = {
+        {"cbr128.mp3",
+         {"35,944 bytes", "00:00:02", "MPEG Version 1 Layer III", "128 kbps", "44100 Hz", "No",
+          "No", "Yes", "None"}},
+        {"crc.mp3",
+         {"35,944 bytes", "00:00:02", "MPEG Version 1 Layer III", "128 kbps", "44100 Hz", "Yes",
+          "No", "Yes", "None"}},
+        {"vbr_xing.mp3",
+         {"20,893 bytes", "00:00:02", "MPEG Version 1 Layer III", "VBR", "44100 Hz", "No", "No",
+          "Yes", "None"}},
+        {"mpeg2.mp3",
+         {"18,181 bytes", "00:00:02", "MPEG Version 2 Layer III", "64 kbps", "22050 Hz", "No", "No",
+          "Yes", "None"}},
+        {"mpeg25.mp3",
+         // 42 frames at 11025 Hz; every frame counts 2.6 hundredths, whatever its rate
+         {"9,404 bytes", "00:00:01", "MPEG Version 2.5 Layer III", "32 kbps", "11025 Hz", "No",
+          "No", "Yes", "None"}},
+        {"layer2.mp2",
+         {"53,210 bytes", "00:00:02", "MPEG Version 1 Layer II", "192 kbps", "44100 Hz", "No", "No",
+          "Yes", "None"}},
+    };
+    TMevradaForm& form = Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        form.OpenInEditor(Fixture(c.file));
+        EXPECT_EQ(PanelValues(form), c.values);
+    }
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    QStringList labels;
+    for (const QLabel* label : form.MPEGLbl)
+        labels << label->text();
+    EXPECT_EQ(labels,
+              (QStringList{"Size:", "Length of Song:", "Type:", "Bit Rate:", "Sampling Rate:",
+                           "Check Sum:", "Copyrighted:", "Original:", "Emphasis:"}));
+}
+
+TEST_F(InfoPanelTest, TagFieldsAndGenre)
+{
+    // Windows-1252 text, and a genre number beyond the list.
+    StreamBuilder odd;
+    odd.Frames(FrameSpec{}, 20).Append(MakeTagV1("Caf\xE9", "", "", "99", "", 200));
+    odd.WriteTo(Temp.File("odd.mp3"));
+    TMevradaForm& form = Start();
+
+    form.OpenInEditor(Fixture("tagged.mp3"));
+    QStringList texts;
+    for (const QLineEdit* field : form.ID3Text)
+        texts << field->text();
+    EXPECT_EQ(texts, (QStringList{"Fixture Title", "Fixture Artist", "Fixture Album", "2004",
+                                  "Fixture comment"}));
+    EXPECT_EQ(form.ID3Genre->currentText(), "Jazz");
+    EXPECT_EQ(form.ID3Genre->count(), 149);
+    EXPECT_TRUE(form.ID3Text[0]->isReadOnly());
+
+    form.OpenInEditor(Path("odd.mp3"));
+    EXPECT_EQ(form.ID3Text[0]->text(), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(form.ID3Text[3]->text(), "99");
+    EXPECT_EQ(form.ID3Genre->currentIndex(), -1);
+
+    form.OpenInEditor(Fixture("cbr128.mp3"));
+    EXPECT_TRUE(form.ID3Text[0]->text().isEmpty());
+    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+}
+
+TEST_F(InfoPanelTest, GenreBoxUndoesTheUsersChoice)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Fixture("tagged.mp3"));
+    const int jazz = form.ID3Genre->currentIndex();
+    ASSERT_GT(jazz, 0);
+
+    // A file divided into sections gets its genre back.
+    form.Editor = EditorSelection{2, 0, 1, 0};
+    QTest::keyClick(form.ID3Genre, Qt::Key_Down);
+    EXPECT_EQ(form.ID3Genre->currentIndex(), jazz);
+
+    // Without sections, and in the list tools, the empty entry is selected.
+    form.Editor = EditorSelection{};
+    QTest::keyClick(form.ID3Genre, Qt::Key_Down);
+    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+
+    form.SelectTool(WavTool);
+    form.AddToList(Fixture("tagged.mp3"));
+    form.WavListBox1->setCurrentItem(form.WavListBox1->topLevelItem(0));
+    EXPECT_EQ(form.ID3Genre->currentIndex(), jazz);
+    QTest::keyClick(form.ID3Genre, Qt::Key_Up);
+    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+}
+
+TEST_F(InfoPanelTest, SectionsCollapseAndMoveWhatIsBelow)
+{
+    TMevradaForm& form = Start();
+    const int id3Top = form.ID3Panel1->y();
+
+    form.MPEGPanel1->UpButton()->click();
+    EXPECT_EQ(form.MPEGPanel1->height(), CollapsiblePanel::HeaderHeight);
+    EXPECT_FALSE(form.MPEGTxt[0]->isVisible());
+    EXPECT_EQ(form.ID3Panel1->y(), id3Top - 155);
+    EXPECT_TRUE(form.MPEGPanel1->DownButton()->isVisible());
+    EXPECT_FALSE(form.MPEGPanel1->UpButton()->isVisible());
+
+    form.MPEGPanel1->DownButton()->click();
+    EXPECT_EQ(form.ID3Panel1->y(), id3Top);
+    EXPECT_TRUE(form.MPEGTxt[0]->isVisible());
+
+    form.ID3Panel1->UpButton()->click();
+    EXPECT_FALSE(form.ID3Genre->isVisible());
+    EXPECT_EQ(form.ID3Panel1->height(), CollapsiblePanel::HeaderHeight);
+    form.ID3Panel1->DownButton()->click();
+    EXPECT_TRUE(form.ID3Genre->isVisible());
+
+    // The work area's upper panels move the panels under them between 261 and 106.
+    const struct
+    {
+        std::uint8_t tool;
+        CollapsiblePanel* upper;
+        QWidget* lower;
+    } pairs[] = {{VisualEditorTool, form.VisualPanel1, form.RangePanel1},
+                 {VisualEditorTool, form.VisualPanel1, form.SectionPanel1},
+                 {JoinerTool, form.JoinListPanel1, form.JoinPanel1},
+                 {WavTool, form.WavListPanel1, form.WavPanel1}};
+    for (const auto& pair : pairs) {
+        form.SelectTool(pair.tool);
+        SCOPED_TRACE(pair.upper->objectName().toStdString());
+        EXPECT_EQ(pair.lower->y(), 261);
+        pair.upper->UpButton()->click();
+        EXPECT_EQ(pair.upper->height(), 25);
+        EXPECT_EQ(pair.lower->y(), 106);
+        pair.upper->DownButton()->click();
+        EXPECT_EQ(pair.upper->height(), 180);
+        EXPECT_EQ(pair.lower->y(), 261);
+    }
+}
+
+} // namespace
+} // namespace mevrada::test

@@ -1,0 +1,382 @@
+// Start-up, settings, the recent-file menu, help, links, the about box and the error report.
+
+#include "shell_fixture.h"
+
+#include "shell/about_form.h"
+#include "shell/centre_over_main.h"
+#include "shell/error_form.h"
+#include "shell/progress_form.h"
+#include "shell/splash_screen.h"
+#include "shell/widgets.h"
+#include "shell/wizard_forms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace mevrada::test {
+namespace {
+
+using StartupTest = ShellTest;
+
+QStringList MenuCaptions(const TMevradaForm& form)
+{
+    QStringList captions;
+    for (const QAction* item : form.MRUFile)
+        captions << (item->isVisible() ? item->text() : QStringLiteral("-"));
+    return captions;
+}
+
+TEST_F(StartupTest, StartsInTheVisualEditorWithNothingOpen)
+{
+    TMevradaForm& form = Start();
+    EXPECT_EQ(form.CurrentTool, VisualEditorTool);
+    EXPECT_EQ(form.windowTitle(), "Mevrada");
+    EXPECT_TRUE(form.VisualPanel1->isVisible());
+    EXPECT_FALSE(form.JoinListPanel1->isVisible());
+
+    for (const char* name :
+         {"RangePos", "RangeSelectMarker", "Range_Add", "Range_Del", "Range_Before", "Range_After",
+          "SectionSelectSection", "SectionLengthEdit", "SectionSizeEdit"}) {
+        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isEnabled()) << name;
+    }
+    for (const char* name :
+         {"FileSaveMenu", "FileMP3Menu", "AddMarker1", "ResetMarkers1", "DeleteMarker1",
+          "Play3SecsBefore1", "Play3SecsAfter1", "S1", "SplitWizard1", "ExportasMP31",
+          "AutoSectionLength1Action", "AutoSectionSize2Action"}) {
+        const auto* command = form.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_FALSE(command->isEnabled()) << name;
+    }
+
+    // An empty recent-file menu between its two separators.
+    const QList<QAction*> items = form.File1->actions();
+    const auto first = items.indexOf(form.MRUSeparator1);
+    const auto second = items.indexOf(form.MRUSeparator2);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(second, first + 5);
+    EXPECT_TRUE(form.MRUSeparator1->isSeparator() && form.MRUSeparator1->isVisible());
+    EXPECT_TRUE(form.MRUSeparator2->isSeparator() && form.MRUSeparator2->isVisible());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[first + 1 + i], form.MRUFile[i]);
+        EXPECT_FALSE(form.MRUFile[i]->isVisible());
+    }
+    EXPECT_EQ(form.Catalog_Dir->text(), "None");
+    EXPECT_EQ(form.Batch_Dir->text(), "None");
+}
+
+TEST_F(StartupTest, MakesTheOtherWindowsInOrderAndClosesTheSplash)
+{
+    TMevradaForm& form = Start();
+    std::vector<QString> order;
+    for (QObject* child : form.children()) {
+        if (auto* dialog = qobject_cast<QDialog*>(child))
+            order.push_back(dialog->objectName());
+    }
+    EXPECT_EQ(order, (std::vector<QString>{"ErrorForm", "ProgressForm", "SplitWizardForm",
+                                           "SaveWizardForm", "AboutMeForm"}));
+    ASSERT_NE(form.ProgressForm, nullptr);
+    EXPECT_EQ(form.ProgressForm->windowTitle(), "Processing MP3...");
+    EXPECT_EQ(form.ProgressForm->size(), QSize(218, 94));
+    EXPECT_EQ(form.ProgressForm->cmdCancel->text(), "&Cancel");
+    EXPECT_EQ(form.ErrorForm->windowTitle(), "Error Report...");
+    EXPECT_EQ(form.AboutMeForm->windowTitle(), "About...");
+    EXPECT_EQ(form.SplitWizardForm->windowTitle(), "Split Wizard...");
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TSplashScreen*>(window), nullptr);
+}
+
+TEST(SplashTest, ClosesOnlyAfterItsTimerFired)
+{
+    TSplashScreen waiting(60000);
+    EXPECT_EQ(waiting.size(), QSize(402, 246));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waiting.CanClose());
+
+    TSplashScreen quick(0);
+    EXPECT_FALSE(quick.CanClose()); // not even a zero timer has fired before events run
+    while (!quick.CanClose())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(waiting.CanClose());
+}
+
+TEST_F(StartupTest, SettingsRoundTrip)
+{
+    const QString a = Mpeg1File("a.mp3");
+    const QString b = Mpeg1File("b.mp3");
+    SetSetting("Top", 120);
+    SetSetting("Left", 140);
+    SetSetting("OpenMe", QString::fromStdString(Temp.Path.string()));
+    SetSetting("OpenTool", 2);
+    SetSetting("MRU1", a);
+    SetSetting("MRU2", b);
+
+    TMevradaForm& form = Start();
+    EXPECT_EQ(form.pos(), QPoint(140, 120));
+    EXPECT_EQ(form.LastDirectory, QString::fromStdString(Temp.Path.string()));
+    EXPECT_EQ(form.CurrentTool, WavTool);
+    EXPECT_TRUE(form.WavListPanel1->isVisible());
+    EXPECT_EQ(form.RecentFiles, (RecentList{a.toStdString(), b.toStdString(), "", ""}));
+
+    form.SelectTool(CatalogTool);
+    form.move(30, 40);
+    Finish();
+    EXPECT_EQ(Setting("Top").toInt(), 40);
+    EXPECT_EQ(Setting("Left").toInt(), 30);
+    EXPECT_EQ(Setting("OpenTool").toInt(), 3);
+    EXPECT_EQ(Setting("OpenMe").toString(), QString::fromStdString(Temp.Path.string()));
+    EXPECT_EQ(Setting("MRU1").toString(), a);
+    EXPECT_EQ(Setting("MRU2").toString(), b);
+    EXPECT_FALSE(Setting("MRU3").isValid());
+}
+
+TEST_F(StartupTest, IgnoresValuesOfTheWrongTypeAndVanishedFolders)
+{
+    Start();
+    const QPoint designed = Form->pos();
+    Form.reset(); // without closing: nothing written
+
+    const QString valid = Mpeg1File("valid.mp3");
+    const std::filesystem::path gone = Temp.File("gone");
+    std::filesystem::create_directory(gone);
+    {
+        QFile ini(SettingsFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Form%20Settings]\nTop=abc\nLeft=12\nOpenTool=two\n");
+        ini.write(("OpenMe=" + gone.string() + "\n").c_str());
+        ini.write("MRU1=one, two\n"); // a list, not a text
+        ini.write(("MRU2=" + valid.toStdString() + "\n").c_str());
+    }
+    std::filesystem::remove(gone);
+
+    TMevradaForm& form = Start();
+    EXPECT_EQ(form.pos(), QPoint(12, designed.y()));
+    EXPECT_EQ(form.CurrentTool, VisualEditorTool);
+    EXPECT_TRUE(form.LastDirectory.isEmpty());
+    EXPECT_EQ(form.RecentFiles, (RecentList{"", valid.toStdString(), "", ""}));
+    EXPECT_EQ(MenuCaptions(form), (QStringList{"-", "&1 - valid.mp3", "-", "-"}));
+}
+
+TEST_F(StartupTest, WritesBackOnlyRecentFilesThatStillHoldData)
+{
+    const QString a = Mpeg1File("a.mp3");
+    const QString b = Mpeg1File("b.mp3");
+    const QString opened = Mpeg1File("opened.mp3");
+    const QString oldThird = Path("old-third.mp3"); // never existed
+    SetSetting("MRU1", a);
+    SetSetting("MRU2", b);
+    SetSetting("MRU3", oldThird);
+
+    TMevradaForm& form = Start();
+    form.OpenInEditor(opened);
+    ASSERT_EQ(form.RecentFiles, (RecentList{opened.toStdString(), a.toStdString(), b.toStdString(),
+                                            oldThird.toStdString()}));
+    std::filesystem::resize_file(Temp.File("b.mp3"), 0);
+    Finish();
+    EXPECT_EQ(Setting("MRU1").toString(), opened);
+    EXPECT_EQ(Setting("MRU2").toString(), a);
+    EXPECT_EQ(Setting("MRU3").toString(), oldThird); // b is empty now: the old value stays
+    EXPECT_FALSE(Setting("MRU4").isValid());
+}
+
+TEST_F(StartupTest, RecentMenuHidesMissingFilesAndRenumbers)
+{
+    const QString a = Mpeg1File("a.mp3");
+    const QString c = Mpeg1File("c.mp3");
+    WriteFile(Temp.File("empty.mp3"), {});
+    SetSetting("MRU1", a);
+    SetSetting("MRU2", Path("missing.mp3"));
+    SetSetting("MRU3", Path("empty.mp3"));
+    SetSetting("MRU4", c);
+
+    TMevradaForm& form = Start();
+    EXPECT_EQ(MenuCaptions(form), (QStringList{"&1 - a.mp3", "-", "-", "&2 - c.mp3"}));
+
+    // The second visible item opens the entry it shows, the fourth.
+    form.MRUFile[3]->trigger();
+    EXPECT_EQ(form.OpenFile.FileName, c.toStdString());
+    EXPECT_EQ(form.RecentFiles[0], c.toStdString());
+    EXPECT_EQ(MenuCaptions(form), (QStringList{"&1 - c.mp3", "&2 - a.mp3", "-", "-"}));
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(StartupTest, RecentCaptionsUseTheShortForm)
+{
+    const std::string whole = std::string(28, 'w') + ".mp3";          // 32 characters
+    const std::string cut = "abcdef" + std::string(23, 'x') + ".mp3"; // 33 characters
+    SetSetting("MRU1", Mpeg1File(whole));
+    SetSetting("MRU2", Mpeg1File(cut));
+    TMevradaForm& form = Start();
+    EXPECT_EQ(form.MRUFile[0]->text(), QString::fromStdString("&1 - " + whole));
+    EXPECT_EQ(form.MRUFile[1]->text(),
+              QString::fromStdString("&2 - abcdef..." + std::string(19, 'x') + ".mp3"));
+}
+
+TEST_F(StartupTest, RecentItemsActByTool)
+{
+    const QString mpeg1 = Mpeg1File("one.mp3");
+    const QString mpeg2 = Mpeg2File("two.mp3");
+    const QString junk = JunkFile("junk.mp3");
+    SetSetting("MRU1", mpeg1);
+    SetSetting("MRU2", mpeg2);
+    SetSetting("MRU3", junk);
+    TMevradaForm& form = Start();
+    const RecentList before = form.RecentFiles;
+
+    form.SelectTool(JoinerTool);
+    for (int i = 0; i < 3; ++i) // a hidden item (the fourth) never counts as enabled
+        EXPECT_TRUE(form.MRUFile[i]->isEnabled());
+    form.MRUFile[0]->trigger();
+    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    form.MRUFile[1]->trigger();
+    form.MRUFile[2]->trigger();
+    EXPECT_EQ(Dialogs.Messages,
+              (QStringList{"You Cannot Mix MPEG Versions or Layers.", "Not a Valid MPEG File."}));
+    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
+    EXPECT_EQ(form.RecentFiles, before); // adding to a list leaves the recent files alone
+
+    form.SelectTool(WavTool);
+    form.MRUFile[1]->trigger();
+    EXPECT_EQ(form.WavListBox1->topLevelItemCount(), 1);
+
+    form.SelectTool(BatchTool);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form.MRUFile[i]->isEnabled());
+    form.OpenRecent(mpeg1); // even when called, nothing happens in this tool
+    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
+    EXPECT_EQ(form.WavListBox1->topLevelItemCount(), 1);
+    EXPECT_TRUE(form.OpenFile.FileName.empty());
+
+    form.SelectTool(VisualEditorTool);
+    form.MRUFile[2]->trigger();
+    EXPECT_EQ(Dialogs.Messages.last(), "Not a Valid MPEG File.");
+    EXPECT_TRUE(form.OpenFile.FileName.empty());
+}
+
+TEST_F(StartupTest, HelpTopicsOpenPagesOfTheHelpFolderAndCloseWithTheWindow)
+{
+    std::filesystem::create_directory(Temp.File("help"));
+    for (const char* page : {"Intro", "Tools", "Tutorials"}) {
+        const std::string html = std::string("<html><head><title>") + page +
+                                 "</title></head><body><p>" + page + "</p></body></html>";
+        WriteFile(Temp.File("help") / (std::string(page) + ".html"),
+                  std::vector<uint8_t>(html.begin(), html.end()));
+    }
+    TMevradaForm& form = Start(Path("help"));
+    const struct
+    {
+        QAction* item;
+        const char* page;
+    } topics[] = {{form.Introduction1, "Intro.html"},
+                  {form.ToolGuide1, "Tools.html"},
+                  {form.Tutorials1, "Tutorials.html"}};
+    for (const auto& topic : topics) {
+        topic.item->trigger();
+        ASSERT_NE(form.Help().Window(), nullptr);
+        EXPECT_TRUE(form.Help().Window()->isVisible());
+        EXPECT_EQ(form.Help().Window()->Browser()->source().fileName(), topic.page);
+    }
+    EXPECT_FALSE(form.Help().ShowTopic(QStringLiteral("::/Missing.html")));
+    form.close();
+    EXPECT_FALSE(form.Help().Window()->isVisible());
+}
+
+TEST_F(StartupTest, HelpCommandsDoNothingWithoutHelpFolder)
+{
+    TMevradaForm& form = Start();
+    form.Introduction1->trigger();
+    form.ToolGuide1->trigger();
+    EXPECT_EQ(form.Help().Window(), nullptr);
+}
+
+TEST_F(StartupTest, LinksOpenTheWebSiteAndTheSupportAddress)
+{
+    TMevradaForm& form = Start();
+    form.WebSite1->trigger();
+    QTest::mouseClick(form.AboutMeForm->LblWeb, Qt::LeftButton);
+    QTest::mouseClick(form.ErrorForm->LblEmail, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Urls.size(), 3u);
+    EXPECT_EQ(Dialogs.Urls[0], QUrl(QStringLiteral(MEVRADA_WEB_SITE)));
+    EXPECT_EQ(Dialogs.Urls[1], QUrl(QStringLiteral(MEVRADA_WEB_SITE)));
+    EXPECT_EQ(Dialogs.Urls[2], QUrl(QStringLiteral("mailto:" MEVRADA_SUPPORT_EMAIL)));
+}
+
+TEST_F(StartupTest, AboutBoxIsShownCentredOverTheMainWindow)
+{
+    TMevradaForm& form = Start();
+    bool shown = false;
+    QPoint where;
+    QTimer::singleShot(0, [&] {
+        shown = form.AboutMeForm->isVisible();
+        where = form.AboutMeForm->pos();
+        form.AboutMeForm->accept();
+    });
+    form.AboutMevrada1->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(where, CentredPosition(form.pos(), form.size(), form.AboutMeForm->size(),
+                                     form.screen()->geometry()));
+}
+
+// An object whose event handler fails outside any guard.
+class FailingObject : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("disk on fire");
+        return QObject::event(event);
+    }
+};
+
+TEST_F(StartupTest, UnguardedFailuresReachTheErrorReport)
+{
+    TMevradaForm& form = Start();
+    FailingObject failing;
+    const struct
+    {
+        const char* name;
+        std::function<void()> close;
+        int terminations;
+    } closings[] = {
+        {"OK", [&] { QTest::keyClick(form.ErrorForm, Qt::Key_Return); }, 1},
+        {"Escape", [&] { QTest::keyClick(form.ErrorForm, Qt::Key_Escape); }, 2},
+        {"closed without OK", [&] { form.ErrorForm->reject(); }, 2},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        QString report;
+        QTimer::singleShot(0, [&] {
+            report = form.ErrorForm->ErrorText->toPlainText();
+            closing.close();
+        });
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&failing, &event);
+        EXPECT_EQ(report, "Exception Message :\ndisk on fire");
+        EXPECT_EQ(Terminations, closing.terminations);
+    }
+}
+
+TEST_F(StartupTest, ExitClosesTheWindowAndWritesTheSettings)
+{
+    TMevradaForm& form = Start();
+    form.SelectTool(BatchTool);
+    form.Exit1->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Setting("OpenTool").toInt(), 4);
+}
+
+} // namespace
+} // namespace mevrada::test
