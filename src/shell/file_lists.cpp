@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ void TMevradaForm::ChooseDirectory()
 void TMevradaForm::OpenInEditor(const QString& path)
 {
     MPEGData record;
-    if (AnalyseFile(AnalysisFile, path.toStdString(), record) != ValidMpegFile) {
+    if (AnalyseFile(AnalysisFile, QFile::encodeName(path).toStdString(), record) != ValidMpegFile) {
         Dialogs().Information(this, NotValidMessage);
         return;
     }
@@ -116,7 +117,7 @@ int TMevradaForm::AddToList(const QString& path)
         return NotValid;
     const auto list = static_cast<Tool>(CurrentTool);
     MPEGData record;
-    const int result = AnalyseFile(AnalysisFile, path.toStdString(), record);
+    const int result = AnalyseFile(AnalysisFile, QFile::encodeName(path).toStdString(), record);
     if (result != ValidMpegFile)
         return result;
     std::vector<MPEGData>& data = ListData(list);
