@@ -143,6 +143,27 @@ QLineEdit* DirectoryBox(QWidget* parent, const char* name)
     return box;
 }
 
+// The rows the catalogue and batch panels share: the folder with its button, the filename
+// filter and the sub-folder switch. Rows 3 and 4 are left to the panel; row 5 stretches.
+QGridLayout* DirectoryPanelGrid(QWidget* body, const QString& folderCaption, QLineEdit* folder,
+                                QPushButton* select, QComboBox* filter, QCheckBox* subFolders)
+{
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 8, 12, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(5);
+    grid->addWidget(Caption(body, folderCaption), 0, 0);
+    grid->addWidget(folder, 0, 1, 1, 2);
+    grid->addWidget(select, 0, 3);
+    grid->addWidget(Caption(body, QObject::tr("Select Filename Filter:")), 1, 0);
+    grid->addWidget(filter, 1, 1);
+    grid->addWidget(Caption(body, QObject::tr("Advanced Settings:")), 2, 0);
+    grid->addWidget(subFolders, 2, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+    return grid;
+}
+
 } // namespace
 
 void TMevradaForm::BuildMenus()
@@ -482,21 +503,10 @@ void TMevradaForm::BuildDirectoryPanels(QWidget* central)
         Catalog_Sub = Named(new QCheckBox(tr("Include Sub-Folders"), body), "Catalog_Sub");
         Catalog_Tag = Named(new QCheckBox(tr("Capture ID3 v1 Tag"), body), "Catalog_Tag");
         Catalog_Create = Button(body, "Catalog_Create", tr("Create Catalog"));
-        auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(12, 8, 12, 8);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(5);
-        grid->addWidget(Caption(body, tr("Directory to Catalog:")), 0, 0);
-        grid->addWidget(Catalog_Dir, 0, 1, 1, 2);
-        grid->addWidget(Catalog_Select, 0, 3);
-        grid->addWidget(Caption(body, tr("Select Filename Filter:")), 1, 0);
-        grid->addWidget(Catalog_Filter, 1, 1);
-        grid->addWidget(Caption(body, tr("Advanced Settings:")), 2, 0);
-        grid->addWidget(Catalog_Sub, 2, 1, 1, 2);
+        QGridLayout* grid = DirectoryPanelGrid(body, tr("Directory to Catalog:"), Catalog_Dir,
+                                               Catalog_Select, Catalog_Filter, Catalog_Sub);
         grid->addWidget(Catalog_Tag, 3, 1, 1, 2);
         grid->addWidget(Catalog_Create, 4, 3);
-        grid->setColumnStretch(2, 1);
-        grid->setRowStretch(5, 1);
     }
 
     BatchPanel1 = new CollapsiblePanel(QStringLiteral("BatchPanel1"), tr("Batch Mode - Settings"),
@@ -517,21 +527,10 @@ void TMevradaForm::BuildDirectoryPanels(QWidget* central)
         QPalette red = note->palette();
         red.setColor(QPalette::WindowText, QColor(0xb0, 0x24, 0x24));
         note->setPalette(red);
-        auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(12, 8, 12, 8);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(5);
-        grid->addWidget(Caption(body, tr("Directory to Process:")), 0, 0);
-        grid->addWidget(Batch_Dir, 0, 1, 1, 2);
-        grid->addWidget(Batch_Select, 0, 3);
-        grid->addWidget(Caption(body, tr("Select Filename Filter:")), 1, 0);
-        grid->addWidget(Batch_Filter, 1, 1);
-        grid->addWidget(Caption(body, tr("Advanced Settings:")), 2, 0);
-        grid->addWidget(Batch_Sub, 2, 1, 1, 2);
+        QGridLayout* grid = DirectoryPanelGrid(body, tr("Directory to Process:"), Batch_Dir,
+                                               Batch_Select, Batch_Filter, Batch_Sub);
         grid->addWidget(note, 3, 0, 1, 4);
         grid->addWidget(Batch_Go, 4, 3);
-        grid->setColumnStretch(2, 1);
-        grid->setRowStretch(5, 1);
     }
 }
 
