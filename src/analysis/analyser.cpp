@@ -8,7 +8,8 @@
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "analysis/process_messages.h"
+#include "base/file_names.h"
+#include "base/process_messages.h"
 
 namespace mevrada {
 namespace {
@@ -77,16 +78,6 @@ int XingOffset(int versionCode, int channelMode)
     if (versionCode == 3)
         return mono ? 21 : 36;
     return mono ? 13 : 21;
-}
-
-bool FileLooksUsable(const std::string& path)
-{
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status))
-        return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    return !ec && size >= 1;
 }
 
 // What the frame scan found, beyond what it stores in the record.
@@ -286,7 +277,7 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
     NextPos = -1;
     const bool forward = Direction == 1;
     const bool fullAnalysis = forward && !FileIsOpen;
-    if (!FileIsOpen && !FileLooksUsable(FileName))
+    if (!FileIsOpen && !FileExistsAndNotEmpty(FileName))
         return -1;
 
     std::int64_t result = -1;

@@ -1,18 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace mevrada {
+#include "base/file_error.h"
 
-// A file or format failure inside the core; the message names the file and what failed.
-class FileError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace mevrada {
 
 // The analyser's read-only byte file. Reads are positioned; a read before the start or past the
 // end of the file throws FileError. A window of the file is kept in memory, so scans that go

@@ -4,7 +4,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/mpeg_tables.h"
-#include "analysis/process_messages.h"
+#include "base/process_messages.h"
 
 namespace mevrada {
 

@@ -12,7 +12,7 @@
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 
 namespace mevrada::cli {
 namespace {

@@ -1,3 +1,4 @@
+#include "shell/contact.h"
 #include "shell/about_form.h"
 
 #include "shell/dialog_provider.h"
@@ -19,7 +20,7 @@ TAboutMeForm::TAboutMeForm(DialogProvider& dialogs, QWidget* parent)
 
     auto* version = new QLabel(tr("Mevrada - Version 2.0"), this);
     auto* visit = new QLabel(tr("For the latest version of Mevrada, please visit:"), this);
-    LblWeb = new ClickableLabel(QStringLiteral(MEVRADA_WEB_SITE), this);
+    LblWeb = new ClickableLabel(WebSiteText(), this);
     LblWeb->setObjectName(QStringLiteral("LblWeb"));
     connect(LblWeb, &ClickableLabel::Clicked, this, [this] { Guarded([&] { LblWebClick(); }); });
 
@@ -48,7 +49,7 @@ TAboutMeForm::TAboutMeForm(DialogProvider& dialogs, QWidget* parent)
 
 void TAboutMeForm::LblWebClick()
 {
-    m_dialogs.OpenUrl(QUrl(QStringLiteral(MEVRADA_WEB_SITE)));
+    m_dialogs.OpenUrl(QUrl(WebSiteText()));
 }
 
 } // namespace mevrada

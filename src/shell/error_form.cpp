@@ -1,3 +1,4 @@
+#include "shell/contact.h"
 #include "shell/error_form.h"
 
 #include "shell/dialog_provider.h"
@@ -27,7 +28,7 @@ TErrorForm::TErrorForm(DialogProvider& dialogs, QWidget* parent)
     ErrorText->setFixedSize(380, 110);
     auto* sendLabel =
         new QLabel(tr("Please Email this Error Report with Details of Your Actions to:"), this);
-    LblEmail = new ClickableLabel(QStringLiteral(MEVRADA_SUPPORT_EMAIL), this);
+    LblEmail = new ClickableLabel(SupportEmail(), this);
     LblEmail->setObjectName(QStringLiteral("LblEmail"));
     connect(LblEmail, &ClickableLabel::Clicked, this,
             [this] { Guarded([&] { LblEmailClick(); }); });
@@ -68,7 +69,7 @@ void TErrorForm::keyPressEvent(QKeyEvent* event)
 
 void TErrorForm::LblEmailClick()
 {
-    m_dialogs.OpenUrl(QUrl(QStringLiteral("mailto:") + QStringLiteral(MEVRADA_SUPPORT_EMAIL)));
+    m_dialogs.OpenUrl(QUrl(QStringLiteral("mailto:") + SupportEmail()));
 }
 
 } // namespace mevrada

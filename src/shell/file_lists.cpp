@@ -2,7 +2,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/id3.h"
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 #include "editor/time_text.h"
 #include "shell/dialog_provider.h"
 #include "shell/guard.h"

@@ -1,9 +1,10 @@
 // The main window's life (FormCreate, FormClose, FormDestroy), its settings, the recent-file
 // menu, help, the error report and the tool view.
 
+#include "shell/contact.h"
 #include "shell/main_form.h"
 
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 #include "editor/time_text.h"
 #include "shell/about_form.h"
 #include "shell/art.h"
@@ -189,7 +190,7 @@ void TMevradaForm::WriteSettings()
     settings->setValue(QStringLiteral("OpenTool"), int{CurrentTool});
     // A recent entry whose file has gone (or is empty) leaves the stored value as it was.
     for (int i = 0; i < 4; ++i) {
-        if (RecentEntryUsable(RecentFiles[i]))
+        if (FileExistsAndNotEmpty(RecentFiles[i]))
             settings->setValue(QStringLiteral("MRU%1").arg(i + 1),
                                QString::fromStdString(RecentFiles[i]));
     }
@@ -239,7 +240,7 @@ void TMevradaForm::RefreshRecentMenu()
 {
     int shown = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!RecentEntryUsable(RecentFiles[i])) {
+        if (!FileExistsAndNotEmpty(RecentFiles[i])) {
             MRUFile[i]->setVisible(false);
             continue;
         }
@@ -494,7 +495,7 @@ void TMevradaForm::ConnectHandlers()
     on(ToolGuide1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tools.html")); });
     on(Tutorials1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tutorials.html")); });
     on(WebSite1, &QAction::triggered,
-       [this] { Dialogs().OpenUrl(QUrl(QStringLiteral(MEVRADA_WEB_SITE))); });
+       [this] { Dialogs().OpenUrl(QUrl(WebSiteText())); });
     on(AboutMevrada1, &QAction::triggered, [this] {
         if (AboutMeForm == nullptr)
             return;

@@ -6,7 +6,8 @@
 #include "analysis/mpeg_data.h"
 #include "shell/help_viewer.h"
 #include "shell/shell_options.h"
-#include "shell/shorten_name.h"
+#include "base/file_names.h"
+#include "shell/recent_files.h"
 
 #include <QImage>
 #include <QMainWindow>

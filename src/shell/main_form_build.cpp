@@ -3,7 +3,7 @@
 // maps frames onto a 459-pixel picture.
 
 #include "analysis/id3.h"
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 #include "shell/art.h"
 #include "shell/main_form.h"
 #include "shell/widgets.h"

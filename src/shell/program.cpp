@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include "analysis/process_messages.h"
+#include "base/process_messages.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"

@@ -1,3 +1,4 @@
+#include "shell/contact.h"
 #include "shell/splash_screen.h"
 
 #include "shell/art.h"
@@ -27,7 +28,7 @@ TSplashScreen::TSplashScreen(int minimumMilliseconds, QWidget* parent)
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.35);
     version->setFont(big);
-    auto* web = new QLabel(QStringLiteral(MEVRADA_WEB_SITE), this);
+    auto* web = new QLabel(WebSiteText(), this);
     web->setObjectName(QStringLiteral("SplashWeb"));
     QPalette blue = web->palette();
     blue.setColor(QPalette::WindowText, Colours::Link);

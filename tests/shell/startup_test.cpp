@@ -1,5 +1,6 @@
 // Start-up, settings, the recent-file menu, help, links, the about box and the error report.
 
+#include "shell/contact.h"
 #include "shell_fixture.h"
 
 #include "shell/about_form.h"
@@ -308,9 +309,9 @@ TEST_F(StartupTest, LinksOpenTheWebSiteAndTheSupportAddress)
     QTest::mouseClick(form.AboutMeForm->LblWeb, Qt::LeftButton);
     QTest::mouseClick(form.ErrorForm->LblEmail, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Urls.size(), 3u);
-    EXPECT_EQ(Dialogs.Urls[0], QUrl(QStringLiteral(MEVRADA_WEB_SITE)));
-    EXPECT_EQ(Dialogs.Urls[1], QUrl(QStringLiteral(MEVRADA_WEB_SITE)));
-    EXPECT_EQ(Dialogs.Urls[2], QUrl(QStringLiteral("mailto:" MEVRADA_SUPPORT_EMAIL)));
+    EXPECT_EQ(Dialogs.Urls[0], QUrl(WebSiteText()));
+    EXPECT_EQ(Dialogs.Urls[1], QUrl(WebSiteText()));
+    EXPECT_EQ(Dialogs.Urls[2], QUrl(QStringLiteral("mailto:") + SupportEmail()));
 }
 
 TEST_F(StartupTest, AboutBoxIsShownCentredOverTheMainWindow)

@@ -3,6 +3,10 @@
 // A program with a window installs a hook (the Qt GUI: its event processing); without one the
 // call costs one load and a branch. With a hook, the hook runs at most about every 5 ms however
 // often the loop calls, so a loop may call it once per byte.
+//
+// Main thread only: the hook runs the GUI's event processing, which Qt allows on the thread
+// that owns the application object alone, and the call counter is not atomic. Code on worker
+// threads must not call ProcessMessages().
 
 namespace mevrada {
 

@@ -1,4 +1,4 @@
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"

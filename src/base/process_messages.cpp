@@ -1,4 +1,4 @@
-#include "analysis/process_messages.h"
+#include "base/process_messages.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "shell/shorten_name.h"
+#include "base/file_names.h"
 
 #include <filesystem>
 #include <system_error>
@@ -42,27 +42,7 @@ std::string FileNamePart(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void UpdateRecentList(RecentList& list, const std::string& path)
-{
-    if (path != list[0] && path != list[1] && path != list[2]) {
-        list[3] = list[2];
-        list[2] = list[1];
-        list[1] = list[0];
-        list[0] = path;
-        return;
-    }
-    if (path == list[1]) {
-        list[1] = list[0];
-        list[0] = path;
-    }
-    if (path == list[2]) {
-        list[2] = list[1];
-        list[1] = list[0];
-        list[0] = path;
-    }
-}
-
-bool RecentEntryUsable(const std::string& path)
+bool FileExistsAndNotEmpty(const std::string& path)
 {
     if (path.empty())
         return false;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analyser.h"
-#include "analysis/stream_info.h"
+#include "editor/stream_info.h"
 #include "frame_synth.h"
 
 namespace mevrada {
