@@ -1,288 +1,126 @@
 #include "cli/commands.h"
 
-#include <cstdio>
-#include <iomanip>
-#include <iostream>
+#include <algorithm>
 #include <ostream>
-#include <sstream>
-#include <string_view>
-#include <unistd.h>
 
-#include "analysis/analyser.h"
-#include "analysis/gain_scan.h"
-#include "analysis/id3.h"
-#include "analysis/mpeg_tables.h"
-#include "editor/stream_info.h"
+#include "cli/command.h"
 
 namespace mevrada::cli {
-namespace {
 
-constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
-
-constexpr std::string_view MainHelp = R"(Usage: mevrada-cli COMMAND [OPTIONS] FILE...
-
-Reads MPEG audio files (MP3, MP2) the way the Mevrada editor does.
-
-Commands:
-  info [--json] FILE...   stream information and ID3 v1 tag of each file
-  scan [--json] FILE      walk every frame: frame count and average global gain
-
-Run 'mevrada-cli COMMAND --help' for the options of a command.
-Exit status: 0 on success, 1 when a file could not be read as MPEG audio, 2 on a usage error.
-)";
-
-constexpr std::string_view InfoHelp = R"(Usage: mevrada-cli info [--json] FILE...
-
-For each FILE: size, length, MPEG version and layer, bitrate, sampling rate, CRC, copyright,
-original and emphasis flags, and the ID3 v1 tag (title, artist, album, year, comment, genre).
-
-  --json   one JSON object per file and line, with the analyser's field names (FileName,
-           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre) and SampleRate in Hz
-  --help   this text
-
-A file that is not MPEG audio is reported on stderr as "Not a Valid MPEG File."; the exit
-status is then 1.
-)";
-
-constexpr std::string_view ScanHelp = R"(Usage: mevrada-cli scan [--json] FILE
-
-Analyses FILE, then walks every frame and reads the global gain of MPEG 1 Layer III frames.
-Prints the frame count after the walk, the average global gain (0 for other streams) and the
-number of entries of the level profile.
-
-  --json   one JSON object: FileName, FrameCount, AverageGain, GainProfileEntries and
-           GainProfile (one level 0..127 per frame; 64 for streams other than MPEG 1 Layer III)
-  --help   this text
-)";
-
-// JSON string: UTF-8 passes through (invalid bytes become U+FFFD), specials are escaped.
-void WriteJsonString(std::ostream& out, std::string_view text)
+std::string Arguments::Value(std::string_view option, std::string_view fallback) const
 {
-    out << '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out << '\\' << static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int{c} << std::dec;
-            ++i;
-        } else if (c < 0x80) {
-            out << static_cast<char>(c);
-            ++i;
-        } else {
-            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-            bool valid = length > 0 && c < 0xF5 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k)
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            if (valid) {
-                out << text.substr(i, length);
-                i += length;
-            } else {
-                out << "\\ufffd";
-                ++i;
-            }
-        }
-    }
-    out << '"';
-}
-
-std::string TagJson(std::span<const std::uint8_t> field)
-{
-    return Windows1252ToUtf8(TagFieldText(field));
-}
-
-void WriteInfoJson(std::ostream& out, const MPEGData& d)
-{
-    const auto field = [&](std::string_view key, auto value) {
-        out << ",\"" << key << "\":" << value;
-    };
-    const auto text = [&](std::string_view key, std::string_view value) {
-        out << ",\"" << key << "\":";
-        WriteJsonString(out, value);
-    };
-    out << "{\"FileName\":";
-    WriteJsonString(out, d.FileName);
-    field("FileSize", d.FileSize);
-    field("AudioStart", d.AudioStart);
-    field("AudioEnd", d.AudioEnd);
-    field("FrameCount", d.FrameCount);
-    field("AverageGain", int{d.AverageGain});
-    field("HasTagV1", int{d.HasTagV1});
-    field("HasTagV2", int{d.HasTagV2});
-    field("TagV2Size", d.TagV2Size);
-    field("XingFramesValid", int{d.XingFramesValid});
-    field("XingTocValid", int{d.XingTocValid});
-    out << ",\"XingToc\":[";
-    for (std::size_t i = 0; i < d.XingToc.size(); ++i)
-        out << (i ? "," : "") << int{d.XingToc[i]};
-    out << ']';
-    field("VersionCode", int{d.VersionCode});
-    field("LayerCode", int{d.LayerCode});
-    field("ProtectionBit", int{d.ProtectionBit});
-    text("BitrateText", d.BitrateText);
-    field("SampleRateIndex", int{d.SampleRateIndex});
-    field("PrivateBit", int{d.PrivateBit});
-    field("ChannelMode", int{d.ChannelMode});
-    field("ModeExtension", int{d.ModeExtension});
-    field("CopyrightBit", int{d.CopyrightBit});
-    field("OriginalBit", int{d.OriginalBit});
-    field("Emphasis", int{d.Emphasis});
-    text("TagTitle", TagJson(d.TagTitle));
-    text("TagArtist", TagJson(d.TagArtist));
-    text("TagAlbum", TagJson(d.TagAlbum));
-    text("TagYear", TagJson(d.TagYear));
-    text("TagComment", TagJson(d.TagComment));
-    field("TagGenre", int{d.TagGenre});
-    field("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex));
-    out << "}\n";
-}
-
-void WriteInfoText(std::ostream& out, const MPEGData& d)
-{
-    out << d.FileName << '\n';
-    const auto line = [&](std::string_view label, const std::string& value) {
-        out << "  " << std::left << std::setw(17) << label << value << '\n';
-    };
-    for (const auto& row : StreamInfoRows(d))
-        line(row.Label, row.Value);
-    const auto tags = TagDisplayTexts(d);
-    for (std::size_t i = 0; i < tags.size(); ++i)
-        line(TagLabels[i], Windows1252ToUtf8(tags[i]));
-    line("Genre:", d.HasTagV1 ? std::string(GenreName(d.TagGenre)) : std::string());
-}
-
-struct Options
-{
-    bool Json = false;
-    bool Help = false;
-    std::vector<std::string> Files;
-    std::string Unknown;
-};
-
-Options ParseOptions(const std::vector<std::string>& args)
-{
-    Options options;
-    bool filesOnly = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (filesOnly || a.empty() || a[0] != '-' || a == "-")
-            options.Files.push_back(a);
-        else if (a == "--")
-            filesOnly = true;
-        else if (a == "--json")
-            options.Json = true;
-        else if (a == "--help" || a == "-h")
-            options.Help = true;
-        else if (options.Unknown.empty())
-            options.Unknown = a;
-    }
-    return options;
+    const auto found = Values.find(option);
+    if (found == Values.end() || found->second.empty())
+        return std::string(fallback);
+    return found->second.back();
 }
 
 int UsageError(std::ostream& err, std::string_view command, std::string_view what)
 {
     err << "mevrada-cli " << command << ": " << what << "\nTry 'mevrada-cli " << command
         << " --help'.\n";
-    return 2;
+    return ExitUsage;
 }
 
-int Info(const Options& options, std::ostream& out, std::ostream& err)
+std::vector<std::unique_ptr<Command>> AllCommands()
 {
-    int status = 0;
-    AnalysisFile file;
-    for (const auto& path : options.Files) {
-        MPEGData data;
-        if (AnalyseFile(file, path, data) != ValidMpegFile) {
-            err << path << ": " << NotValidMessage << '\n';
-            status = 1;
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(MakeInfoCommand());
+    commands.push_back(MakeScanCommand());
+    return commands;
+}
+
+namespace {
+
+void WriteMainHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands)
+{
+    out << "Usage: mevrada-cli COMMAND [OPTIONS] FILE...\n\n"
+           "Reads and edits MPEG audio files (MP3, MP2) the way the Mevrada editor does.\n\n"
+           "Commands:\n";
+    for (const auto& command : commands)
+        out << "  " << command->Synopsis() << '\n';
+    out << "\nRun 'mevrada-cli COMMAND --help' for the options of a command.\n"
+           "Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage\n"
+           "error, 3 when the run was cancelled with Ctrl-C.\n";
+}
+
+// Sorts args[1..] into the command's options and its operands. "--" ends the options; "-" is an
+// operand. A value may follow its option as the next argument or after '=' ("--mask=*.mp3").
+// Returns an error text, or "" when the line is good.
+std::string ParseArguments(const std::vector<std::string>& args,
+                           const std::vector<OptionSpec>& specs, Arguments& parsed, bool& help)
+{
+    bool operandsOnly = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
+            parsed.Operands.push_back(arg);
             continue;
         }
-        if (options.Json)
-            WriteInfoJson(out, data);
-        else
-            WriteInfoText(out, data);
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
+            return s.Name == name || (!s.Alias.empty() && s.Alias == name);
+        });
+        if (spec == specs.end())
+            return "unknown option " + name;
+        auto& values = parsed.Values[std::string(spec->Name)];
+        if (!spec->TakesValue) {
+            if (equals != std::string::npos)
+                return "option " + name + " takes no value";
+            values.emplace_back();
+        } else if (equals != std::string::npos) {
+            values.push_back(arg.substr(equals + 1));
+        } else if (i + 1 < args.size()) {
+            values.push_back(args[++i]);
+        } else {
+            return "option " + name + " needs a value";
+        }
     }
-    return status;
-}
-
-int Scan(const Options& options, std::ostream& out, std::ostream& err)
-{
-    const std::string& path = options.Files.front();
-    AnalysisFile file;
-    MPEGData data;
-    if (AnalyseFile(file, path, data) != ValidMpegFile) {
-        err << path << ": " << NotValidMessage << '\n';
-        return 1;
-    }
-    const bool showProgress = isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
-    GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    const auto result = RunGainScan(file, data, profile, cancelled, [&](int percent) {
-        if (showProgress)
-            err << "\rscanning " << percent << " %" << std::flush;
-    });
-    if (showProgress)
-        err << "\r              \r" << std::flush;
-    if (result != GainScanResult::Completed) {
-        err << path << ": the frames could not be read to the end\n";
-        return 1;
-    }
-    const std::size_t entries = static_cast<std::size_t>(profile.GainProfileLast + 1);
-    if (options.Json) {
-        out << "{\"FileName\":";
-        WriteJsonString(out, data.FileName);
-        out << ",\"FrameCount\":" << data.FrameCount << ",\"AverageGain\":" << int{data.AverageGain}
-            << ",\"GainProfileEntries\":" << entries << ",\"GainProfile\":[";
-        for (std::size_t i = 0; i < entries; ++i)
-            out << (i ? "," : "") << int{profile.GainProfile[i]};
-        out << "]}\n";
-    } else {
-        out << "FrameCount: " << data.FrameCount << '\n'
-            << "AverageGain: " << int{data.AverageGain} << '\n'
-            << "GainProfileEntries: " << entries << '\n';
-    }
-    return 0;
+    return {};
 }
 
 } // namespace
 
-int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+         bool errIsTerminal)
 {
+    const auto commands = AllCommands();
     if (args.empty()) {
-        err << MainHelp;
-        return 2;
+        WriteMainHelp(err, commands);
+        return ExitUsage;
     }
-    const std::string& command = args.front();
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << MainHelp;
-        return 0;
+    const std::string& name = args.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+        WriteMainHelp(out, commands);
+        return ExitOk;
     }
-    const Options options = ParseOptions(args);
-    if (command == "info") {
-        if (options.Help) {
-            out << InfoHelp;
-            return 0;
-        }
-        if (!options.Unknown.empty())
-            return UsageError(err, command, "unknown option " + options.Unknown);
-        if (options.Files.empty())
-            return UsageError(err, command, "no FILE given");
-        return Info(options, out, err);
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const auto& c) { return c->Name() == name; });
+    if (command == commands.end()) {
+        err << "mevrada-cli: unknown command '" << name << "'\n\n";
+        WriteMainHelp(err, commands);
+        return ExitUsage;
     }
-    if (command == "scan") {
-        if (options.Help) {
-            out << ScanHelp;
-            return 0;
-        }
-        if (!options.Unknown.empty())
-            return UsageError(err, command, "unknown option " + options.Unknown);
-        if (options.Files.size() != 1)
-            return UsageError(err, command, "give exactly one FILE");
-        return Scan(options, out, err);
+    Arguments parsed;
+    bool help = false;
+    const std::string error = ParseArguments(args, (*command)->Options(), parsed, help);
+    if (help) {
+        out << (*command)->Help();
+        return ExitOk;
     }
-    err << "mevrada-cli: unknown command '" << command << "'\n\n" << MainHelp;
-    return 2;
+    if (!error.empty())
+        return UsageError(err, name, error);
+    Output output{out, err, errIsTerminal};
+    return (*command)->Run(parsed, output);
 }
 
 } // namespace mevrada::cli

@@ -1,6 +1,5 @@
 #pragma once
-// The commands of mevrada-cli. Each writes its results to `out`, messages to `err`, and
-// returns the process exit status.
+// The entry of mevrada-cli: finds the command, parses its options and runs it.
 
 #include <iosfwd>
 #include <string>
@@ -8,6 +7,9 @@
 
 namespace mevrada::cli {
 
-int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// args are the process arguments after the program name. Results go to out, messages to err;
+// errIsTerminal lets commands show progress lines. Returns the process exit status.
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+         bool errIsTerminal = false);
 
 } // namespace mevrada::cli

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <unistd.h>
 
 #include "cli/commands.h"
 
@@ -6,5 +7,5 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return mevrada::cli::Main(args, std::cout, std::cerr);
+    return mevrada::cli::Main(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

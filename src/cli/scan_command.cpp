@@ -1,0 +1,93 @@
+// mevrada-cli scan: the gain scan of one file.
+
+#include <ostream>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "cli/command.h"
+#include "cli/json_text.h"
+#include "cli/terminal_progress.h"
+
+namespace mevrada::cli {
+namespace {
+
+constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
+
+class ScanCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "scan"; }
+    std::string_view Synopsis() const override
+    {
+        return "scan [--json] FILE      walk every frame: frame count and average global gain";
+    }
+    std::string_view Help() const override
+    {
+        return R"(Usage: mevrada-cli scan [--json] FILE
+
+Analyses FILE, then walks every frame and reads the global gain of MPEG 1 Layer III frames.
+Prints the frame count after the walk, the average global gain (0 for other streams) and the
+number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
+
+  --json   one JSON object: FileName, FrameCount, AverageGain, GainProfileEntries and
+           GainProfile (one level 0..127 per frame; 64 for streams other than MPEG 1 Layer III)
+  --help   this text
+)";
+    }
+    std::vector<OptionSpec> Options() const override { return {{"--json", "", false}}; }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.size() != 1)
+            return UsageError(output.Err, Name(), "give exactly one FILE");
+        const std::string& path = args.Operands.front();
+        AnalysisFile file;
+        MPEGData data;
+        if (AnalyseFile(file, path, data) != ValidMpegFile) {
+            output.Err << path << ": " << NotValidMessage << '\n';
+            return ExitFailed;
+        }
+        GainProfileData profile;
+        GainScanResult result;
+        {
+            TerminalProgress progress(output, "scanning");
+            std::uint8_t cancelled = 0;
+            result = RunGainScan(file, data, profile, cancelled, [&](int percent) {
+                progress.SetPosition(percent);
+                if (progress.CancelRequested())
+                    cancelled = 1;
+            });
+        }
+        if (result == GainScanResult::Cancelled) {
+            output.Err << path << ": scan cancelled\n";
+            return ExitCancelled;
+        }
+        if (result != GainScanResult::Completed) {
+            output.Err << path << ": the frames could not be read to the end\n";
+            return ExitFailed;
+        }
+        const auto entries = static_cast<std::size_t>(profile.GainProfileLast + 1);
+        if (args.Has("--json")) {
+            JsonObject(output.Out)
+                .Text("FileName", data.FileName)
+                .Number("FrameCount", data.FrameCount)
+                .Number("AverageGain", data.AverageGain)
+                .Number("GainProfileEntries", static_cast<std::int64_t>(entries))
+                .Numbers("GainProfile", std::span(profile.GainProfile.data(), entries));
+        } else {
+            output.Out << "FrameCount: " << data.FrameCount << '\n'
+                       << "AverageGain: " << int{data.AverageGain} << '\n'
+                       << "GainProfileEntries: " << entries << '\n';
+        }
+        return ExitOk;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeScanCommand()
+{
+    return std::make_unique<ScanCommand>();
+}
+
+} // namespace mevrada::cli
