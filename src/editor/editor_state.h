@@ -1,0 +1,24 @@
+#pragma once
+// What the editor works on: the file open in the Visual Editor with its level profile, and the
+// file lists of the Joiner and the WAV tool. One object, owned by the program for its lifetime
+// and passed by reference to the windows that show it.
+
+#include "analysis/analysis_file.h"
+#include "analysis/gain_scan.h"
+#include "analysis/mpeg_data.h"
+#include "editor/file_list.h"
+
+namespace mevrada {
+
+struct EditorState
+{
+    // The analyser's file handle, shared by analysis, the gain scan and the job runs.
+    AnalysisFile File;
+    // The file open in the Visual Editor (FileSize 0 while none is).
+    MPEGData OpenFile;
+    GainProfileData Profile;
+    FileList JoinList{FileList::Kind::Joiner};
+    FileList WavList{FileList::Kind::Wav};
+};
+
+} // namespace mevrada
