@@ -31,7 +31,10 @@ public:
     Kind ListKind() const { return m_kind; }
     int Count() const { return static_cast<int>(m_records.size()) - 1; }
     // The record of row (0-based); the blank record (FileSize 0) for -1.
-    const MPEGData& Record(int row) const { return m_records.at(static_cast<std::size_t>(row + 1)); }
+    const MPEGData& Record(int row) const
+    {
+        return m_records.at(static_cast<std::size_t>(row + 1));
+    }
 
     // Analyses path through `file` and appends it: AddedToList, MixedVersionOrLayer (a Joiner
     // file whose version or layer differs from the first row's; nothing added), or the

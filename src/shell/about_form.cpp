@@ -1,5 +1,5 @@
-#include "shell/contact.h"
 #include "shell/about_form.h"
+#include "shell/contact.h"
 
 #include "shell/dialog_provider.h"
 #include "shell/guard.h"

@@ -1,8 +1,8 @@
 // The main window's life (FormCreate, FormClose, FormDestroy), its settings, the recent-file
 // menu, help, the error report and the tool view.
 
-#include "shell/contact.h"
 #include "shell/main_form.h"
+#include "shell/contact.h"
 
 #include "editor/stream_info.h"
 #include "editor/time_text.h"
@@ -10,22 +10,30 @@
 #include "shell/art.h"
 #include "shell/centre_over_main.h"
 #include "shell/dialog_provider.h"
+#include "shell/directory_panel.h"
 #include "shell/error_form.h"
+#include "shell/file_list_panel.h"
 #include "shell/guard.h"
+#include "shell/info_panel.h"
 #include "shell/mevrada_application.h"
+#include "shell/tool_strip.h"
 #include "shell/widgets.h"
+#include "shell/work_area.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QToolButton>
 #include <QUrl>
@@ -42,8 +50,6 @@ constexpr int DisplayWidthPx = 459;
 constexpr int DisplayHeightPx = 129;
 // The display's background, colour value 13947080 (0x00BBGGRR).
 const QColor DisplayBackground(200, 208, 212);
-// How far the lower panel moves up when the upper one collapses (180 -> 25 pixels high).
-constexpr int CollapseShift = 155;
 
 QString HelpFolderOf(const ShellOptions& options)
 {
@@ -76,10 +82,39 @@ std::optional<QString> TextSetting(const QSettings& settings, const QString& key
     return value.toString();
 }
 
+// A path setting as the file system's bytes. Paths are stored as text; a path that is not valid
+// UTF-8 (a name from an old disk or another system) is stored as bytes, so that it survives the
+// round trip unchanged.
+std::optional<std::string> PathSetting(const QSettings& settings, const QString& key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    if (const auto text = TextSetting(settings, key))
+        return QFile::encodeName(*text).toStdString();
+    return std::nullopt;
+}
+
+void SetPathSetting(QSettings& settings, const QString& key, const std::string& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) == bytes)
+        settings.setValue(key, text);
+    else
+        settings.setValue(key, bytes);
+}
+
+// A file name for menus and titles; bytes that are not UTF-8 show as replacement characters.
+QString DisplayName(const std::string& path, NameForm form)
+{
+    return QString::fromStdString(ShortenName(FileNamePart(path), form));
+}
+
 } // namespace
 
-TMevradaForm::TMevradaForm(const ShellOptions& options, QWidget* parent)
-    : QMainWindow(parent), m_options(options),
+TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWidget* parent)
+    : QMainWindow(parent), m_options(options), m_state(state),
       m_ownDialogs(options.Dialogs != nullptr ? nullptr : std::make_unique<QtDialogProvider>()),
       m_dialogs(options.Dialogs != nullptr ? options.Dialogs : m_ownDialogs.get()),
       m_help(HelpFolderOf(options), *m_dialogs)
@@ -88,34 +123,48 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, QWidget* parent)
     setWindowTitle(BaseTitle);
     setWindowIcon(PictureIcon(Picture::VisualEditor));
 
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("WorkArea"));
-    central->setFixedSize(780, 453);
-    central->setAutoFillBackground(true);
-    QPalette work = central->palette();
+    auto* workArea = new QWidget(this);
+    workArea->setObjectName(QStringLiteral("WorkArea"));
+    workArea->setFixedSize(WorkArea::ClientWidth, WorkArea::ClientHeight);
+    workArea->setAutoFillBackground(true);
+    // The work area takes the keyboard focus at start, not the first edit box of a panel.
+    workArea->setFocusPolicy(Qt::StrongFocus);
+    QPalette work = workArea->palette();
     work.setColor(QPalette::Window, Colours::WorkArea);
-    central->setPalette(work);
-    setCentralWidget(central);
+    workArea->setPalette(work);
+    setCentralWidget(workArea);
 
     BuildMenus();
-    BuildToolStrip(central);
-    BuildEditorPanels(central);
-    BuildListPanels(central);
-    BuildDirectoryPanels(central);
-    BuildInfoColumn(central);
+    m_toolStrip = new ToolStrip(workArea);
+    m_toolStrip->setGeometry(0, 0, WorkArea::ClientWidth, WorkArea::StripHeight);
+    BuildEditorPanels(workArea);
+    const QRect upper(WorkArea::Left, WorkArea::UpperTop, WorkArea::Width, WorkArea::UpperHeight);
+    const QRect lower(WorkArea::Left, WorkArea::LowerTop, WorkArea::Width, WorkArea::LowerHeight);
+    m_joinPanels = new FileListPanel(FileList::Kind::Joiner, workArea, upper, lower);
+    m_wavPanels = new FileListPanel(FileList::Kind::Wav, workArea, upper, lower);
+    m_catalogPanel =
+        new DirectoryPanel(DirectoryPanel::Kind::Catalog, WorkArea::UpperHeight, workArea);
+    m_catalogPanel->setGeometry(upper);
+    m_batchPanel = new DirectoryPanel(DirectoryPanel::Kind::Batch, WorkArea::UpperHeight, workArea);
+    m_batchPanel->setGeometry(upper);
+    m_infoPanel =
+        new InfoPanel(WorkArea::UpperTop - WorkArea::StripHeight,
+                      WorkArea::LowerTop - WorkArea::StripHeight, WorkArea::UpperHeight, workArea);
+    m_infoPanel->setGeometry(WorkArea::ClientWidth - WorkArea::InfoWidth, WorkArea::StripHeight,
+                             WorkArea::InfoWidth, WorkArea::ClientHeight - WorkArea::StripHeight);
     ConnectHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // As designed: the Visual Editor's panels, every editor command off, the window centred.
-    for (QWidget* panel :
-         {static_cast<QWidget*>(JoinListPanel1), static_cast<QWidget*>(JoinPanel1),
-          static_cast<QWidget*>(WavListPanel1), static_cast<QWidget*>(WavPanel1),
-          static_cast<QWidget*>(CatalogPanel1), static_cast<QWidget*>(BatchPanel1)})
-        panel->hide();
+    m_joinPanels->SetVisible(false);
+    m_wavPanels->SetVisible(false);
+    m_catalogPanel->hide();
+    m_batchPanel->hide();
     adjustSize();
     mevrada::CentreOverMain(nullptr, this);
 
     FormCreate();
+    workArea->setFocus();
 }
 
 TMevradaForm::~TMevradaForm()
@@ -129,24 +178,26 @@ TMevradaForm::~TMevradaForm()
 
 void TMevradaForm::FormCreate()
 {
-    LastDirectory.clear();
-    CurrentTool = VisualEditorTool;
-    RecentFiles = {};
+    m_lastDirectory.clear();
+    m_currentTool = VisualEditorTool;
+    m_recentFiles = {};
     ReadSettings();
     RefreshRecentMenu();
 
     RegisterDropTarget(MP3Panel);
-    RegisterDropTarget(JoinListBox1->viewport());
-    RegisterDropTarget(WavListBox1->viewport());
+    for (FileListPanel* panel : {m_joinPanels, m_wavPanels}) {
+        for (QWidget* target : panel->DropTargets())
+            RegisterDropTarget(target);
+    }
 
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler([this](const QString& message) { MyExceptionHandler(message); });
 
-    JoinData.assign(1, MPEGData{});
-    WavData.assign(1, MPEGData{});
+    m_state.JoinList.Clear();
+    m_state.WavList.Clear();
 
     FillDisplay();
-    Editor = EditorSelection{};
+    m_state.Selection = EditorSelection{};
     RefreshToolView();
 }
 
@@ -168,15 +219,31 @@ void TMevradaForm::ReadSettings()
         place.setY(*top);
     if (const auto left = IntegerSetting(*settings, QStringLiteral("Left")))
         place.setX(*left);
-    move(place);
+    PlaceWindow(place);
     if (const auto folder = TextSetting(*settings, QStringLiteral("OpenMe"));
         folder && !folder->isEmpty() && QDir(*folder).exists())
-        LastDirectory = *folder;
+        m_lastDirectory = *folder;
     if (const auto tool = IntegerSetting(*settings, QStringLiteral("OpenTool")))
-        CurrentTool = static_cast<std::uint8_t>(*tool);
+        m_currentTool = static_cast<std::uint8_t>(*tool);
     for (int i = 0; i < 4; ++i) {
-        if (const auto path = TextSetting(*settings, QStringLiteral("MRU%1").arg(i + 1)))
-            RecentFiles[i] = path->toStdString();
+        if (const auto path = PathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1)))
+            m_recentFiles[i] = *path;
+    }
+}
+
+void TMevradaForm::PlaceWindow(QPoint saved)
+{
+    // A saved place is taken only when enough of the window would lie on a screen that is there
+    // now (a monitor may have gone, or the resolution changed): its title bar must be reachable.
+    // Otherwise the window stays centred on the screen.
+    const QRect frame(saved, frameGeometry().size());
+    const QRect titleBar(frame.topLeft(), QSize(frame.width(), 30));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect visible = screen->availableGeometry().intersected(titleBar);
+        if (visible.width() >= 100 && visible.height() >= 10) {
+            move(saved);
+            return;
+        }
     }
 }
 
@@ -186,13 +253,12 @@ void TMevradaForm::WriteSettings()
     settings->beginGroup(SettingsGroup);
     settings->setValue(QStringLiteral("Top"), y());
     settings->setValue(QStringLiteral("Left"), x());
-    settings->setValue(QStringLiteral("OpenMe"), LastDirectory);
-    settings->setValue(QStringLiteral("OpenTool"), int{CurrentTool});
+    settings->setValue(QStringLiteral("OpenMe"), m_lastDirectory);
+    settings->setValue(QStringLiteral("OpenTool"), int{m_currentTool});
     // A recent entry whose file has gone (or is empty) leaves the stored value as it was.
     for (int i = 0; i < 4; ++i) {
-        if (FileExistsAndNotEmpty(RecentFiles[i]))
-            settings->setValue(QStringLiteral("MRU%1").arg(i + 1),
-                               QString::fromStdString(RecentFiles[i]));
+        if (FileExistsAndNotEmpty(m_recentFiles[i]))
+            SetPathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1), m_recentFiles[i]);
     }
     settings->endGroup();
     settings->sync();
@@ -216,23 +282,24 @@ void TMevradaForm::RegisterDropTarget(QWidget* target)
 
 void TMevradaForm::FillDisplay()
 {
-    DisplayImage = QImage(DisplayWidthPx, DisplayHeightPx, QImage::Format_RGB32);
-    DisplayImage.fill(DisplayBackground);
-    ImgMP3->setPixmap(QPixmap::fromImage(DisplayImage));
+    QImage picture(DisplayWidthPx, DisplayHeightPx, QImage::Format_RGB32);
+    picture.fill(DisplayBackground);
+    ImgMP3->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TMevradaForm::ScanAndMarkOpenFile()
 {
     // The gain scan in the progress window, the level curve and the markers at the first frame
     // and at the end belong to the waveform display and the marker model. Without them the
-    // open file shows its information but is not divided into sections (Editor stays zero).
+    // open file shows its information but is not divided into sections (the selection stays
+    // zero).
 }
 
 // --- Recent files ---------------------------------------------------------------------------
 
-void TMevradaForm::UpdateRecentFiles(const QString& path)
+void TMevradaForm::UpdateRecentFiles(const std::string& path)
 {
-    UpdateRecentList(RecentFiles, path.toStdString());
+    UpdateRecentList(m_recentFiles, path);
     RefreshRecentMenu();
 }
 
@@ -240,13 +307,12 @@ void TMevradaForm::RefreshRecentMenu()
 {
     int shown = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!FileExistsAndNotEmpty(RecentFiles[i])) {
+        if (!FileExistsAndNotEmpty(m_recentFiles[i])) {
             MRUFile[i]->setVisible(false);
             continue;
         }
         ++shown;
-        QString name =
-            QString::fromStdString(ShortenName(FileNamePart(RecentFiles[i]), NameForm::Short));
+        QString name = DisplayName(m_recentFiles[i], NameForm::Short);
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         MRUFile[i]->setText(QStringLiteral("&%1 - %2").arg(shown).arg(name));
         MRUFile[i]->setVisible(true);
@@ -261,14 +327,9 @@ void TMevradaForm::EnableRecentFiles(bool enabled)
     }
 }
 
-void TMevradaForm::MRUFileClick(int index)
+void TMevradaForm::OpenRecent(const std::string& path)
 {
-    OpenRecent(QString::fromStdString(RecentFiles[index]));
-}
-
-void TMevradaForm::OpenRecent(const QString& path)
-{
-    switch (CurrentTool) {
+    switch (m_currentTool) {
     case VisualEditorTool:
         OpenInEditor(path);
         break;
@@ -295,6 +356,7 @@ void TMevradaForm::CentreOverMain(QWidget* form) const
 
 void TMevradaForm::MyExceptionHandler(const QString& message)
 {
+    TErrorForm* ErrorForm = m_windows.ErrorForm;
     if (ErrorForm == nullptr)
         return;
     ErrorForm->ErrorText->setPlainText(QStringLiteral("Exception Message :\n") + message);
@@ -311,7 +373,7 @@ void TMevradaForm::MyExceptionHandler(const QString& message)
 
 void TMevradaForm::SelectTool(std::uint8_t tool)
 {
-    CurrentTool = tool;
+    m_currentTool = tool;
     RefreshToolView();
 }
 
@@ -319,10 +381,8 @@ void TMevradaForm::SetTitleFor(const MPEGData* shown)
 {
     QString title = BaseTitle;
     if (shown != nullptr) {
-        title +=
-            QStringLiteral(" - '") +
-            QString::fromStdString(ShortenName(FileNamePart(shown->FileName), NameForm::Long)) +
-            QStringLiteral("'");
+        title += QStringLiteral(" - '") + DisplayName(shown->FileName, NameForm::Long) +
+                 QStringLiteral("'");
     }
     if (windowTitle() != title)
         setWindowTitle(title);
@@ -353,7 +413,7 @@ void TMevradaForm::RefreshToolView()
     PositionMark = 0;
     LengthMark = 0;
     SizeMark = 0;
-    const std::uint8_t tool = CurrentTool;
+    const std::uint8_t tool = m_currentTool;
     if (tool > BatchTool)
         return;
 
@@ -368,21 +428,21 @@ void TMevradaForm::RefreshToolView()
     VisualPanel1->setVisible(tool == VisualEditorTool);
     RangePanel1->setVisible(tool == VisualEditorTool);
     SectionPanel1->setVisible(tool == VisualEditorTool);
-    JoinListPanel1->setVisible(tool == JoinerTool);
-    JoinPanel1->setVisible(tool == JoinerTool);
-    WavListPanel1->setVisible(tool == WavTool);
-    WavPanel1->setVisible(tool == WavTool);
-    CatalogPanel1->setVisible(tool == CatalogTool);
-    BatchPanel1->setVisible(tool == BatchTool);
+    m_joinPanels->SetVisible(tool == JoinerTool);
+    m_wavPanels->SetVisible(tool == WavTool);
+    m_catalogPanel->setVisible(tool == CatalogTool);
+    m_batchPanel->setVisible(tool == BatchTool);
 
     EnableRecentFiles(tool <= WavTool);
 
     switch (tool) {
     case VisualEditorTool: {
-        ShowFileInfo(OpenFile);
-        m_displayHint->setVisible(OpenFile.FileSize <= 0);
-        const bool fileOpen = Editor.SectionCount >= 1;
-        SetTitleFor(fileOpen ? &OpenFile : nullptr);
+        const MPEGData& open = m_state.OpenFile;
+        const EditorSelection& editor = m_state.Selection;
+        m_infoPanel->ShowFileInfo(open);
+        m_displayHint->setVisible(open.FileSize <= 0);
+        const bool fileOpen = editor.SectionCount >= 1;
+        SetTitleFor(fileOpen ? &open : nullptr);
         FileSaveMenu->setEnabled(fileOpen);
         for (QWidget* control :
              {static_cast<QWidget*>(RangeSelectMarker), static_cast<QWidget*>(Range_Add),
@@ -390,12 +450,12 @@ void TMevradaForm::RefreshToolView()
             control->setEnabled(fileOpen);
         for (QAction* command : {AddMarker1, ResetMarkers1, S1, SplitWizard1})
             command->setEnabled(fileOpen);
-        const bool markerSelected = fileOpen && Editor.SelectedMarker > 0;
-        const bool canDelete = markerSelected && Editor.MarkerCount > 2;
+        const bool markerSelected = fileOpen && editor.SelectedMarker > 0;
+        const bool canDelete = markerSelected && editor.MarkerCount > 2;
         Range_Del->setEnabled(canDelete);
         DeleteMarker1->setEnabled(canDelete);
         SetMarkerCommandsEnabled(markerSelected);
-        SetSectionCommandsEnabled(fileOpen && Editor.SelectedSection > 0);
+        SetSectionCommandsEnabled(fileOpen && editor.SelectedSection > 0);
         break;
     }
     case JoinerTool:
@@ -404,13 +464,13 @@ void TMevradaForm::RefreshToolView()
         break;
     case CatalogTool:
     case BatchTool: {
-        ShowFileInfo(MPEGData{});
+        m_infoPanel->ShowFileInfo(MPEGData{});
         SetTitleFor(nullptr);
-        QLineEdit* folder = tool == CatalogTool ? Catalog_Dir : Batch_Dir;
-        const bool chosen = folder->text() != QStringLiteral("None");
+        DirectoryPanel* panel = tool == CatalogTool ? m_catalogPanel : m_batchPanel;
+        const bool chosen = !panel->Folder().isEmpty();
         FileSaveMenu->setEnabled(chosen);
         FileMP3Menu->setEnabled(false);
-        (tool == CatalogTool ? Catalog_Create : Batch_Go)->setEnabled(chosen);
+        panel->SetStartEnabled(chosen);
         break;
     }
     default:
@@ -420,55 +480,23 @@ void TMevradaForm::RefreshToolView()
 
 void TMevradaForm::RefreshListTool(Tool list)
 {
-    const std::vector<MPEGData>& data = ListData(list);
-    const FileListBox* box = ListBox(list);
-    const int count = box->topLevelItemCount();
-    const int row = SelectedRow(box);
-    const MPEGData& shown = row >= 0 ? data.at(row + 1) : data.at(0);
-    ShowFileInfo(shown);
+    const FileList& files = List(list);
+    FileListPanel& panel = ListPanel(list);
+    const int row = panel.SelectedRow();
+    const MPEGData& shown = files.Record(row);
+    m_infoPanel->ShowFileInfo(shown);
     SetTitleFor(row >= 0 ? &shown : nullptr);
-    FileSaveMenu->setEnabled(count >= (list == JoinerTool ? 2 : 1));
+    FileSaveMenu->setEnabled(files.Count() >= (list == JoinerTool ? 2 : 1));
     FileMP3Menu->setEnabled(false);
+    SetListCommandsEnabled(panel.UpdateControls(files));
+}
 
-    const std::string separator = QLocale().groupSeparator().toStdString();
-    if (list == JoinerTool) {
-        if (count == 0) {
-            JoinTxt1->setText(tr("None"));
-            JoinTxt2->setText(QStringLiteral("00:00:00"));
-            JoinTxt3->setText(QStringLiteral("0Kb"));
-        } else {
-            std::int64_t hundredths = 0;
-            std::int64_t bytes = 0;
-            for (int i = 1; i <= count; ++i) {
-                hundredths += FramesToHundredths(data[i].FrameCount);
-                bytes += data[i].AudioEnd - data[i].AudioStart;
-            }
-            JoinTxt1->setText(QString::number(count));
-            JoinTxt2->setText(
-                QString::fromStdString(ShortTimeText(static_cast<std::int32_t>(hundredths))));
-            JoinTxt3->setText(QString::fromStdString(KbText(bytes, separator)));
-        }
-    } else {
-        WavTxt1->setText(count == 0 ? tr("None") : QString::number(count));
-    }
-
-    const bool joiner = list == JoinerTool;
-    QPushButton* clear = joiner ? Join_Clear : Wav_Clear;
-    QPushButton* del = joiner ? Join_Del : Wav_Del;
-    QPushButton* up = joiner ? Join_MoveUp : Wav_MoveUp;
-    QPushButton* down = joiner ? Join_MoveDown : Wav_MoveDown;
-    const bool canClear = count > 0;
-    const bool canDelete = row >= 0;
-    const bool canMoveUp = row >= 1;
-    const bool canMoveDown = row >= 0 && row < count - 1;
-    clear->setEnabled(canClear);
-    ClearList1->setEnabled(canClear);
-    del->setEnabled(canDelete);
-    DeleteItem1->setEnabled(canDelete);
-    up->setEnabled(canMoveUp);
-    MoveItemUp1->setEnabled(canMoveUp);
-    down->setEnabled(canMoveDown);
-    MoveItemDown1->setEnabled(canMoveDown);
+void TMevradaForm::SetListCommandsEnabled(const ListCommands& commands)
+{
+    ClearList1->setEnabled(commands.Clear);
+    DeleteItem1->setEnabled(commands.Delete);
+    MoveItemUp1->setEnabled(commands.MoveUp);
+    MoveItemDown1->setEnabled(commands.MoveDown);
 }
 
 // --- Wiring ---------------------------------------------------------------------------------
@@ -483,57 +511,59 @@ void TMevradaForm::ConnectHandlers()
     on(FileOpenMenu, &QAction::triggered, [this] { OpenFileDialog(); });
     on(Exit1, &QAction::triggered, [this] { close(); });
     for (int i = 0; i < 4; ++i)
-        on(MRUFile[i], &QAction::triggered, [this, i] { MRUFileClick(i); });
+        on(MRUFile[i], &QAction::triggered, [this, i] {
+            // A copy: opening reorders the list the entry lives in.
+            const std::string path = m_recentFiles[i];
+            OpenRecent(path);
+        });
 
-    const QAction* toolItems[] = {VisualEditor1, MP3Joiner1, MP3WAV1, MP3Catalog1, BatchMode1};
-    for (std::uint8_t t = 0; t < 5; ++t) {
-        on(toolItems[t], &QAction::triggered, [this, t] { SelectTool(t); });
-        on(ToolButtons[t], &QToolButton::clicked, [this, t] { SelectTool(t); });
-    }
+    for (std::uint8_t t = 0; t < ToolItems.size(); ++t)
+        on(ToolItems[t], &QAction::triggered, [this, t] { SelectTool(t); });
+    connect(m_toolStrip, &ToolStrip::ToolChosen, this,
+            [this](int t) { Guarded([&] { SelectTool(static_cast<std::uint8_t>(t)); }); });
 
     on(Introduction1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Intro.html")); });
     on(ToolGuide1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tools.html")); });
     on(Tutorials1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tutorials.html")); });
-    on(WebSite1, &QAction::triggered,
-       [this] { Dialogs().OpenUrl(QUrl(WebSiteText())); });
+    on(WebSite1, &QAction::triggered, [this] { Dialogs().OpenUrl(QUrl(WebSiteText())); });
     on(AboutMevrada1, &QAction::triggered, [this] {
-        if (AboutMeForm == nullptr)
+        if (m_windows.AboutMeForm == nullptr)
             return;
-        CentreOverMain(AboutMeForm);
-        AboutMeForm->exec();
+        CentreOverMain(m_windows.AboutMeForm);
+        m_windows.AboutMeForm->exec();
     });
 
     // The list commands: each panel's buttons act on its own list, the shared popup on the
     // list of the current tool.
-    on(Join_MoveUp, &QPushButton::clicked, [this] { MoveItemUp(JoinerTool); });
-    on(Join_MoveDown, &QPushButton::clicked, [this] { MoveItemDown(JoinerTool); });
-    on(Join_Del, &QPushButton::clicked, [this] { DeleteItem(JoinerTool); });
-    on(Join_Clear, &QPushButton::clicked, [this] { ClearList(JoinerTool); });
-    on(Wav_MoveUp, &QPushButton::clicked, [this] { MoveItemUp(WavTool); });
-    on(Wav_MoveDown, &QPushButton::clicked, [this] { MoveItemDown(WavTool); });
-    on(Wav_Del, &QPushButton::clicked, [this] { DeleteItem(WavTool); });
-    on(Wav_Clear, &QPushButton::clicked, [this] { ClearList(WavTool); });
+    for (const Tool list : {JoinerTool, WavTool}) {
+        FileListPanel* panel = &ListPanel(list);
+        on(panel, &FileListPanel::MoveUpClicked, [this, list] { MoveItemUp(list); });
+        on(panel, &FileListPanel::MoveDownClicked, [this, list] { MoveItemDown(list); });
+        on(panel, &FileListPanel::DeleteClicked, [this, list] { DeleteItem(list); });
+        on(panel, &FileListPanel::ClearClicked, [this, list] { ClearList(list); });
+        on(panel, &FileListPanel::SelectionChanged, [this] { RefreshToolView(); });
+        connect(panel, &FileListPanel::ContextMenuRequested, this,
+                [this](const QPoint& at) { Guarded([&] { PopupMenu4->popup(at); }); });
+    }
     const auto currentList = [this](void (TMevradaForm::*edit)(Tool)) {
         return [this, edit] {
-            if (CurrentTool == JoinerTool || CurrentTool == WavTool)
-                (this->*edit)(static_cast<Tool>(CurrentTool));
+            if (m_currentTool == JoinerTool || m_currentTool == WavTool)
+                (this->*edit)(static_cast<Tool>(m_currentTool));
         };
     };
     on(MoveItemUp1, &QAction::triggered, currentList(&TMevradaForm::MoveItemUp));
     on(MoveItemDown1, &QAction::triggered, currentList(&TMevradaForm::MoveItemDown));
     on(DeleteItem1, &QAction::triggered, currentList(&TMevradaForm::DeleteItem));
     on(ClearList1, &QAction::triggered, currentList(&TMevradaForm::ClearList));
-    for (FileListBox* box : {JoinListBox1, WavListBox1}) {
-        on(box, &QTreeWidget::itemSelectionChanged, [this] { RefreshToolView(); });
-        connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) {
-            Guarded([&] { PopupMenu4->popup(box->viewport()->mapToGlobal(at)); });
-        });
-    }
 
-    on(Catalog_Select, &QPushButton::clicked, [this] { ChooseDirectory(); });
-    on(Batch_Select, &QPushButton::clicked, [this] { ChooseDirectory(); });
+    on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
+    on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
 
-    connect(ID3Genre, &QComboBox::activated, this, [this] { Guarded([&] { ID3GenreChange(); }); });
+    // The genre box puts back the genre of the open file in the Visual Editor.
+    m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {
+        const bool fileOpen = m_state.Selection.SectionCount >= 1;
+        return m_currentTool == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
+    });
 
     // Edit marks: any change of the text, typed or assigned.
     on(RangePos, &QLineEdit::textChanged, [this] { PositionMark = 1; });
@@ -549,19 +579,13 @@ void TMevradaForm::ConnectHandlers()
         });
     }
 
-    // Collapsing an upper panel moves the panel below it up by the height it gave up.
-    const std::pair<CollapsiblePanel*, std::vector<QWidget*>> followers[] = {
-        {VisualPanel1, {RangePanel1, SectionPanel1}},
-        {JoinListPanel1, {JoinPanel1}},
-        {WavListPanel1, {WavPanel1}},
-        {MPEGPanel1, {ID3Panel1}},
-    };
-    for (const auto& [upper, lower] : followers) {
-        connect(upper, &CollapsiblePanel::Toggled, this, [lower](bool collapsed) {
-            for (QWidget* panel : lower)
-                panel->move(panel->x(), panel->y() + (collapsed ? -CollapseShift : CollapseShift));
-        });
-    }
+    // Collapsing the display moves the panels below it up by the height it gave up.
+    connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
+        const int shift = collapsed ? -WorkArea::CollapseShift : WorkArea::CollapseShift;
+        for (QWidget* panel :
+             {static_cast<QWidget*>(RangePanel1), static_cast<QWidget*>(SectionPanel1)})
+            panel->move(panel->x(), panel->y() + shift);
+    });
 }
 
 } // namespace mevrada

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "base/process_messages.h"
+#include "editor/editor_state.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"
@@ -14,7 +15,8 @@
 
 namespace mevrada {
 
-std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOptions& options)
+std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOptions& options,
+                                      EditorState& state)
 {
     auto splash = std::make_unique<TSplashScreen>(options.SplashMilliseconds);
     splash->show();
@@ -27,12 +29,14 @@ std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOption
     // lets input through itself, within its modal window.)
     SetMessageHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
-    auto main = std::make_unique<TMevradaForm>(options);
-    main->ErrorForm = new TErrorForm(main->Dialogs(), main.get());
-    main->ProgressForm = new TProgressForm(main.get());
-    main->SplitWizardForm = new TSplitWizardForm(main.get());
-    main->SaveWizardForm = new TSaveWizardForm(main.get());
-    main->AboutMeForm = new TAboutMeForm(main->Dialogs(), main.get());
+    auto main = std::make_unique<TMevradaForm>(options, state);
+    ModalWindows windows;
+    windows.ErrorForm = new TErrorForm(main->Dialogs(), main.get());
+    windows.ProgressForm = new TProgressForm(main.get());
+    windows.SplitWizardForm = new TSplitWizardForm(main.get());
+    windows.SaveWizardForm = new TSaveWizardForm(main.get());
+    windows.AboutMeForm = new TAboutMeForm(main->Dialogs(), main.get());
+    main->SetModalWindows(windows);
 
     // The splash stays until its timer has fired, however quickly the windows were made.
     while (!splash->CanClose())
@@ -48,7 +52,8 @@ int RunMevrada(MevradaApplication& app, const ShellOptions& options)
         QApplication::setStyle(fusion);
         QApplication::setPalette(fusion->standardPalette());
     }
-    const std::unique_ptr<TMevradaForm> main = StartUp(app, options);
+    EditorState state;
+    const std::unique_ptr<TMevradaForm> main = StartUp(app, options, state);
     main->show();
     const int result = app.exec();
     SetMessageHook(nullptr);

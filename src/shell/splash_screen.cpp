@@ -1,5 +1,5 @@
-#include "shell/contact.h"
 #include "shell/splash_screen.h"
+#include "shell/contact.h"
 
 #include "shell/art.h"
 

@@ -104,14 +104,28 @@ void CollapsiblePanel::paintEvent(QPaintEvent*)
     if (!m_collapsed)
         p.drawLine(QPointF(0.5, HeaderHeight - 0.5), QPointF(width() - 0.5, HeaderHeight - 0.5));
 
-    constexpr int IconSide = 17;
     m_icon.paint(&p, QRect(5, (HeaderHeight - IconSide) / 2, IconSide, IconSide));
+    p.setFont(TitleFont());
+    p.setPen(Colours::HeaderText);
+    p.drawText(TitleRect(), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+}
+
+QRect CollapsiblePanel::TitleRect() const
+{
+    // Between the picture and the arrow buttons.
+    return QRect(5 + IconSide + 6, 0, width() - IconSide - 40, HeaderHeight);
+}
+
+QFont CollapsiblePanel::TitleFont() const
+{
+    // The panels keep their fixed width, so a title that a large system font would cut is drawn
+    // a little smaller instead, down to a size that stays readable.
     QFont bold = font();
     bold.setBold(true);
-    p.setFont(bold);
-    p.setPen(Colours::HeaderText);
-    p.drawText(QRect(5 + IconSide + 6, 0, width() - IconSide - 40, HeaderHeight),
-               Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    const int room = TitleRect().width();
+    while (QFontMetrics(bold).horizontalAdvance(m_title) > room && bold.pointSizeF() > 6.0)
+        bold.setPointSizeF(bold.pointSizeF() - 0.5);
+    return bold;
 }
 
 ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
@@ -132,6 +146,17 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
+QLabel* ValueLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
 FileListBox::FileListBox(const QString& objectName, QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(objectName);
@@ -143,8 +168,10 @@ FileListBox::FileListBox(const QString& objectName, QWidget* parent) : QTreeWidg
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
-    setTextElideMode(Qt::ElideMiddle);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row texts are already shortened to 50 characters; the list shows them whole and
+    // scrolls sideways when the columns are wider than the panel.
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
 }
@@ -165,7 +192,12 @@ void FileListBox::FitColumns()
         widths[column] = std::max(DesignWidths[column], needed + padding);
         others += widths[column];
     }
-    widths[1] = std::max(80, viewport()->width() - others);
+    // The file name column shows its texts whole: at least its designed width, wider for a long
+    // name, and the rest of the list's width when that is more.
+    int names = text.horizontalAdvance(headerItem()->text(1));
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        names = std::max(names, text.horizontalAdvance(topLevelItem(row)->text(1)));
+    widths[1] = std::max({DesignWidths[1], names + padding, viewport()->width() - others});
     for (int column = 0; column < 5; ++column)
         setColumnWidth(column, widths[column]);
 }

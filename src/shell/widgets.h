@@ -39,6 +39,7 @@ class CollapsiblePanel : public QWidget
     Q_OBJECT
 public:
     static constexpr int HeaderHeight = 25;
+    static constexpr int IconSide = 17;
 
     // upName/downName are the object names of the two buttons; expandedHeight the full height.
     CollapsiblePanel(const QString& objectName, const QString& title, Picture picture,
@@ -49,6 +50,11 @@ public:
     QToolButton* UpButton() const { return m_up; }
     QToolButton* DownButton() const { return m_down; }
     bool IsCollapsed() const { return m_collapsed; }
+    const QString& Title() const { return m_title; }
+    // Where the title is drawn, and the font it is drawn in: bold, and smaller than the panel's
+    // font when that is needed for the whole title to fit.
+    QRect TitleRect() const;
+    QFont TitleFont() const;
 
 signals:
     // Emitted after the height changed: true when it collapsed.
@@ -70,6 +76,9 @@ private:
     QToolButton* m_down;
 };
 
+// A label that shows a value, bold and right-aligned, in the totals of the work area's panels.
+QLabel* ValueLabel(QWidget* parent, const char* name, const QString& text);
+
 // A label that acts as a link: hand cursor, emits Clicked on a left click.
 class ClickableLabel : public QLabel
 {
@@ -85,9 +94,10 @@ protected:
 };
 
 // The five-column file list of the Joiner and the WAV tool. While empty it shows a hint.
-// Columns 0, 2, 3 and 4 are at least their designed widths and wide enough for their header
-// and their longest possible text in the current font; the file name column takes the rest of
-// the width, so that every column stays in view.
+// Every column is at least its designed width; columns 0, 2, 3 and 4 are also wide enough for
+// their header and their longest possible text in the current font, and the file name column is
+// wide enough for its longest row and takes whatever room is left. Wider than the list, the
+// list scrolls sideways, so no text is cut.
 class FileListBox : public QTreeWidget
 {
     Q_OBJECT
@@ -96,7 +106,7 @@ public:
 
     FileListBox(const QString& objectName, QWidget* parent);
     void SetEmptyHint(const QString& hint) { m_emptyHint = hint; }
-    // Sets the column widths for the current font and width.
+    // Sets the column widths for the current font, width and rows; call it after the rows change.
     void FitColumns();
 
 protected:

@@ -19,7 +19,7 @@ using InfoPanelTest = ShellTest;
 QStringList PanelValues(const TMevradaForm& form)
 {
     QStringList values;
-    for (const QLabel* value : form.MPEGTxt)
+    for (const QLabel* value : Numbered<QLabel>(form, "MPEGTxt", 9))
         values << value->text();
     return values;
 }
@@ -55,12 +55,12 @@ TEST_F(InfoPanelTest, StreamValuesOfEncoderFiles)
     TMevradaForm& form = Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        form.OpenInEditor(Fixture(c.file));
+        form.OpenInEditor(Bytes(Fixture(c.file)));
         EXPECT_EQ(PanelValues(form), c.values);
     }
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     QStringList labels;
-    for (const QLabel* label : form.MPEGLbl)
+    for (const QLabel* label : Numbered<QLabel>(form, "MPEGLbl", 9))
         labels << label->text();
     EXPECT_EQ(labels,
               (QStringList{"Size:", "Length of Song:", "Type:", "Bit Rate:", "Sampling Rate:",
@@ -75,72 +75,74 @@ TEST_F(InfoPanelTest, TagFieldsAndGenre)
     odd.WriteTo(Temp.File("odd.mp3"));
     TMevradaForm& form = Start();
 
-    form.OpenInEditor(Fixture("tagged.mp3"));
+    form.OpenInEditor(Bytes(Fixture("tagged.mp3")));
     QStringList texts;
-    for (const QLineEdit* field : form.ID3Text)
+    for (const QLineEdit* field : Numbered<QLineEdit>(form, "ID3Text", 5))
         texts << field->text();
     EXPECT_EQ(texts, (QStringList{"Fixture Title", "Fixture Artist", "Fixture Album", "2004",
                                   "Fixture comment"}));
-    EXPECT_EQ(form.ID3Genre->currentText(), "Jazz");
-    EXPECT_EQ(form.ID3Genre->count(), 149);
-    EXPECT_TRUE(form.ID3Text[0]->isReadOnly());
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentText(), "Jazz");
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->count(), 149);
+    EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->isReadOnly());
 
-    form.OpenInEditor(Path("odd.mp3"));
-    EXPECT_EQ(form.ID3Text[0]->text(), QString::fromUtf8("Caf\xC3\xA9"));
-    EXPECT_EQ(form.ID3Text[3]->text(), "99");
-    EXPECT_EQ(form.ID3Genre->currentIndex(), -1);
+    form.OpenInEditor(Bytes(Path("odd.mp3")));
+    EXPECT_EQ(Child<QLineEdit>(form, "ID3Text1")->text(), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(Child<QLineEdit>(form, "ID3Text4")->text(), "99");
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), -1);
 
-    form.OpenInEditor(Fixture("cbr128.mp3"));
-    EXPECT_TRUE(form.ID3Text[0]->text().isEmpty());
-    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+    form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+    EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->text().isEmpty());
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), 0);
 }
 
 TEST_F(InfoPanelTest, GenreBoxUndoesTheUsersChoice)
 {
     TMevradaForm& form = Start();
-    form.OpenInEditor(Fixture("tagged.mp3"));
-    const int jazz = form.ID3Genre->currentIndex();
+    form.OpenInEditor(Bytes(Fixture("tagged.mp3")));
+    const int jazz = Child<QComboBox>(form, "ID3Genre")->currentIndex();
     ASSERT_GT(jazz, 0);
 
     // A file divided into sections gets its genre back.
-    form.Editor = EditorSelection{2, 0, 1, 0};
-    QTest::keyClick(form.ID3Genre, Qt::Key_Down);
-    EXPECT_EQ(form.ID3Genre->currentIndex(), jazz);
+    State.Selection = EditorSelection{2, 0, 1, 0};
+    QTest::keyClick(Child<QComboBox>(form, "ID3Genre"), Qt::Key_Down);
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), jazz);
 
     // Without sections, and in the list tools, the empty entry is selected.
-    form.Editor = EditorSelection{};
-    QTest::keyClick(form.ID3Genre, Qt::Key_Down);
-    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+    State.Selection = EditorSelection{};
+    QTest::keyClick(Child<QComboBox>(form, "ID3Genre"), Qt::Key_Down);
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), 0);
 
     form.SelectTool(WavTool);
-    form.AddToList(Fixture("tagged.mp3"));
-    form.WavListBox1->setCurrentItem(form.WavListBox1->topLevelItem(0));
-    EXPECT_EQ(form.ID3Genre->currentIndex(), jazz);
-    QTest::keyClick(form.ID3Genre, Qt::Key_Up);
-    EXPECT_EQ(form.ID3Genre->currentIndex(), 0);
+    AddThroughDialog({Fixture("tagged.mp3")});
+    Child<FileListBox>(form, "WavListBox1")
+        ->setCurrentItem(Child<FileListBox>(form, "WavListBox1")->topLevelItem(0));
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), jazz);
+    QTest::keyClick(Child<QComboBox>(form, "ID3Genre"), Qt::Key_Up);
+    EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), 0);
 }
 
 TEST_F(InfoPanelTest, SectionsCollapseAndMoveWhatIsBelow)
 {
     TMevradaForm& form = Start();
-    const int id3Top = form.ID3Panel1->y();
+    const int id3Top = Child<CollapsiblePanel>(form, "ID3Panel1")->y();
 
-    form.MPEGPanel1->UpButton()->click();
-    EXPECT_EQ(form.MPEGPanel1->height(), CollapsiblePanel::HeaderHeight);
-    EXPECT_FALSE(form.MPEGTxt[0]->isVisible());
-    EXPECT_EQ(form.ID3Panel1->y(), id3Top - 155);
-    EXPECT_TRUE(form.MPEGPanel1->DownButton()->isVisible());
-    EXPECT_FALSE(form.MPEGPanel1->UpButton()->isVisible());
+    Child<CollapsiblePanel>(form, "MPEGPanel1")->UpButton()->click();
+    EXPECT_EQ(Child<CollapsiblePanel>(form, "MPEGPanel1")->height(),
+              CollapsiblePanel::HeaderHeight);
+    EXPECT_FALSE(Child<QLabel>(form, "MPEGTxt1")->isVisible());
+    EXPECT_EQ(Child<CollapsiblePanel>(form, "ID3Panel1")->y(), id3Top - 155);
+    EXPECT_TRUE(Child<CollapsiblePanel>(form, "MPEGPanel1")->DownButton()->isVisible());
+    EXPECT_FALSE(Child<CollapsiblePanel>(form, "MPEGPanel1")->UpButton()->isVisible());
 
-    form.MPEGPanel1->DownButton()->click();
-    EXPECT_EQ(form.ID3Panel1->y(), id3Top);
-    EXPECT_TRUE(form.MPEGTxt[0]->isVisible());
+    Child<CollapsiblePanel>(form, "MPEGPanel1")->DownButton()->click();
+    EXPECT_EQ(Child<CollapsiblePanel>(form, "ID3Panel1")->y(), id3Top);
+    EXPECT_TRUE(Child<QLabel>(form, "MPEGTxt1")->isVisible());
 
-    form.ID3Panel1->UpButton()->click();
-    EXPECT_FALSE(form.ID3Genre->isVisible());
-    EXPECT_EQ(form.ID3Panel1->height(), CollapsiblePanel::HeaderHeight);
-    form.ID3Panel1->DownButton()->click();
-    EXPECT_TRUE(form.ID3Genre->isVisible());
+    Child<CollapsiblePanel>(form, "ID3Panel1")->UpButton()->click();
+    EXPECT_FALSE(Child<QComboBox>(form, "ID3Genre")->isVisible());
+    EXPECT_EQ(Child<CollapsiblePanel>(form, "ID3Panel1")->height(), CollapsiblePanel::HeaderHeight);
+    Child<CollapsiblePanel>(form, "ID3Panel1")->DownButton()->click();
+    EXPECT_TRUE(Child<QComboBox>(form, "ID3Genre")->isVisible());
 
     // The work area's upper panels move the panels under them between 261 and 106.
     const struct
@@ -148,10 +150,14 @@ TEST_F(InfoPanelTest, SectionsCollapseAndMoveWhatIsBelow)
         std::uint8_t tool;
         CollapsiblePanel* upper;
         QWidget* lower;
-    } pairs[] = {{VisualEditorTool, form.VisualPanel1, form.RangePanel1},
-                 {VisualEditorTool, form.VisualPanel1, form.SectionPanel1},
-                 {JoinerTool, form.JoinListPanel1, form.JoinPanel1},
-                 {WavTool, form.WavListPanel1, form.WavPanel1}};
+    } pairs[] = {{VisualEditorTool, Child<CollapsiblePanel>(form, "VisualPanel1"),
+                  Child<CollapsiblePanel>(form, "RangePanel1")},
+                 {VisualEditorTool, Child<CollapsiblePanel>(form, "VisualPanel1"),
+                  Child<CollapsiblePanel>(form, "SectionPanel1")},
+                 {JoinerTool, Child<CollapsiblePanel>(form, "JoinListPanel1"),
+                  Child<CollapsiblePanel>(form, "JoinPanel1")},
+                 {WavTool, Child<CollapsiblePanel>(form, "WavListPanel1"),
+                  Child<CollapsiblePanel>(form, "WavPanel1")}};
     for (const auto& pair : pairs) {
         form.SelectTool(pair.tool);
         SCOPED_TRACE(pair.upper->objectName().toStdString());

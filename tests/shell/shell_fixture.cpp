@@ -33,7 +33,8 @@ TMevradaForm& ShellTest::Start(const QString& helpFolder)
     options.Dialogs = &Dialogs;
     options.SplashMilliseconds = 0;
     options.Terminate = [this] { ++Terminations; };
-    Form = StartUp(*qobject_cast<MevradaApplication*>(QCoreApplication::instance()), options);
+    Form =
+        StartUp(*qobject_cast<MevradaApplication*>(QCoreApplication::instance()), options, State);
     Form->show();
     return *Form;
 }
@@ -103,15 +104,27 @@ QString ShellTest::Fixture(const std::string& name)
 void ShellTest::AddThroughDialog(const QStringList& files)
 {
     Dialogs.FileAnswers.push_back(files);
-    Form->FileOpenMenu->trigger();
+    Child<QAction>(*Form, "FileOpenMenu")->trigger();
+}
+
+QString ShellTest::AddFile(const QString& file)
+{
+    const auto before = Dialogs.Messages.size();
+    AddThroughDialog({file});
+    return Dialogs.Messages.size() > before ? Dialogs.Messages.back() : QString();
 }
 
 void ShellTest::DropFiles(QWidget* target, const QStringList& files)
 {
-    QMimeData mime;
     QList<QUrl> urls;
     for (const QString& file : files)
         urls << QUrl::fromLocalFile(file);
+    DropUrls(target, urls);
+}
+
+void ShellTest::DropUrls(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData mime;
     mime.setUrls(urls);
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

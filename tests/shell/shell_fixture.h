@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -33,6 +35,35 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace mevrada::test {
+
+// The child of `root` with the given object name; fails the test (and returns nullptr) when
+// there is none of that type.
+template <typename T> T* Child(const QObject& root, const QString& name)
+{
+    T* child = root.findChild<T*>(name);
+    if (child == nullptr)
+        ADD_FAILURE() << "no " << name.toStdString() << " in " << root.objectName().toStdString();
+    return child;
+}
+template <typename T> T* Child(const QObject& root, const char* name)
+{
+    return Child<T>(root, QString::fromLatin1(name));
+}
+
+// The children prefix1 .. prefixN ("MPEGTxt1" .. "MPEGTxt9"), in order.
+template <typename T> std::vector<T*> Numbered(const QObject& root, const char* prefix, int count)
+{
+    std::vector<T*> children;
+    for (int i = 1; i <= count; ++i)
+        children.push_back(Child<T>(root, QString::fromLatin1(prefix) + QString::number(i)));
+    return children;
+}
+
+// A path as the file system's bytes.
+inline std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // Answers every dialog from a script and records what was asked.
 class ScriptedDialogs : public DialogProvider
@@ -74,7 +105,7 @@ public:
 // A fixture that starts the program (splash time 0) with settings in a temporary folder.
 class ShellTest : public ::testing::Test
 {
-protected:
+public:
     // Runs the start-up and shows the main window; settings written before this call are read
     // by it. helpFolder "" = a folder that does not exist.
     TMevradaForm& Start(const QString& helpFolder = {});
@@ -98,13 +129,18 @@ protected:
 
     // Tools 1 and 2: adds files through the File menu's dialog.
     void AddThroughDialog(const QStringList& files);
+    // The same for one file, with the message it caused ("" for none).
+    QString AddFile(const QString& file);
     // Drops files on a widget as the desktop does, then lets the queued handler run.
     static void DropFiles(QWidget* target, const QStringList& files);
+    // The same with the URLs as the desktop sends them (percent-encoded bytes).
+    static void DropUrls(QWidget* target, const QList<QUrl>& urls);
     // Texts of one column of a list, top to bottom.
     static QStringList Column(const QTreeWidget* list, int column);
 
     TempDir Temp;
     ScriptedDialogs Dialogs;
+    EditorState State;
     std::unique_ptr<TMevradaForm> Form;
     int Terminations = 0; // how often the error report ended the program
 };

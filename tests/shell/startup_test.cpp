@@ -32,7 +32,7 @@ using StartupTest = ShellTest;
 QStringList MenuCaptions(const TMevradaForm& form)
 {
     QStringList captions;
-    for (const QAction* item : form.MRUFile)
+    for (const QAction* item : Numbered<QAction>(form, "MRUFile", 4))
         captions << (item->isVisible() ? item->text() : QStringLiteral("-"));
     return captions;
 }
@@ -40,10 +40,10 @@ QStringList MenuCaptions(const TMevradaForm& form)
 TEST_F(StartupTest, StartsInTheVisualEditorWithNothingOpen)
 {
     TMevradaForm& form = Start();
-    EXPECT_EQ(form.CurrentTool, VisualEditorTool);
+    EXPECT_EQ(form.CurrentTool(), VisualEditorTool);
     EXPECT_EQ(form.windowTitle(), "Mevrada");
-    EXPECT_TRUE(form.VisualPanel1->isVisible());
-    EXPECT_FALSE(form.JoinListPanel1->isVisible());
+    EXPECT_TRUE(Child<CollapsiblePanel>(form, "VisualPanel1")->isVisible());
+    EXPECT_FALSE(Child<CollapsiblePanel>(form, "JoinListPanel1")->isVisible());
 
     for (const char* name :
          {"RangePos", "RangeSelectMarker", "Range_Add", "Range_Del", "Range_Before", "Range_After",
@@ -62,19 +62,22 @@ TEST_F(StartupTest, StartsInTheVisualEditorWithNothingOpen)
     }
 
     // An empty recent-file menu between its two separators.
-    const QList<QAction*> items = form.File1->actions();
-    const auto first = items.indexOf(form.MRUSeparator1);
-    const auto second = items.indexOf(form.MRUSeparator2);
+    const QList<QAction*> items = Child<QMenu>(form, "File1")->actions();
+    const auto first = items.indexOf(Child<QAction>(form, "MRUSeparator1"));
+    const auto second = items.indexOf(Child<QAction>(form, "MRUSeparator2"));
     ASSERT_GE(first, 0);
     ASSERT_EQ(second, first + 5);
-    EXPECT_TRUE(form.MRUSeparator1->isSeparator() && form.MRUSeparator1->isVisible());
-    EXPECT_TRUE(form.MRUSeparator2->isSeparator() && form.MRUSeparator2->isVisible());
+    EXPECT_TRUE(Child<QAction>(form, "MRUSeparator1")->isSeparator() &&
+                Child<QAction>(form, "MRUSeparator1")->isVisible());
+    EXPECT_TRUE(Child<QAction>(form, "MRUSeparator2")->isSeparator() &&
+                Child<QAction>(form, "MRUSeparator2")->isVisible());
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(items[first + 1 + i], form.MRUFile[i]);
-        EXPECT_FALSE(form.MRUFile[i]->isVisible());
+        EXPECT_EQ(items[first + 1 + i],
+                  Child<QAction>(form, QStringLiteral("MRUFile%1").arg(i + 1)));
+        EXPECT_FALSE(Child<QAction>(form, QStringLiteral("MRUFile%1").arg(i + 1))->isVisible());
     }
-    EXPECT_EQ(form.Catalog_Dir->text(), "None");
-    EXPECT_EQ(form.Batch_Dir->text(), "None");
+    EXPECT_EQ(Child<QLineEdit>(form, "Catalog_Dir")->text(), "None");
+    EXPECT_EQ(Child<QLineEdit>(form, "Batch_Dir")->text(), "None");
 }
 
 TEST_F(StartupTest, MakesTheOtherWindowsInOrderAndClosesTheSplash)
@@ -87,13 +90,13 @@ TEST_F(StartupTest, MakesTheOtherWindowsInOrderAndClosesTheSplash)
     }
     EXPECT_EQ(order, (std::vector<QString>{"ErrorForm", "ProgressForm", "SplitWizardForm",
                                            "SaveWizardForm", "AboutMeForm"}));
-    ASSERT_NE(form.ProgressForm, nullptr);
-    EXPECT_EQ(form.ProgressForm->windowTitle(), "Processing MP3...");
-    EXPECT_EQ(form.ProgressForm->size(), QSize(218, 94));
-    EXPECT_EQ(form.ProgressForm->cmdCancel->text(), "&Cancel");
-    EXPECT_EQ(form.ErrorForm->windowTitle(), "Error Report...");
-    EXPECT_EQ(form.AboutMeForm->windowTitle(), "About...");
-    EXPECT_EQ(form.SplitWizardForm->windowTitle(), "Split Wizard...");
+    ASSERT_NE(form.Windows().ProgressForm, nullptr);
+    EXPECT_EQ(form.Windows().ProgressForm->windowTitle(), "Processing MP3...");
+    EXPECT_EQ(form.Windows().ProgressForm->size(), QSize(218, 94));
+    EXPECT_EQ(form.Windows().ProgressForm->cmdCancel->text(), "&Cancel");
+    EXPECT_EQ(form.Windows().ErrorForm->windowTitle(), "Error Report...");
+    EXPECT_EQ(form.Windows().AboutMeForm->windowTitle(), "About...");
+    EXPECT_EQ(form.Windows().SplitWizardForm->windowTitle(), "Split Wizard...");
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TSplashScreen*>(window), nullptr);
 }
@@ -125,10 +128,10 @@ TEST_F(StartupTest, SettingsRoundTrip)
 
     TMevradaForm& form = Start();
     EXPECT_EQ(form.pos(), QPoint(140, 120));
-    EXPECT_EQ(form.LastDirectory, QString::fromStdString(Temp.Path.string()));
-    EXPECT_EQ(form.CurrentTool, WavTool);
-    EXPECT_TRUE(form.WavListPanel1->isVisible());
-    EXPECT_EQ(form.RecentFiles, (RecentList{a.toStdString(), b.toStdString(), "", ""}));
+    EXPECT_EQ(form.LastDirectory(), QString::fromStdString(Temp.Path.string()));
+    EXPECT_EQ(form.CurrentTool(), WavTool);
+    EXPECT_TRUE(Child<CollapsiblePanel>(form, "WavListPanel1")->isVisible());
+    EXPECT_EQ(form.RecentFiles(), (RecentList{a.toStdString(), b.toStdString(), "", ""}));
 
     form.SelectTool(CatalogTool);
     form.move(30, 40);
@@ -163,9 +166,9 @@ TEST_F(StartupTest, IgnoresValuesOfTheWrongTypeAndVanishedFolders)
 
     TMevradaForm& form = Start();
     EXPECT_EQ(form.pos(), QPoint(12, designed.y()));
-    EXPECT_EQ(form.CurrentTool, VisualEditorTool);
-    EXPECT_TRUE(form.LastDirectory.isEmpty());
-    EXPECT_EQ(form.RecentFiles, (RecentList{"", valid.toStdString(), "", ""}));
+    EXPECT_EQ(form.CurrentTool(), VisualEditorTool);
+    EXPECT_TRUE(form.LastDirectory().isEmpty());
+    EXPECT_EQ(form.RecentFiles(), (RecentList{"", valid.toStdString(), "", ""}));
     EXPECT_EQ(MenuCaptions(form), (QStringList{"-", "&1 - valid.mp3", "-", "-"}));
 }
 
@@ -180,9 +183,9 @@ TEST_F(StartupTest, WritesBackOnlyRecentFilesThatStillHoldData)
     SetSetting("MRU3", oldThird);
 
     TMevradaForm& form = Start();
-    form.OpenInEditor(opened);
-    ASSERT_EQ(form.RecentFiles, (RecentList{opened.toStdString(), a.toStdString(), b.toStdString(),
-                                            oldThird.toStdString()}));
+    form.OpenInEditor(Bytes(opened));
+    ASSERT_EQ(form.RecentFiles(), (RecentList{opened.toStdString(), a.toStdString(),
+                                              b.toStdString(), oldThird.toStdString()}));
     std::filesystem::resize_file(Temp.File("b.mp3"), 0);
     Finish();
     EXPECT_EQ(Setting("MRU1").toString(), opened);
@@ -205,9 +208,9 @@ TEST_F(StartupTest, RecentMenuHidesMissingFilesAndRenumbers)
     EXPECT_EQ(MenuCaptions(form), (QStringList{"&1 - a.mp3", "-", "-", "&2 - c.mp3"}));
 
     // The second visible item opens the entry it shows, the fourth.
-    form.MRUFile[3]->trigger();
-    EXPECT_EQ(form.OpenFile.FileName, c.toStdString());
-    EXPECT_EQ(form.RecentFiles[0], c.toStdString());
+    Child<QAction>(form, "MRUFile4")->trigger();
+    EXPECT_EQ(State.OpenFile.FileName, c.toStdString());
+    EXPECT_EQ(form.RecentFiles()[0], c.toStdString());
     EXPECT_EQ(MenuCaptions(form), (QStringList{"&1 - c.mp3", "&2 - a.mp3", "-", "-"}));
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
@@ -219,8 +222,8 @@ TEST_F(StartupTest, RecentCaptionsUseTheShortForm)
     SetSetting("MRU1", Mpeg1File(whole));
     SetSetting("MRU2", Mpeg1File(cut));
     TMevradaForm& form = Start();
-    EXPECT_EQ(form.MRUFile[0]->text(), QString::fromStdString("&1 - " + whole));
-    EXPECT_EQ(form.MRUFile[1]->text(),
+    EXPECT_EQ(Child<QAction>(form, "MRUFile1")->text(), QString::fromStdString("&1 - " + whole));
+    EXPECT_EQ(Child<QAction>(form, "MRUFile2")->text(),
               QString::fromStdString("&2 - abcdef..." + std::string(19, 'x') + ".mp3"));
 }
 
@@ -233,37 +236,37 @@ TEST_F(StartupTest, RecentItemsActByTool)
     SetSetting("MRU2", mpeg2);
     SetSetting("MRU3", junk);
     TMevradaForm& form = Start();
-    const RecentList before = form.RecentFiles;
+    const RecentList before = form.RecentFiles();
 
     form.SelectTool(JoinerTool);
     for (int i = 0; i < 3; ++i) // a hidden item (the fourth) never counts as enabled
-        EXPECT_TRUE(form.MRUFile[i]->isEnabled());
-    form.MRUFile[0]->trigger();
-    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
+        EXPECT_TRUE(Child<QAction>(form, QStringLiteral("MRUFile%1").arg(i + 1))->isEnabled());
+    Child<QAction>(form, "MRUFile1")->trigger();
+    EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 1);
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
-    form.MRUFile[1]->trigger();
-    form.MRUFile[2]->trigger();
+    Child<QAction>(form, "MRUFile2")->trigger();
+    Child<QAction>(form, "MRUFile3")->trigger();
     EXPECT_EQ(Dialogs.Messages,
               (QStringList{"You Cannot Mix MPEG Versions or Layers.", "Not a Valid MPEG File."}));
-    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
-    EXPECT_EQ(form.RecentFiles, before); // adding to a list leaves the recent files alone
+    EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 1);
+    EXPECT_EQ(form.RecentFiles(), before); // adding to a list leaves the recent files alone
 
     form.SelectTool(WavTool);
-    form.MRUFile[1]->trigger();
-    EXPECT_EQ(form.WavListBox1->topLevelItemCount(), 1);
+    Child<QAction>(form, "MRUFile2")->trigger();
+    EXPECT_EQ(Child<FileListBox>(form, "WavListBox1")->topLevelItemCount(), 1);
 
     form.SelectTool(BatchTool);
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(form.MRUFile[i]->isEnabled());
-    form.OpenRecent(mpeg1); // even when called, nothing happens in this tool
-    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
-    EXPECT_EQ(form.WavListBox1->topLevelItemCount(), 1);
-    EXPECT_TRUE(form.OpenFile.FileName.empty());
+        EXPECT_FALSE(Child<QAction>(form, QStringLiteral("MRUFile%1").arg(i + 1))->isEnabled());
+    Child<QAction>(form, "MRUFile1")->trigger(); // disabled: nothing happens in this tool
+    EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 1);
+    EXPECT_EQ(Child<FileListBox>(form, "WavListBox1")->topLevelItemCount(), 1);
+    EXPECT_TRUE(State.OpenFile.FileName.empty());
 
     form.SelectTool(VisualEditorTool);
-    form.MRUFile[2]->trigger();
+    Child<QAction>(form, "MRUFile3")->trigger();
     EXPECT_EQ(Dialogs.Messages.last(), "Not a Valid MPEG File.");
-    EXPECT_TRUE(form.OpenFile.FileName.empty());
+    EXPECT_TRUE(State.OpenFile.FileName.empty());
 }
 
 TEST_F(StartupTest, HelpTopicsOpenPagesOfTheHelpFolderAndCloseWithTheWindow)
@@ -280,9 +283,9 @@ TEST_F(StartupTest, HelpTopicsOpenPagesOfTheHelpFolderAndCloseWithTheWindow)
     {
         QAction* item;
         const char* page;
-    } topics[] = {{form.Introduction1, "Intro.html"},
-                  {form.ToolGuide1, "Tools.html"},
-                  {form.Tutorials1, "Tutorials.html"}};
+    } topics[] = {{Child<QAction>(form, "Introduction1"), "Intro.html"},
+                  {Child<QAction>(form, "ToolGuide1"), "Tools.html"},
+                  {Child<QAction>(form, "Tutorials1"), "Tutorials.html"}};
     for (const auto& topic : topics) {
         topic.item->trigger();
         ASSERT_NE(form.Help().Window(), nullptr);
@@ -297,17 +300,17 @@ TEST_F(StartupTest, HelpTopicsOpenPagesOfTheHelpFolderAndCloseWithTheWindow)
 TEST_F(StartupTest, HelpCommandsDoNothingWithoutHelpFolder)
 {
     TMevradaForm& form = Start();
-    form.Introduction1->trigger();
-    form.ToolGuide1->trigger();
+    Child<QAction>(form, "Introduction1")->trigger();
+    Child<QAction>(form, "ToolGuide1")->trigger();
     EXPECT_EQ(form.Help().Window(), nullptr);
 }
 
 TEST_F(StartupTest, LinksOpenTheWebSiteAndTheSupportAddress)
 {
     TMevradaForm& form = Start();
-    form.WebSite1->trigger();
-    QTest::mouseClick(form.AboutMeForm->LblWeb, Qt::LeftButton);
-    QTest::mouseClick(form.ErrorForm->LblEmail, Qt::LeftButton);
+    Child<QAction>(form, "WebSite1")->trigger();
+    QTest::mouseClick(form.Windows().AboutMeForm->LblWeb, Qt::LeftButton);
+    QTest::mouseClick(form.Windows().ErrorForm->LblEmail, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Urls.size(), 3u);
     EXPECT_EQ(Dialogs.Urls[0], QUrl(WebSiteText()));
     EXPECT_EQ(Dialogs.Urls[1], QUrl(WebSiteText()));
@@ -320,13 +323,13 @@ TEST_F(StartupTest, AboutBoxIsShownCentredOverTheMainWindow)
     bool shown = false;
     QPoint where;
     QTimer::singleShot(0, [&] {
-        shown = form.AboutMeForm->isVisible();
-        where = form.AboutMeForm->pos();
-        form.AboutMeForm->accept();
+        shown = form.Windows().AboutMeForm->isVisible();
+        where = form.Windows().AboutMeForm->pos();
+        form.Windows().AboutMeForm->accept();
     });
-    form.AboutMevrada1->trigger();
+    Child<QAction>(form, "AboutMevrada1")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(where, CentredPosition(form.pos(), form.size(), form.AboutMeForm->size(),
+    EXPECT_EQ(where, CentredPosition(form.pos(), form.size(), form.Windows().AboutMeForm->size(),
                                      form.screen()->geometry()));
 }
 
@@ -352,15 +355,15 @@ TEST_F(StartupTest, UnguardedFailuresReachTheErrorReport)
         std::function<void()> close;
         int terminations;
     } closings[] = {
-        {"OK", [&] { QTest::keyClick(form.ErrorForm, Qt::Key_Return); }, 1},
-        {"Escape", [&] { QTest::keyClick(form.ErrorForm, Qt::Key_Escape); }, 2},
-        {"closed without OK", [&] { form.ErrorForm->reject(); }, 2},
+        {"OK", [&] { QTest::keyClick(form.Windows().ErrorForm, Qt::Key_Return); }, 1},
+        {"Escape", [&] { QTest::keyClick(form.Windows().ErrorForm, Qt::Key_Escape); }, 2},
+        {"closed without OK", [&] { form.Windows().ErrorForm->reject(); }, 2},
     };
     for (const auto& closing : closings) {
         SCOPED_TRACE(closing.name);
         QString report;
         QTimer::singleShot(0, [&] {
-            report = form.ErrorForm->ErrorText->toPlainText();
+            report = form.Windows().ErrorForm->ErrorText->toPlainText();
             closing.close();
         });
         QEvent event(QEvent::User);
@@ -374,9 +377,93 @@ TEST_F(StartupTest, ExitClosesTheWindowAndWritesTheSettings)
 {
     TMevradaForm& form = Start();
     form.SelectTool(BatchTool);
-    form.Exit1->trigger();
+    Child<QAction>(form, "Exit1")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(Setting("OpenTool").toInt(), 4);
+}
+
+} // namespace
+} // namespace mevrada::test
+
+namespace mevrada::test {
+namespace {
+
+TEST_F(StartupTest, BothRecentSeparatorsAreDrawnWithNoRecentFiles)
+{
+    TMevradaForm& form = Start();
+    QMenu* menu = Child<QMenu>(form, "File1");
+    menu->popup(form.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // A separator that the menu collapses keeps its action but gets no room on screen.
+    EXPECT_GT(menu->actionGeometry(Child<QAction>(form, "MRUSeparator1")).height(), 0);
+    EXPECT_GT(menu->actionGeometry(Child<QAction>(form, "MRUSeparator2")).height(), 0);
+    menu->hide();
+}
+
+TEST_F(StartupTest, SavedPlaceOffEveryScreenIsNotRestored)
+{
+    const struct
+    {
+        const char* name;
+        int left, top;
+        bool restored;
+    } cases[] = {
+        {"on the screen", 140, 120, true},
+        {"far right of every screen", 50000, 100, false},
+        {"above every screen", 100, -4000, false},
+        {"left of every screen", -3000, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSetting("Left", c.left);
+        SetSetting("Top", c.top);
+        TMevradaForm& form = Start();
+        const QRect screen = form.screen()->availableGeometry();
+        if (c.restored) {
+            EXPECT_EQ(form.pos(), QPoint(c.left, c.top));
+        } else {
+            EXPECT_TRUE(screen.contains(form.frameGeometry().topLeft())) << form.pos().x();
+        }
+        Finish();
+    }
+}
+
+TEST_F(StartupTest, KeyboardFocusStartsOnTheWorkArea)
+{
+    TMevradaForm& form = Start();
+    QApplication::setActiveWindow(&form);
+    ASSERT_NE(form.focusWidget(), nullptr);
+    EXPECT_EQ(form.focusWidget()->objectName(), "WorkArea");
+    // The read-only tag boxes never take the focus by tabbing.
+    for (QLineEdit* field : Numbered<QLineEdit>(form, "ID3Text", 5))
+        EXPECT_FALSE(field->focusPolicy() & Qt::TabFocus) << field->objectName().toStdString();
+}
+
+TEST_F(StartupTest, HeadersAndButtonsFitTheirTextInALargeFont)
+{
+    const QFont original = QApplication::font();
+    QFont large = original;
+    large.setPointSizeF(original.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    TMevradaForm& form = Start();
+    for (std::uint8_t tool = VisualEditorTool; tool <= BatchTool; ++tool) {
+        form.SelectTool(tool);
+        for (const CollapsiblePanel* panel : form.findChildren<CollapsiblePanel*>()) {
+            if (!panel->isVisible())
+                continue;
+            const QFontMetrics metrics(panel->TitleFont());
+            EXPECT_LE(metrics.horizontalAdvance(panel->Title()), panel->TitleRect().width())
+                << panel->objectName().toStdString();
+        }
+        for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << button->objectName().toStdString();
+            }
+        }
+    }
+    Finish();
+    QApplication::setFont(original);
 }
 
 } // namespace

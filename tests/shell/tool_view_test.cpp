@@ -34,23 +34,27 @@ TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
 {
     const auto openFile = [](const EditorSelection& editor) {
         return [editor](ShellTest& test, TMevradaForm& form) {
-            form.OpenInEditor(test.Fixture("cbr128.mp3"));
-            form.Editor = editor; // as the marker model will leave it
+            form.OpenInEditor(Bytes(test.Fixture("cbr128.mp3")));
+            test.State.Selection = editor; // as the marker model will leave it
         };
     };
     const auto joinFiles = [](int count, int selected) {
         return [count, selected](ShellTest& test, TMevradaForm& form) {
             form.SelectTool(JoinerTool);
             for (int i = 0; i < count; ++i)
-                form.AddToList(test.Fixture("cbr128.mp3"));
+                test.AddThroughDialog({test.Fixture("cbr128.mp3")});
             if (selected >= 0)
-                form.JoinListBox1->setCurrentItem(form.JoinListBox1->topLevelItem(selected));
+                Child<FileListBox>(form, "JoinListBox1")
+                    ->setCurrentItem(
+                        Child<FileListBox>(form, "JoinListBox1")->topLevelItem(selected));
         };
     };
     const ViewCase cases[] = {
         {"editor, nothing open", 0, {}, "&Open MP3...", "&Save Split MP3's...", false, ""},
         {"editor, analysed but not divided", 0,
-         [](ShellTest& test, TMevradaForm& form) { form.OpenInEditor(test.Fixture("cbr128.mp3")); },
+         [](ShellTest& test, TMevradaForm& form) {
+             form.OpenInEditor(Bytes(test.Fixture("cbr128.mp3")));
+         },
          "&Open MP3...", "&Save Split MP3's...", false, ""},
         {"editor, one section", 0, openFile({2, 0, 1, 0}), "&Open MP3...", "&Save Split MP3's...",
          true, "Mevrada - 'cbr128.mp3'", true, false, false, false},
@@ -69,16 +73,20 @@ TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
         {"wav, one file", 2,
          [](ShellTest& test, TMevradaForm& form) {
              form.SelectTool(WavTool);
-             form.AddToList(test.Fixture("mono.mp3"));
+             test.AddThroughDialog({test.Fixture("mono.mp3")});
          },
          "&Add MP3...", "&Convert to WAV...", true, ""},
         {"catalog, no folder", 3, {}, "&Select Directory...", "&Create Catalog...", false, ""},
         {"catalog, folder", 3,
-         [](ShellTest&, TMevradaForm& form) { form.Catalog_Dir->setText("/music"); },
+         [](ShellTest&, TMevradaForm& form) {
+             Child<QLineEdit>(form, "Catalog_Dir")->setText("/music");
+         },
          "&Select Directory...", "&Create Catalog...", true, ""},
         {"batch, no folder", 4, {}, "&Select Directory...", "Start &Batch...", false, ""},
         {"batch, folder", 4,
-         [](ShellTest&, TMevradaForm& form) { form.Batch_Dir->setText("/music"); },
+         [](ShellTest&, TMevradaForm& form) {
+             Child<QLineEdit>(form, "Batch_Dir")->setText("/music");
+         },
          "&Select Directory...", "Start &Batch...", true, ""},
     };
     for (const ViewCase& c : cases) {
@@ -89,43 +97,50 @@ TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
             c.prepare(*this, form);
         form.SelectTool(c.tool);
 
-        EXPECT_EQ(form.FileOpenMenu->text(), c.openCaption);
-        EXPECT_EQ(form.FileSaveMenu->text(), c.saveCaption);
-        EXPECT_EQ(form.FileSaveMenu->isEnabled(), c.saveEnabled);
+        EXPECT_EQ(Child<QAction>(form, "FileOpenMenu")->text(), c.openCaption);
+        EXPECT_EQ(Child<QAction>(form, "FileSaveMenu")->text(), c.saveCaption);
+        EXPECT_EQ(Child<QAction>(form, "FileSaveMenu")->isEnabled(), c.saveEnabled);
         EXPECT_EQ(form.windowTitle(), *c.title ? QString(c.title) : QString("Mevrada"));
         const std::vector<std::pair<QWidget*, std::uint8_t>> panels{
-            {form.VisualPanel1, 0},   {form.RangePanel1, 0},   {form.SectionPanel1, 0},
-            {form.JoinListPanel1, 1}, {form.JoinPanel1, 1},    {form.WavListPanel1, 2},
-            {form.WavPanel1, 2},      {form.CatalogPanel1, 3}, {form.BatchPanel1, 4}};
+            {Child<CollapsiblePanel>(form, "VisualPanel1"), 0},
+            {Child<CollapsiblePanel>(form, "RangePanel1"), 0},
+            {Child<CollapsiblePanel>(form, "SectionPanel1"), 0},
+            {Child<CollapsiblePanel>(form, "JoinListPanel1"), 1},
+            {Child<CollapsiblePanel>(form, "JoinPanel1"), 1},
+            {Child<CollapsiblePanel>(form, "WavListPanel1"), 2},
+            {Child<CollapsiblePanel>(form, "WavPanel1"), 2},
+            {Child<CollapsiblePanel>(form, "CatalogPanel1"), 3},
+            {Child<CollapsiblePanel>(form, "BatchPanel1"), 4}};
         for (const auto& [panel, tool] : panels)
             EXPECT_EQ(panel->isVisible(), tool == c.tool) << panel->objectName().toStdString();
-        EXPECT_TRUE(form.InfoPanel1->isVisible());
-        ASSERT_TRUE(form.MRUFile[0]->isVisible());
-        EXPECT_EQ(form.MRUFile[0]->isEnabled(), c.tool <= 2);
-        EXPECT_EQ(form.FileMP3Menu->isEnabled(), c.exportSelection);
+        EXPECT_TRUE(Child<GradientPanel>(form, "InfoPanel1")->isVisible());
+        ASSERT_TRUE(Child<QAction>(form, "MRUFile1")->isVisible());
+        EXPECT_EQ(Child<QAction>(form, "MRUFile1")->isEnabled(), c.tool <= 2);
+        EXPECT_EQ(Child<QAction>(form, "FileMP3Menu")->isEnabled(), c.exportSelection);
         if (c.tool == CatalogTool) {
-            EXPECT_EQ(form.Catalog_Create->isEnabled(), c.saveEnabled);
+            EXPECT_EQ(Child<QPushButton>(form, "Catalog_Create")->isEnabled(), c.saveEnabled);
         }
         if (c.tool == BatchTool) {
-            EXPECT_EQ(form.Batch_Go->isEnabled(), c.saveEnabled);
+            EXPECT_EQ(Child<QPushButton>(form, "Batch_Go")->isEnabled(), c.saveEnabled);
         }
         if (c.tool == VisualEditorTool) {
             const bool open = c.saveEnabled;
-            EXPECT_EQ(form.Range_Add->isEnabled(), c.add);
-            EXPECT_EQ(form.AddMarker1->isEnabled(), c.add);
-            EXPECT_EQ(form.ResetMarkers1->isEnabled(), open);
-            EXPECT_EQ(form.RangeSelectMarker->isEnabled(), open);
-            EXPECT_EQ(form.SectionSelectSection->isEnabled(), open);
-            EXPECT_EQ(form.S1->isEnabled(), open);
-            EXPECT_EQ(form.SplitWizard1->isEnabled(), open);
-            EXPECT_EQ(form.Range_Del->isEnabled(), c.del);
-            EXPECT_EQ(form.DeleteMarker1->isEnabled(), c.del);
-            EXPECT_EQ(form.RangePos->isEnabled(), c.position);
-            EXPECT_EQ(form.Range_Before->isEnabled(), c.position);
-            EXPECT_EQ(form.Play3SecsAfter1->isEnabled(), c.position);
-            EXPECT_EQ(form.SectionLengthEdit->isEnabled(), c.exportSelection);
-            EXPECT_EQ(form.ExportasMP31->isEnabled(), c.exportSelection);
-            EXPECT_EQ(form.AutoSectionSize1->menuAction()->isEnabled(), c.exportSelection);
+            EXPECT_EQ(Child<QPushButton>(form, "Range_Add")->isEnabled(), c.add);
+            EXPECT_EQ(Child<QAction>(form, "AddMarker1")->isEnabled(), c.add);
+            EXPECT_EQ(Child<QAction>(form, "ResetMarkers1")->isEnabled(), open);
+            EXPECT_EQ(Child<QComboBox>(form, "RangeSelectMarker")->isEnabled(), open);
+            EXPECT_EQ(Child<QComboBox>(form, "SectionSelectSection")->isEnabled(), open);
+            EXPECT_EQ(Child<QAction>(form, "S1")->isEnabled(), open);
+            EXPECT_EQ(Child<QAction>(form, "SplitWizard1")->isEnabled(), open);
+            EXPECT_EQ(Child<QPushButton>(form, "Range_Del")->isEnabled(), c.del);
+            EXPECT_EQ(Child<QAction>(form, "DeleteMarker1")->isEnabled(), c.del);
+            EXPECT_EQ(Child<QLineEdit>(form, "RangePos")->isEnabled(), c.position);
+            EXPECT_EQ(Child<QToolButton>(form, "Range_Before")->isEnabled(), c.position);
+            EXPECT_EQ(Child<QAction>(form, "Play3SecsAfter1")->isEnabled(), c.position);
+            EXPECT_EQ(Child<QLineEdit>(form, "SectionLengthEdit")->isEnabled(), c.exportSelection);
+            EXPECT_EQ(Child<QAction>(form, "ExportasMP31")->isEnabled(), c.exportSelection);
+            EXPECT_EQ(Child<QMenu>(form, "AutoSectionSize1")->menuAction()->isEnabled(),
+                      c.exportSelection);
         }
         Finish();
     }
@@ -134,41 +149,44 @@ TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
 TEST_F(ToolViewTest, ToolButtonsAndMenuItemsSelectTheTool)
 {
     TMevradaForm& form = Start();
-    const QAction* items[] = {form.VisualEditor1, form.MP3Joiner1, form.MP3WAV1, form.MP3Catalog1,
-                              form.BatchMode1};
+    const QAction* items[] = {Child<QAction>(form, "VisualEditor1"),
+                              Child<QAction>(form, "MP3Joiner1"), Child<QAction>(form, "MP3WAV1"),
+                              Child<QAction>(form, "MP3Catalog1"),
+                              Child<QAction>(form, "BatchMode1")};
     for (std::uint8_t t : {3, 1, 4, 0, 2}) {
-        form.ToolButtons[t]->click();
-        EXPECT_EQ(form.CurrentTool, t);
+        Child<QToolButton>(form, QStringLiteral("Tool%1").arg(t + 1))->click();
+        EXPECT_EQ(form.CurrentTool(), t);
         form.SelectTool((t + 1) % 5);
         const_cast<QAction*>(items[t])->trigger();
-        EXPECT_EQ(form.CurrentTool, t);
+        EXPECT_EQ(form.CurrentTool(), t);
     }
-    EXPECT_EQ(form.ToolButtons[2]->text(), "MP3 ->WAV");
-    EXPECT_EQ(form.ToolButtons[2]->toolTip(), "MP3 -> WAV");
-    EXPECT_FALSE(form.ToolButtons[0]->isCheckable());
+    EXPECT_EQ(Child<QToolButton>(form, "Tool3")->text(), "MP3 ->WAV");
+    EXPECT_EQ(Child<QToolButton>(form, "Tool3")->toolTip(), "MP3 -> WAV");
+    EXPECT_FALSE(Child<QToolButton>(form, "Tool1")->isCheckable());
 }
 
 TEST_F(ToolViewTest, ListCommandsFollowTheSelection)
 {
     TMevradaForm& form = Start();
     form.SelectTool(JoinerTool);
-    EXPECT_EQ(form.JoinTxt1->text(), "None");
-    EXPECT_EQ(form.JoinTxt2->text(), "00:00:00");
-    EXPECT_EQ(form.JoinTxt3->text(), "0Kb");
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt1")->text(), "None");
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt2")->text(), "00:00:00");
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt3")->text(), "0Kb");
     for (QPushButton* button :
-         {form.Join_Clear, form.Join_Del, form.Join_MoveUp, form.Join_MoveDown})
+         {Child<QPushButton>(form, "Join_Clear"), Child<QPushButton>(form, "Join_Del"),
+          Child<QPushButton>(form, "Join_MoveUp"), Child<QPushButton>(form, "Join_MoveDown")})
         EXPECT_FALSE(button->isEnabled());
 
     // Three files of 40 frames: 103 hundredths and 16,680 bytes of audio each.
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
-        form.AddToList(Mpeg1File(name, 40));
-    form.RefreshToolView();
-    EXPECT_EQ(form.JoinTxt1->text(), "3");
-    EXPECT_EQ(form.JoinTxt2->text(), "00:00:03");
-    EXPECT_EQ(form.JoinTxt3->text(), "50Kb");
-    EXPECT_TRUE(form.Join_Clear->isEnabled());
-    EXPECT_TRUE(form.ClearList1->isEnabled());
-    EXPECT_FALSE(form.Join_Del->isEnabled());
+        AddThroughDialog({Mpeg1File(name, 40)});
+    form.SelectTool(form.CurrentTool());
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt1")->text(), "3");
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt2")->text(), "00:00:03");
+    EXPECT_EQ(Child<QLabel>(form, "JoinTxt3")->text(), "50Kb");
+    EXPECT_TRUE(Child<QPushButton>(form, "Join_Clear")->isEnabled());
+    EXPECT_TRUE(Child<QAction>(form, "ClearList1")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "Join_Del")->isEnabled());
 
     const struct
     {
@@ -177,38 +195,40 @@ TEST_F(ToolViewTest, ListCommandsFollowTheSelection)
     } rows[] = {{0, false, true}, {1, true, true}, {2, true, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
-        form.JoinListBox1->setCurrentItem(form.JoinListBox1->topLevelItem(r.row));
-        EXPECT_TRUE(form.Join_Del->isEnabled());
-        EXPECT_TRUE(form.DeleteItem1->isEnabled());
-        EXPECT_EQ(form.Join_MoveUp->isEnabled(), r.up);
-        EXPECT_EQ(form.MoveItemUp1->isEnabled(), r.up);
-        EXPECT_EQ(form.Join_MoveDown->isEnabled(), r.down);
-        EXPECT_EQ(form.MoveItemDown1->isEnabled(), r.down);
+        Child<FileListBox>(form, "JoinListBox1")
+            ->setCurrentItem(Child<FileListBox>(form, "JoinListBox1")->topLevelItem(r.row));
+        EXPECT_TRUE(Child<QPushButton>(form, "Join_Del")->isEnabled());
+        EXPECT_TRUE(Child<QAction>(form, "DeleteItem1")->isEnabled());
+        EXPECT_EQ(Child<QPushButton>(form, "Join_MoveUp")->isEnabled(), r.up);
+        EXPECT_EQ(Child<QAction>(form, "MoveItemUp1")->isEnabled(), r.up);
+        EXPECT_EQ(Child<QPushButton>(form, "Join_MoveDown")->isEnabled(), r.down);
+        EXPECT_EQ(Child<QAction>(form, "MoveItemDown1")->isEnabled(), r.down);
     }
 
     form.SelectTool(WavTool);
-    form.AddToList(Mpeg1File("only.mp3"));
-    form.WavListBox1->setCurrentItem(form.WavListBox1->topLevelItem(0));
-    EXPECT_EQ(form.WavTxt1->text(), "1");
-    EXPECT_TRUE(form.Wav_Del->isEnabled());
-    EXPECT_FALSE(form.Wav_MoveUp->isEnabled());
-    EXPECT_FALSE(form.Wav_MoveDown->isEnabled());
-    EXPECT_FALSE(form.MoveItemDown1->isEnabled());
+    AddThroughDialog({Mpeg1File("only.mp3")});
+    Child<FileListBox>(form, "WavListBox1")
+        ->setCurrentItem(Child<FileListBox>(form, "WavListBox1")->topLevelItem(0));
+    EXPECT_EQ(Child<QLabel>(form, "WavTxt1")->text(), "1");
+    EXPECT_TRUE(Child<QPushButton>(form, "Wav_Del")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "Wav_MoveUp")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "Wav_MoveDown")->isEnabled());
+    EXPECT_FALSE(Child<QAction>(form, "MoveItemDown1")->isEnabled());
 }
 
 TEST_F(ToolViewTest, ToolsKeepTheirDataWhenSwitching)
 {
     TMevradaForm& form = Start();
-    form.OpenInEditor(Fixture("tagged.mp3"));
+    form.OpenInEditor(Bytes(Fixture("tagged.mp3")));
     form.SelectTool(JoinerTool);
-    form.AddToList(Fixture("cbr128.mp3"));
+    AddThroughDialog({Fixture("cbr128.mp3")});
     form.SelectTool(CatalogTool);
-    EXPECT_EQ(form.MPEGTxt[0]->text(), "None");
-    EXPECT_TRUE(form.ID3Text[0]->text().isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "MPEGTxt1")->text(), "None");
+    EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->text().isEmpty());
     form.SelectTool(VisualEditorTool);
-    EXPECT_EQ(form.ID3Text[0]->text(), "Fixture Title");
+    EXPECT_EQ(Child<QLineEdit>(form, "ID3Text1")->text(), "Fixture Title");
     form.SelectTool(JoinerTool);
-    EXPECT_EQ(form.JoinListBox1->topLevelItemCount(), 1);
+    EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 1);
 }
 
 TEST_F(ToolViewTest, AnUnknownToolLeavesEveryControlAsItIs)
@@ -216,9 +236,9 @@ TEST_F(ToolViewTest, AnUnknownToolLeavesEveryControlAsItIs)
     TMevradaForm& form = Start();
     form.SelectTool(JoinerTool);
     form.SelectTool(7);
-    EXPECT_EQ(form.FileOpenMenu->text(), "&Add MP3...");
-    EXPECT_TRUE(form.JoinListPanel1->isVisible());
-    EXPECT_FALSE(form.VisualPanel1->isVisible());
+    EXPECT_EQ(Child<QAction>(form, "FileOpenMenu")->text(), "&Add MP3...");
+    EXPECT_TRUE(Child<CollapsiblePanel>(form, "JoinListPanel1")->isVisible());
+    EXPECT_FALSE(Child<CollapsiblePanel>(form, "VisualPanel1")->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The information column at the right of the main window: the MPEG description ("MP3
+// Information") and the ID3 v1 tag ("View ID3 v1 Tag") of the file in focus.
+
+#include "analysis/mpeg_data.h"
+#include "shell/widgets.h"
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace mevrada {
+
+class InfoPanel : public GradientPanel
+{
+    Q_OBJECT
+public:
+    // upperTop and lowerTop are the sections' tops inside the panel, as the work area's panels
+    // stand; sectionHeight their expanded height.
+    InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* parent);
+
+    // Shows one record: "None" everywhere for a record without a file (FileSize 0).
+    void ShowFileInfo(const MPEGData& data);
+
+    // The genre box only displays: a choice of the user is put back at once, to the empty entry,
+    // or to the genre of the record that genreOwner returns (nullptr: none).
+    void SetGenreOwner(std::function<const MPEGData*()> genreOwner);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ID3GenreChange();
+
+    CollapsiblePanel* m_mpegPanel;
+    CollapsiblePanel* m_id3Panel;
+    std::array<QLabel*, 9> m_values{};
+    std::array<QLineEdit*, 5> m_tagTexts{};
+    QComboBox* m_genre;
+    std::function<const MPEGData*()> m_genreOwner;
+    std::function<void()> m_placeSections;
+};
+
+} // namespace mevrada

@@ -1,0 +1,27 @@
+#pragma once
+// The strip of five tool buttons across the top of the main window.
+
+#include "shell/widgets.h"
+
+#include <array>
+
+class QToolButton;
+
+namespace mevrada {
+
+class ToolStrip : public GradientPanel
+{
+    Q_OBJECT
+public:
+    explicit ToolStrip(QWidget* parent);
+
+signals:
+    // A button was clicked: 0 Visual Editor, 1 MP3 Joiner, 2 MP3 -> WAV, 3 MP3 Catalog,
+    // 4 Batch Mode.
+    void ToolChosen(int tool);
+
+private:
+    std::array<QToolButton*, 5> m_buttons{}; // Tool1 .. Tool5
+};
+
+} // namespace mevrada
