@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize format format-check bench clean
 
 all: build
 
@@ -12,7 +12,7 @@ deps:
 	@scripts/setup-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DMEVRADA_WERROR=ON $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -20,17 +20,25 @@ build: configure
 run: build
 	@scripts/run-gui.sh $(BUILD_DIR)/bin
 
-# The core, the command-line tool and their tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (no GUI), then every test of the normal build. CTest's summary of
-# the full run comes last.
+# The format check, the core, the command-line tool and their tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (no GUI), then every test of the normal build.
+# Warnings are errors in both builds. CTest's summary of the full run comes last.
 test: build test-sanitize
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DMEVRADA_GUI=OFF -DMEVRADA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DMEVRADA_GUI=OFF -DMEVRADA_SANITIZE=ON \
+		-DMEVRADA_WERROR=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+
+# Every C++ file of the project in the style of .clang-format.
+SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
+format: deps
+	clang-format -i $(SOURCES)
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES) && echo "Formatting: every file follows .clang-format"
 
 bench: build
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench

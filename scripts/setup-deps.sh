@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev                    # Qt 6 Core, Gui, Widgets, Test (platform plugins included)
     libmpg123-dev mpg123            # decoder and audio output (libmpg123, libout123 and its modules)
     libgtest-dev libgmock-dev       # unit tests
+    clang-format                    # the format check of the test command
     fonts-dejavu-core               # a font for the windows, also under the offscreen platform
 )
 

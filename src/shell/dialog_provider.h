@@ -1,4 +1,6 @@
 #pragma once
+#include "base/ask_user.h"
+
 // Every message box, file and folder dialog and URL opening of the program goes through one
 // DialogProvider, so that tests can answer them without a person.
 
@@ -43,6 +45,23 @@ public:
     QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) override;
     QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     void OpenUrl(const QUrl& url) override;
+};
+
+// The core's questions (overwrite existing files?) asked with OK and Cancel over `parent`.
+class DialogQuestions final : public AskUser
+{
+public:
+    DialogQuestions(DialogProvider& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent)
+    {
+    }
+    bool Confirm(const std::string& text) override
+    {
+        return m_dialogs.Question(m_parent, QString::fromStdString(text));
+    }
+
+private:
+    DialogProvider& m_dialogs;
+    QWidget* m_parent;
 };
 
 } // namespace mevrada

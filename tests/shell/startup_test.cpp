@@ -466,5 +466,17 @@ TEST_F(StartupTest, HeadersAndButtonsFitTheirTextInALargeFont)
     QApplication::setFont(original);
 }
 
+TEST_F(StartupTest, TheCoresQuestionsAreAskedThroughTheDialogs)
+{
+    TMevradaForm& form = Start();
+    DialogQuestions questions(form.Dialogs(), &form);
+    const std::string text = "This Will Overwrite Existing Files, Click OK To Continue:";
+    for (const bool answer : {false, true}) {
+        Dialogs.QuestionAnswer = answer;
+        EXPECT_EQ(questions.Confirm(text), answer);
+    }
+    EXPECT_EQ(Dialogs.Messages, QStringList(2, QString::fromStdString(text)));
+}
+
 } // namespace
 } // namespace mevrada::test
