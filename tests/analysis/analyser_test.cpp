@@ -10,7 +10,10 @@ using test::FrameSpec;
 using test::StreamBuilder;
 
 // MPEG 1 Layer III, 44100 Hz, stereo, no CRC.
-FrameSpec Frame128() { return FrameSpec{}; }
+FrameSpec Frame128()
+{
+    return FrameSpec{};
+}
 FrameSpec FrameAt(int bitrateIndex)
 {
     FrameSpec spec;
@@ -113,17 +116,89 @@ TEST_F(AnalyserTest, AHeaderCountsOnlyWhenAnotherFollowsWhereItsFrameEnds)
     EXPECT_EQ(Analyse(one), NotValid);
 }
 
-TEST_F(AnalyserTest, ShortStreamsNeedEveryBackwardSearchToReachAFrame)
+TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
 {
-    // Each backward search looks back a tenth of the file at most, and must reach the start
-    // of the frame before the one that holds its origin - 4: with 417-byte frames the
-    // quarter sample of 17 frames (1772 - 4) cannot look back to byte 834, with 18 it can.
-    const std::pair<int, bool> cases[] = {{2, false}, {10, false}, {17, false}, {18, true}};
-    for (const auto& [frames, valid] : cases) {
+    // Every backward search looks back at least 8192 bytes, down to byte 0 itself, and a
+    // bitrate sample whose origin lies before the end of the first frame + 4 takes the first
+    // frame's bitrate. One frame is still not enough: the forward scan needs a second header
+    // to confirm the first. With an "Info" frame ahead, the audio starts after it.
+    struct Case
+    {
+        int frames;
+        bool infoFrame;
+        bool valid;
+    };
+    const Case cases[] = {{1, false, false}, {2, false, true}, {5, false, true}, {17, false, true},
+                          {18, false, true}, {2, true, true},  {5, true, true},  {17, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, info frame " << c.infoFrame);
+        test::XingSpec info;
+        info.Marker = "Info";
+        info.Frames = 999; // never read from an "Info" frame
         StreamBuilder s;
-        s.Frames(Frame128(), frames);
-        EXPECT_EQ(Analyse(s) == ValidMpegFile, valid) << frames << " frames";
+        if (c.infoFrame)
+            s.Xing(Frame128(), info);
+        s.Frames(Frame128(), c.frames);
+        ASSERT_EQ(Analyse(s) == ValidMpegFile, c.valid);
+        if (!c.valid)
+            continue;
+        const std::int64_t audioStart = c.infoFrame ? 417 : 0;
+        EXPECT_EQ(m_data.AudioStart, audioStart);
+        EXPECT_EQ(m_data.AudioEnd, audioStart + 417 * c.frames);
+        EXPECT_EQ(m_data.FrameCount, c.frames);
+        EXPECT_EQ(m_data.BitrateText, "128");
+        EXPECT_EQ(m_data.XingFramesValid, 0);
     }
+}
+
+TEST_F(AnalyserTest, InfoFrameIsAHeaderOfAConstantStream)
+{
+    // The frame count of an "Info" frame is not used, and the stream is counted with the
+    // length of the "Info" frame: a padded one (418 bytes) counts 418-byte frames.
+    FrameSpec padded = Frame128();
+    padded.Padding = 1;
+    test::XingSpec info;
+    info.Marker = "Info";
+    info.Frames = 7;
+    for (int i = 0; i < 100; ++i)
+        info.Toc[i] = static_cast<std::uint8_t>(i + 1);
+    StreamBuilder s;
+    s.Xing(padded, info).Frames(Frame128(), 40);
+    ASSERT_EQ(Analyse(s), ValidMpegFile);
+    EXPECT_EQ(m_data.AudioStart, 418);
+    EXPECT_EQ(m_data.FrameCount, 40 * 417 / 418);
+    EXPECT_EQ(m_data.BitrateText, "128");
+    EXPECT_EQ(m_data.XingFramesValid, 0);
+    EXPECT_EQ(m_data.XingTocValid, 0);
+
+    // A stream of another bitrate behind it still shows the bitrate of the "Info" frame when
+    // all samples agree with it, and "VBR" when one does not.
+    StreamBuilder other;
+    other.Xing(Frame128(), info).Frames(FrameAt(10), 40);
+    ASSERT_EQ(Analyse(other), ValidMpegFile);
+    EXPECT_EQ(m_data.AudioStart, 417);
+    EXPECT_EQ(m_data.BitrateText, "VBR");
+}
+
+TEST_F(AnalyserTest, HeaderFrameLongerThanTheFileIsNotValid)
+{
+    // A Xing frame of 1440 bytes (320 kbit/s at 32000 Hz) in a file that ends before it does,
+    // with two frames inside its length: the audio would start after the end of the file.
+    FrameSpec big;
+    big.BitrateIndex = 14;
+    big.SampleRateIndex = 2;
+    test::XingSpec xing;
+    xing.Frames = 5;
+    auto bytes = test::MakeXingFrame(big, xing);
+    bytes.resize(100);
+    StreamBuilder s;
+    s.Append(bytes).Frames(Frame128(), 2);
+    EXPECT_EQ(Analyse(s), NotValid);
+
+    // Nor is a file that is only a header frame.
+    StreamBuilder lone;
+    lone.Xing(Frame128(), xing);
+    EXPECT_EQ(Analyse(lone), NotValid);
 }
 
 TEST_F(AnalyserTest, InvalidHeaderCodesAreSkipped)
@@ -137,9 +212,12 @@ TEST_F(AnalyserTest, InvalidHeaderCodesAreSkipped)
         return spec;
     };
     const FrameSpec cases[] = {
-        bad([](FrameSpec& f) { f.VersionCode = 1; }), bad([](FrameSpec& f) { f.LayerCode = 0; }),
-        bad([](FrameSpec& f) { f.BitrateIndex = 0; }), bad([](FrameSpec& f) { f.BitrateIndex = 15; }),
-        bad([](FrameSpec& f) { f.SampleRateIndex = 3; }), bad([](FrameSpec& f) { f.Emphasis = 2; }),
+        bad([](FrameSpec& f) { f.VersionCode = 1; }),
+        bad([](FrameSpec& f) { f.LayerCode = 0; }),
+        bad([](FrameSpec& f) { f.BitrateIndex = 0; }),
+        bad([](FrameSpec& f) { f.BitrateIndex = 15; }),
+        bad([](FrameSpec& f) { f.SampleRateIndex = 3; }),
+        bad([](FrameSpec& f) { f.Emphasis = 2; }),
     };
     for (const auto& spec : cases) {
         StreamBuilder s;
@@ -177,8 +255,8 @@ TEST_F(AnalyserTest, LeadingTagSizeReachingTheEndIsIgnored)
 TEST_F(AnalyserTest, TrailingTagIsReadAndExcludedFromTheAudio)
 {
     StreamBuilder s;
-    s.Frames(Frame128(), 30).Append(
-        test::MakeTagV1("Title", "Artist", "Album", "1999", "Comment", 17));
+    s.Frames(Frame128(), 30)
+        .Append(test::MakeTagV1("Title", "Artist", "Album", "1999", "Comment", 17));
     ASSERT_EQ(Analyse(s), ValidMpegFile);
     EXPECT_EQ(m_data.HasTagV1, 1);
     EXPECT_EQ(m_data.AudioEnd, 30 * 417);
@@ -324,7 +402,9 @@ TEST_F(FrameWalkTest, SteppingReportsEveryFrameButTheLast)
     std::int64_t position = m_data.AudioStart;
     std::int64_t last = 0;
     do {
-        last = StepFrame(m_file, work, position, m_data.FileSize, true, position);
+        const FrameStep step = StepFrame(m_file, work, position, m_data.FileSize, true);
+        last = step.Frame;
+        position = step.Next;
         if (position > 0)
             reported.push_back(last);
     } while (position != -1);
@@ -345,23 +425,21 @@ TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
         std::int64_t origin, boundary;
     };
     const Case cases[] = {
-        {0, 60 * 417},           // the end of the audio
-        {5 * 417, 5 * 417},    // a frame ends exactly at the origin
+        {0, 60 * 417},          // the end of the audio
+        {5 * 417, 5 * 417},     // a frame ends exactly at the origin
         {5 * 417 + 4, 5 * 417}, // byte origin - 4 is the first byte of frame 5
         {5 * 417 + 3, 4 * 417}, // ... and here the last byte of frame 4
         {5 * 417 + 200, 5 * 417},
     };
     for (const auto& c : cases) {
         MPEGData temp;
-        std::string bitrate;
-        EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, c.origin, 3, 1, bitrate), c.boundary)
-            << "origin " << c.origin;
-        EXPECT_EQ(bitrate, "128");
+        const FrameBoundary found = FindFrameBoundary(m_file, m_path, temp, c.origin, 3, 1);
+        EXPECT_EQ(found.Position, c.boundary) << "origin " << c.origin;
+        EXPECT_EQ(found.BitrateText, "128");
     }
     MPEGData temp;
-    std::string bitrate;
-    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 2, 1, bitrate), -1) << "other version";
-    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 3, 2, bitrate), -1) << "other layer";
+    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 2, 1).Position, -1) << "other version";
+    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 3, 2).Position, -1) << "other layer";
 }
 
 } // namespace
