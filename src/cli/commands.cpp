@@ -13,6 +13,7 @@
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/stream_info.h"
+#include "cli/json_text.h"
 
 namespace mevrada::cli {
 namespace {
@@ -54,38 +55,6 @@ number of entries of the level profile.
            GainProfile (one level 0..127 per frame; 64 for streams other than MPEG 1 Layer III)
   --help   this text
 )";
-
-// JSON string: UTF-8 passes through (invalid bytes become U+FFFD), specials are escaped.
-void WriteJsonString(std::ostream& out, std::string_view text)
-{
-    out << '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out << '\\' << static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int{c} << std::dec;
-            ++i;
-        } else if (c < 0x80) {
-            out << static_cast<char>(c);
-            ++i;
-        } else {
-            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-            bool valid = length > 0 && c < 0xF5 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k)
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            if (valid) {
-                out << text.substr(i, length);
-                i += length;
-            } else {
-                out << "\\ufffd";
-                ++i;
-            }
-        }
-    }
-    out << '"';
-}
 
 std::string TagJson(std::span<const std::uint8_t> field)
 {

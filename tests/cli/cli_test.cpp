@@ -21,17 +21,20 @@ Run Cli(std::vector<std::string> args)
     return {status, out.str(), err.str()};
 }
 
-std::string Fixture(const char* name) { return test::FixturePath(name).string(); }
+std::string Fixture(const char* name)
+{
+    return test::FixturePath(name).string();
+}
 
 TEST(CliInfo, ShowsStreamRowsTagAndGenre)
 {
     const auto run = Cli({"info", Fixture("tagged.mp3")});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* line : {"Size:            36,774 bytes", "Length of Song:  00:00:02",
-                             "Type:            MPEG Version 1 Layer III",
-                             "Bit Rate:        128 kbps", "Sampling Rate:   44100 Hz",
-                             "Check Sum:       No", "Title:           Fixture Title",
-                             "Year:            2004", "Genre:           Jazz"})
+    for (const char* line :
+         {"Size:            36,774 bytes", "Length of Song:  00:00:02",
+          "Type:            MPEG Version 1 Layer III", "Bit Rate:        128 kbps",
+          "Sampling Rate:   44100 Hz", "Check Sum:       No", "Title:           Fixture Title",
+          "Year:            2004", "Genre:           Jazz"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_EQ(run.err, "");
 }
@@ -51,8 +54,8 @@ TEST(CliInfo, JsonUsesTheRecordFieldNames)
           "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\""})
         EXPECT_NE(first.find(field), std::string::npos) << field << "\n" << first;
     EXPECT_EQ(first.rfind("{\"FileName\":\"", 0), 0u);
-    for (const char* field : {"\"TagTitle\":\"Fixture Title\"", "\"TagGenre\":8",
-                              "\"HasTagV2\":1", "\"TagV2Size\":285"})
+    for (const char* field : {"\"TagTitle\":\"Fixture Title\"", "\"TagGenre\":8", "\"HasTagV2\":1",
+                              "\"TagV2Size\":285"})
         EXPECT_NE(second.find(field), std::string::npos) << field << "\n" << second;
 }
 
@@ -61,8 +64,8 @@ TEST(CliInfo, JsonTextIsUtf8AndEscaped)
     test::TempDir dir;
     const auto path = dir.File("quote\"d.mp3");
     test::StreamBuilder s;
-    s.Frames(test::FrameSpec{}, 30).Append(
-        test::MakeTagV1("Caf\xE9 \"live\"", "AC\\DC", "", "", "", 255));
+    s.Frames(test::FrameSpec{}, 30)
+        .Append(test::MakeTagV1("Caf\xE9 \"live\"", "AC\\DC", "", "", "", 255));
     s.WriteTo(path);
     const auto run = Cli({"info", "--json", path.string()});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -72,12 +75,43 @@ TEST(CliInfo, JsonTextIsUtf8AndEscaped)
     EXPECT_NE(run.out.find("quote\\\"d.mp3"), std::string::npos);
 }
 
+TEST(CliInfo, JsonAudioStartFollowsTheInfoFrame)
+{
+    // lame's constant-bitrate file: a 417-byte "Info" frame, then 86 frames of 128 kbit/s.
+    const auto run = Cli({"info", "--json", Fixture("cbr_info.mp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* field : {"\"AudioStart\":417,", "\"AudioEnd\":36361,", "\"FrameCount\":86,",
+                              "\"XingFramesValid\":0,", "\"BitrateText\":\"128\""})
+        EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
+
+    const auto scan = Cli({"scan", Fixture("cbr_info.mp3")});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    EXPECT_NE(scan.out.find("FrameCount: 84\n"), std::string::npos) << scan.out;
+}
+
+TEST(CliInfo, JsonFileNameOfIllFormedUtf8BecomesValidUtf8)
+{
+    // File names are bytes: an overlong "/", a surrogate and a code point above U+10FFFF.
+    test::TempDir dir;
+    const std::filesystem::path path = dir.Path / "a\xC0\xAF-\xED\xA0\x80-\xF4\x90\x80\x80.mp3";
+    test::StreamBuilder s;
+    s.Frames(test::FrameSpec{}, 30);
+    s.WriteTo(path);
+    const auto run = Cli({"info", "--json", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(
+        run.out.find("a\\ufffd\\ufffd-\\ufffd\\ufffd\\ufffd-\\ufffd\\ufffd\\ufffd\\ufffd.mp3\""),
+        std::string::npos)
+        << run.out;
+}
+
 TEST(CliInfo, InvalidFilesAreReportedAndFailTheRun)
 {
     test::TempDir dir;
     const auto text = dir.File("notes.txt");
     test::WriteFile(text, {'h', 'e', 'l', 'l', 'o'});
-    const auto run = Cli({"info", text.string(), Fixture("mono.mp3"), dir.File("gone.mp3").string()});
+    const auto run =
+        Cli({"info", text.string(), Fixture("mono.mp3"), dir.File("gone.mp3").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(text.string() + ": Not a Valid MPEG File."), std::string::npos);
     EXPECT_NE(run.err.find("gone.mp3: Not a Valid MPEG File."), std::string::npos);
