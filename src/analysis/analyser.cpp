@@ -116,13 +116,46 @@ struct FrameHeader
         return Sync == 0xFF && Byte1 >= 0xE0 && VersionCode != 1 && LayerCode != 0 &&
                BitrateIndex != 0 && BitrateIndex != 15 && SampleRateIndex != 3 && Emphasis != 2;
     }
-    int Kbps() const { return BitrateKbps(VersionCode, LayerCode, BitrateIndex); }
-    // Frame length in bytes before truncation (valid headers only).
-    double Length() const
-    {
-        return FrameLength(VersionCode, LayerCode, Kbps(), SampleRateIndex, Padding);
-    }
+    // Bitrate in kbit/s and Trunc(L), the frame length in whole bytes (valid headers only).
+    int Kbps() const;
+    std::int64_t Bytes() const;
 };
+
+// Bitrates and whole frame lengths of every code combination, worked out once from the tables:
+// the walk looks them up for every frame.
+struct FrameGeometry
+{
+    std::uint16_t Kbps[4][4][16];        // [version][layer][bitrate index]
+    std::uint16_t Bytes[4][4][16][4][2]; // [version][layer][bitrate index][rate index][padding]
+};
+
+const FrameGeometry Geometry = [] {
+    FrameGeometry g{};
+    for (int version = 0; version < 4; ++version)
+        for (int layer = 0; layer < 4; ++layer)
+            for (int bitrate = 1; bitrate < 15; ++bitrate) {
+                if (version == 1 || layer == 0)
+                    continue;
+                const int kbps = BitrateKbps(version, layer, bitrate);
+                g.Kbps[version][layer][bitrate] = static_cast<std::uint16_t>(kbps);
+                for (int rate = 0; rate < 3; ++rate)
+                    for (int padding = 0; padding < 2; ++padding)
+                        g.Bytes[version][layer][bitrate][rate][padding] =
+                            static_cast<std::uint16_t>(
+                                FrameLength(version, layer, kbps, rate, padding));
+            }
+    return g;
+}();
+
+int FrameHeader::Kbps() const
+{
+    return Geometry.Kbps[VersionCode][LayerCode][BitrateIndex];
+}
+
+std::int64_t FrameHeader::Bytes() const
+{
+    return Geometry.Bytes[VersionCode][LayerCode][BitrateIndex][SampleRateIndex][Padding];
+}
 
 FrameHeader DecodeHeader(const std::uint8_t b[4])
 {
@@ -297,7 +330,7 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     if (!r.Forward && (h.VersionCode != r.MatchVersion || h.LayerCode != r.MatchLayer))
         return false;
     StoreHeader(h, data);
-    const auto frameBytes = static_cast<std::int64_t>(h.Length());
+    const std::int64_t frameBytes = h.Bytes();
     found.FramePos = p;
     found.FrameBytes = frameBytes;
     found.FrameKbps = h.Kbps();
