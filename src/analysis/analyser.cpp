@@ -579,7 +579,8 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
     r.AssumeTagV1 = AssumeTagV1 != 0;
     r.KnownSize = KnownSize;
     const ScanResult found = Run(file, FileName, Data, r);
-    if (found.LastKbps >= 0)
+    // BitrateOut may be the record's own BitrateText, which a full analysis has completed.
+    if (found.LastKbps >= 0 && &BitrateOut != &Data.BitrateText)
         SetDecimal(BitrateOut, found.LastKbps);
     NextPos = found.NextPos;
     return found.Result;

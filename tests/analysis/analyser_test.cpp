@@ -415,6 +415,49 @@ TEST_F(FrameWalkTest, SteppingReportsEveryFrameButTheLast)
     EXPECT_TRUE(m_file.IsOpen());
 }
 
+TEST_F(FrameWalkTest, ElevenArgumentFormServesAllThreeModes)
+{
+    // 20 frames at 128 kbit/s, then 20 at 160 (522 bytes): variable bitrate, no Xing frame.
+    StreamBuilder s;
+    s.Frames(Frame128(), 20).Frames(FrameAt(10), 20);
+    m_path = m_dir.File("in.mp3").string();
+    s.WriteTo(m_path);
+
+    // Full analysis, with the record's own bitrate text as BitrateOut: it keeps "VBR".
+    std::int64_t next = 5;
+    ASSERT_EQ(
+        AnalyseMpegFile(m_file, 1, m_path, m_data, 0, 0, 0, m_data.BitrateText, 0, 0, 0, next),
+        ValidMpegFile);
+    EXPECT_EQ(next, -1);
+    EXPECT_EQ(m_data.BitrateText, "VBR");
+    EXPECT_FALSE(m_file.IsOpen());
+
+    // Stepping, with one position variable as StartPos and NextPos.
+    m_file.Open(m_path);
+    MPEGData work = m_data;
+    std::string bitrate;
+    std::int64_t position = 19 * 417;
+    EXPECT_EQ(AnalyseMpegFile(m_file, 1, m_path, work, position, 0, 0, bitrate, 0, 1,
+                              m_data.FileSize, position),
+              19 * 417);
+    EXPECT_EQ(position, 20 * 417);
+    EXPECT_EQ(bitrate, "128");
+    EXPECT_EQ(AnalyseMpegFile(m_file, 1, m_path, work, position, 0, 0, bitrate, 0, 1,
+                              m_data.FileSize, position),
+              20 * 417);
+    EXPECT_EQ(bitrate, "160");
+    EXPECT_TRUE(m_file.IsOpen());
+    m_file.Close();
+
+    // Backward search from the middle of frame 25.
+    MPEGData temp;
+    EXPECT_EQ(AnalyseMpegFile(m_file, 0, m_path, temp, 20 * 417 + 5 * 522 + 100, 3, 1, bitrate, 0,
+                              0, 0, next),
+              20 * 417 + 5 * 522);
+    EXPECT_EQ(bitrate, "160");
+    EXPECT_EQ(next, -1);
+}
+
 TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
 {
     StreamBuilder s;
