@@ -94,12 +94,12 @@ bool FileLooksUsable(const std::string& path)
 //   G padding, H private, I channel mode, J mode extension, K copyright, L original, M emphasis
 struct FrameHeader
 {
-    std::uint8_t Sync = 0; // byte 0 and the top three bits of byte 1 (0xFF, >= 0xE0)
-    std::uint8_t Byte1 = 0;
-    std::uint8_t VersionCode = 0;     // B: 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5, 1 reserved
-    std::uint8_t LayerCode = 0;       // C: 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
-    std::uint8_t ProtectionBit = 0;   // D: 0 = a CRC follows the header
-    std::uint8_t BitrateIndex = 0;    // E: 1..14; 0 (free format) and 15 are not used
+    std::uint8_t Sync = 0;          // byte 0: all eight bits of A (0xFF)
+    std::uint8_t Byte1 = 0;         // byte 1 whole: the last three bits of A make it at least 0xE0
+    std::uint8_t VersionCode = 0;   // B: 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5, 1 reserved
+    std::uint8_t LayerCode = 0;     // C: 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
+    std::uint8_t ProtectionBit = 0; // D: 0 = a CRC follows the header
+    std::uint8_t BitrateIndex = 0;  // E: 1..14; 0 (free format) and 15 are not used
     std::uint8_t SampleRateIndex = 0; // F: 0..2; 3 is reserved
     std::uint8_t Padding = 0;         // G: one byte more
     std::uint8_t PrivateBit = 0;      // H
