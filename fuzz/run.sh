@@ -28,6 +28,10 @@ cmake --build "$build" -j"${JOBS:-2}" --target mevrada_fuzz
 # The seed corpus stays as committed; new inputs collect in the build folder.
 mkdir -p "$build/corpus" "$build/artifacts"
 cd "$build"
-exec ./bin/mevrada_fuzz -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
-    -max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=512 -artifact_prefix="$build/artifacts/" \
+parallel=()
+if [ "$jobs" -gt 1 ]; then
+    parallel=(-jobs="$jobs" -workers="$jobs") # each process logs to fuzz-N.log here
+fi
+exec ./bin/mevrada_fuzz -max_total_time="$seconds" "${parallel[@]}" -max_len=8192 \
+    -rss_limit_mb=2048 -malloc_limit_mb=512 -artifact_prefix="$build/artifacts/" \
     "$build/corpus" "$here/corpus" "$root/tests/data/fuzz"
