@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
 #include "frame_synth.h"
 
 namespace mevrada {
@@ -145,6 +146,11 @@ TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
         EXPECT_EQ(m_data.FrameCount, c.frames);
         EXPECT_EQ(m_data.BitrateText, "128");
         EXPECT_EQ(m_data.XingFramesValid, 0);
+        // The walk reports every audio frame but the last; the scan's count is one less.
+        GainProfileData profile;
+        std::uint8_t cancelled = 0;
+        ASSERT_EQ(RunGainScan(m_file, m_data, profile, cancelled), GainScanResult::Completed);
+        EXPECT_EQ(m_data.FrameCount, c.frames - 2);
     }
 }
 
