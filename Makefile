@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize format format-check bench clean
+.PHONY: all deps configure build run test test-sanitize format format-check bench fuzz clean
 
 all: build
 
@@ -44,5 +44,10 @@ bench: build
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench
 	bench/run.sh $(BUILD_DIR)/bin
 
+# The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for
+# FUZZ_SECONDS (120). Not part of make test, which needs no clang.
+fuzz:
+	JOBS=$(JOBS) fuzz/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz

@@ -2,7 +2,10 @@
 //
 // Usage: mevrada_bench FIXTURE.mp3 [MEGABYTES]
 // Builds a file of about MEGABYTES (default 100) by repeating the audio frames of FIXTURE,
-// reads it once so that it sits in the page cache, then prints the best of five runs of each.
+// reads it once so that it sits in the page cache, then times ROUNDS (default 15) rounds of
+// the full analysis, the gain scan and `cat FILE > /dev/null`, taking turns so that a noisy
+// neighbour slows all three alike. Prints the median, the fastest and the slowest round of
+// each, and the median over the rounds of the ratio scan / cat measured side by side.
 
 #include <algorithm>
 #include <chrono>
@@ -22,15 +25,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename F> double BestSeconds(F&& run)
+template <typename F> double Seconds(F&& run)
 {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Spread
+{
+    double Median, Low, High;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
 }
 
 std::vector<char> ReadAll(const std::string& path)
@@ -50,6 +62,7 @@ int main(int argc, char** argv)
     }
     const std::string fixture = argv[1];
     const long megabytes = argc > 2 ? std::atol(argv[2]) : 100;
+    const int rounds = std::max(argc > 3 ? std::atoi(argv[3]) : 15, 1);
 
     AnalysisFile file;
     MPEGData source;
@@ -71,34 +84,44 @@ int main(int argc, char** argv)
             out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
     }
     const auto size = std::filesystem::file_size(path);
-    const std::string cat = "cat '" + path + "' > /dev/null";
-    if (std::system(cat.c_str()) != 0) // warms the page cache
+    const std::string catCommand = "cat '" + path + "' > /dev/null";
+    if (std::system(catCommand.c_str()) != 0) // warms the page cache
         return 1;
 
     MPEGData data;
-    const double analysis = BestSeconds([&] { AnalyseFile(file, path, data); });
-    const std::int32_t analysedFrames = data.FrameCount;
-
     std::int32_t frames = 0;
-    const double scan = BestSeconds([&] {
-        MPEGData copy = data;
-        GainProfileData profile;
-        std::uint8_t cancelled = 0;
-        RunGainScan(file, copy, profile, cancelled);
-        frames = profile.GainProfileLast + 1;
-    });
-    const double catSeconds = BestSeconds([&] {
-        if (std::system(cat.c_str()) != 0)
-            std::exit(1);
-    });
+    std::vector<double> analysis, scan, cat, ratio;
+    for (int round = 0; round < rounds; ++round) {
+        analysis.push_back(Seconds([&] { AnalyseFile(file, path, data); }));
+        const double scanned = Seconds([&] {
+            MPEGData copy = data;
+            GainProfileData profile;
+            std::uint8_t cancelled = 0;
+            RunGainScan(file, copy, profile, cancelled);
+            frames = profile.GainProfileLast + 1;
+        });
+        const double catted = Seconds([&] {
+            if (std::system(catCommand.c_str()) != 0)
+                std::exit(1);
+        });
+        scan.push_back(scanned);
+        cat.push_back(catted);
+        ratio.push_back(scanned / catted);
+    }
 
+    const auto print = [](const char* what, const Spread& s, double scale, const char* unit) {
+        std::printf("%-21s%10.3f %s  (fastest %.3f, slowest %.3f)\n", what, s.Median * scale, unit,
+                    s.Low * scale, s.High * scale);
+    };
     std::printf("file                 %s (%.1f MB, %d frames from %s)\n", path.c_str(), size / 1e6,
-                analysedFrames, fixture.c_str());
-    std::printf("full analysis        %10.3f ms\n", analysis * 1e3);
-    std::printf("gain scan            %10.3f ms  (%.1f ns per frame, %d frames)\n", scan * 1e3,
-                scan * 1e9 / std::max(frames, 1), frames);
-    std::printf("cat FILE > /dev/null %10.3f ms  (for scale)\n", catSeconds * 1e3);
-    std::printf("scan / cat           %10.2f\n", scan / catSeconds);
+                data.FrameCount, fixture.c_str());
+    std::printf("rounds               %d, median (fastest, slowest)\n", rounds);
+    print("full analysis", SpreadOf(analysis), 1e3, "ms");
+    print("gain scan", SpreadOf(scan), 1e3, "ms");
+    std::printf("                     %.1f ns per frame, %d frames walked\n",
+                SpreadOf(scan).Median * 1e9 / std::max(frames, 1), frames);
+    print("cat FILE > /dev/null", SpreadOf(cat), 1e3, "ms");
+    print("scan / cat", SpreadOf(ratio), 1, "");
     if (!std::getenv("MEVRADA_BENCH_KEEP"))
         std::filesystem::remove(path);
     return 0;

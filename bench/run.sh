@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (make bench). Argument: the folder that holds the built programs.
+# BENCH_ROUNDS (default 15) rounds of each measurement; the figures are medians with the
+# fastest and slowest round beside them, because a shared machine is noisy.
 set -euo pipefail
 bindir=${1:-build/bin}
 here=$(cd "$(dirname "$0")" && pwd)
-"$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100
+"$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100 "${BENCH_ROUNDS:-15}"

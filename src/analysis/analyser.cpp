@@ -1,10 +1,10 @@
 #include "analysis/analyser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <limits>
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
@@ -70,9 +70,141 @@ std::uint32_t ReadBigEndian32(AnalysisFile& file, std::int64_t pos)
     return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-// Offset of the Xing header from the frame start: behind the 4-byte header and the side
+// A frame count computed in 64 bits, kept in the record's 32-bit field: a count that does not
+// fit is held at the largest value instead of wrapping to a negative one.
+std::int32_t ClampedFrameCount(std::int64_t frames)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(frames, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Frame header, 32 bits:  AAAAAAAA AAABBCCD EEEEFFGH IIJJKLMM
+//   A sync, B version, C layer, D protection, E bitrate index, F sample-rate index,
+//   G padding, H private, I channel mode, J mode extension, K copyright, L original, M emphasis
+struct FrameHeader
+{
+    std::uint8_t Sync = 0;          // byte 0: all eight bits of A (0xFF)
+    std::uint8_t Byte1 = 0;         // byte 1 whole: the last three bits of A make it at least 0xE0
+    std::uint8_t VersionCode = 0;   // B: 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5, 1 reserved
+    std::uint8_t LayerCode = 0;     // C: 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
+    std::uint8_t ProtectionBit = 0; // D: 0 = a CRC follows the header
+    std::uint8_t BitrateIndex = 0;  // E: 1..14; 0 (free format) and 15 are not used
+    std::uint8_t SampleRateIndex = 0; // F: 0..2; 3 is reserved
+    std::uint8_t Padding = 0;         // G: one byte more
+    std::uint8_t PrivateBit = 0;      // H
+    std::uint8_t ChannelMode = 0;     // I: 3 = single channel
+    std::uint8_t ModeExtension = 0;   // J
+    std::uint8_t CopyrightBit = 0;    // K
+    std::uint8_t OriginalBit = 0;     // L
+    std::uint8_t Emphasis = 0;        // M: 2 is reserved
+
+    // The one validity check: the sync bits are set and no field holds a reserved or unusable
+    // code.
+    bool IsValid() const
+    {
+        return Sync == 0xFF && Byte1 >= 0xE0 && VersionCode != 1 && LayerCode != 0 &&
+               BitrateIndex != 0 && BitrateIndex != 15 && SampleRateIndex != 3 && Emphasis != 2;
+    }
+    // Bitrate in kbit/s and Trunc(L), the frame length in whole bytes (valid headers only).
+    int Kbps() const;
+    std::int64_t Bytes() const;
+};
+
+// Bitrates and whole frame lengths of every code combination, worked out once from the tables:
+// the walk looks them up for every frame.
+struct FrameGeometry
+{
+    std::uint16_t Kbps[4][4][16];        // [version][layer][bitrate index]
+    std::uint16_t Bytes[4][4][16][4][2]; // [version][layer][bitrate index][rate index][padding]
+};
+
+const FrameGeometry Geometry = [] {
+    FrameGeometry g{};
+    for (int version = 0; version < 4; ++version)
+        for (int layer = 0; layer < 4; ++layer)
+            for (int bitrate = 1; bitrate < 15; ++bitrate) {
+                if (version == 1 || layer == 0)
+                    continue;
+                const int kbps = BitrateKbps(version, layer, bitrate);
+                g.Kbps[version][layer][bitrate] = static_cast<std::uint16_t>(kbps);
+                for (int rate = 0; rate < 3; ++rate)
+                    for (int padding = 0; padding < 2; ++padding)
+                        g.Bytes[version][layer][bitrate][rate][padding] =
+                            static_cast<std::uint16_t>(
+                                FrameLength(version, layer, kbps, rate, padding));
+            }
+    return g;
+}();
+
+int FrameHeader::Kbps() const
+{
+    return Geometry.Kbps[VersionCode][LayerCode][BitrateIndex];
+}
+
+std::int64_t FrameHeader::Bytes() const
+{
+    return Geometry.Bytes[VersionCode][LayerCode][BitrateIndex][SampleRateIndex][Padding];
+}
+
+FrameHeader DecodeHeader(const std::uint8_t b[4])
+{
+    FrameHeader h;
+    h.Sync = b[0];
+    h.Byte1 = b[1];
+    h.VersionCode = (b[1] >> 3) & 3;
+    h.LayerCode = (b[1] >> 1) & 3;
+    h.ProtectionBit = b[1] & 1;
+    h.BitrateIndex = b[2] >> 4;
+    h.SampleRateIndex = (b[2] >> 2) & 3;
+    h.Padding = (b[2] >> 1) & 1;
+    h.PrivateBit = b[2] & 1;
+    h.ChannelMode = b[3] >> 6;
+    h.ModeExtension = (b[3] >> 4) & 3;
+    h.CopyrightBit = (b[3] >> 3) & 1;
+    h.OriginalBit = (b[3] >> 2) & 1;
+    h.Emphasis = b[3] & 3;
+    return h;
+}
+
+void StoreHeader(const FrameHeader& h, MPEGData& data)
+{
+    data.VersionCode = h.VersionCode;
+    data.LayerCode = h.LayerCode;
+    data.ProtectionBit = h.ProtectionBit;
+    SetDecimal(data.BitrateText, h.Kbps());
+    data.SampleRateIndex = h.SampleRateIndex;
+    data.PrivateBit = h.PrivateBit;
+    data.ChannelMode = h.ChannelMode;
+    data.ModeExtension = h.ModeExtension;
+    data.CopyrightBit = h.CopyrightBit;
+    data.OriginalBit = h.OriginalBit;
+    data.Emphasis = h.Emphasis;
+}
+
+// The header at pos, read only as far as a frame start is possible there.
+FrameHeader HeaderAt(AnalysisFile& file, std::int64_t pos)
+{
+    std::uint8_t b[4];
+    b[0] = file.ReadByte(pos);
+    if (b[0] != 0xFF)
+        return {};
+    file.Read(pos, b, 4);
+    return DecodeHeader(b);
+}
+
+// The header frame an encoder writes first: a frame laid out like audio whose side
+// information is zero and followed by a tag, "Xing" for a variable bitrate stream and "Info"
+// for a constant one. It decodes as silence and is not audio.
+enum class HeaderFrameTag
+{
+    None,
+    Xing,
+    Info,
+};
+
+// Offset of the tag from the frame start: behind the 4-byte header and the Layer III side
 // information (32, 17 or 9 bytes). A CRC is not allowed for.
-int XingOffset(int versionCode, int channelMode)
+int HeaderFrameTagOffset(int versionCode, int channelMode)
 {
     const bool mono = channelMode == 3;
     if (versionCode == 3)
@@ -80,135 +212,247 @@ int XingOffset(int versionCode, int channelMode)
     return mono ? 13 : 21;
 }
 
-// What the frame scan found, beyond what it stores in the record.
+HeaderFrameTag ReadHeaderFrameTag(AnalysisFile& file, std::int64_t x)
+{
+    std::uint8_t id[4];
+    file.Read(x, id, 4);
+    if (std::memcmp(id, "Xing", 4) == 0)
+        return HeaderFrameTag::Xing;
+    if (std::memcmp(id, "Info", 4) == 0)
+        return HeaderFrameTag::Info;
+    return HeaderFrameTag::None;
+}
+
+// Xing header at x:  "Xing", flags (32 bits, big-endian), then, each present only with its
+// flag, the frame count (flag 1, 32 bits), the byte count (flag 2), a 100-byte seek table
+// (flag 4) and a quality value (flag 8). The frame count and the seek table are read at the
+// places they have when every flag before them is set, as encoders write them.
+void ReadXingHeader(AnalysisFile& file, std::int64_t x, MPEGData& data)
+{
+    data.BitrateText = "VBR";
+    const std::uint8_t flags = file.ReadByte(x + 7);
+    if (flags & 4)
+        data.XingTocValid = 1;
+    if (flags & 1) {
+        // A count above 2^31 - 1 reads as negative and is not used.
+        const auto frames = static_cast<std::int32_t>(ReadBigEndian32(file, x + 8));
+        if (frames > 0)
+            data.FrameCount = frames;
+        data.XingFramesValid = frames > 0 ? 1 : 0;
+    }
+    if (data.XingTocValid) {
+        file.Read(x + 16, data.XingToc.data(), 100);
+        // A table whose second half holds a zero is unusable.
+        for (int i = 50; i < 100; ++i)
+            if (data.XingToc[i] == 0)
+                data.XingTocValid = 0;
+    }
+}
+
+// One call of the analyser, as its arguments describe it.
+struct Request
+{
+    bool Forward = true;
+    bool FileIsOpen = false; // frame stepping: KnownSize, no leading tag, no header frame test
+    std::int64_t StartPos = 0;
+    std::uint8_t MatchVersion = 0;
+    std::uint8_t MatchLayer = 0;
+    bool AssumeTagV1 = false;
+    std::int64_t KnownSize = 0;
+
+    bool FullAnalysis() const { return Forward && !FileIsOpen; }
+};
+
+// What the frame scan found.
 struct ScanResult
 {
     std::int64_t Result = -1;
-    std::int64_t FramePos = -1;  // start of the frame found (a Xing frame included)
+    std::int64_t NextPos = -1;
+    std::int64_t FramePos = -1;  // start of the frame found (a Xing or Info frame included)
     std::int64_t FrameBytes = 0; // its length, Trunc(L)
     int FrameKbps = 0;           // its bitrate
+    int LastKbps = -1;           // bitrate of the last header that reached the confirmation
 };
 
-struct ScanArgs
+// The window of the byte-by-byte scan: positions from First towards Last, both examined,
+// and the end of the stream that a frame may reach.
+struct ScanWindow
 {
-    bool Forward;
-    bool FileIsOpen;
-    std::uint8_t MatchVersion;
-    std::uint8_t MatchLayer;
+    std::int64_t First;
+    std::int64_t Last;
+    std::int64_t End;
 };
 
-// The byte-by-byte scan for a frame header between p and the limit (the limit itself is not
-// examined). The record receives each candidate's fields as they are decoded.
-ScanResult ScanForFrame(AnalysisFile& file, MPEGData& data, const ScanArgs& args, std::int64_t p,
-                        std::int64_t limit, std::int64_t end, std::string& bitrateOut,
-                        std::int64_t& nextPos)
+// The search window is bounded by a tenth of the file and by 512 KiB, so that a file with no
+// frames near where the search starts is rejected quickly. A backward search looks back at
+// least 8 KiB, so that the samples of a short stream reach the frame before their origin.
+constexpr std::int64_t MinBackwardBytes = 8192;
+
+ScanWindow ForwardWindow(const MPEGData& data)
+{
+    std::int64_t limit = data.AudioStart + std::min(data.FileSize / 10, MaxScanBytes);
+    if (limit < MinForwardLimit || limit > data.AudioEnd)
+        limit = data.AudioEnd - 4;
+    // The limit itself is not examined, but the first position always is.
+    return {data.AudioStart, std::max(limit - 1, data.AudioStart), data.AudioEnd};
+}
+
+ScanWindow BackwardWindow(const MPEGData& data, std::int64_t origin)
+{
+    const std::int64_t first = origin - 4;
+    std::int64_t last = origin - std::max(data.FileSize / 10, MinBackwardBytes) + 1;
+    if (first - (last - 1) > MaxScanBytes)
+        last = first - MaxScanBytes + 1;
+    // A window that reaches before the file ends at its first byte, which is examined. A
+    // window whose first position lies before the file examines nothing.
+    return {first, std::max<std::int64_t>(last, 0), origin};
+}
+
+// Tests the header at p (valid, and of the requested version and layer when searching
+// backward) and, when it is one, what follows it. Returns true when the scan ends at p.
+bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::int64_t p,
+                   std::int64_t end, ScanResult& found)
+{
+    const FrameHeader h = HeaderAt(file, p);
+    if (!h.IsValid())
+        return false;
+    if (!r.Forward && (h.VersionCode != r.MatchVersion || h.LayerCode != r.MatchLayer))
+        return false;
+    StoreHeader(h, data);
+    const std::int64_t frameBytes = h.Bytes();
+    found.FramePos = p;
+    found.FrameBytes = frameBytes;
+    found.FrameKbps = h.Kbps();
+
+    if (r.FullAnalysis()) {
+        const std::int64_t x = p + HeaderFrameTagOffset(h.VersionCode, h.ChannelMode);
+        const HeaderFrameTag tag = ReadHeaderFrameTag(file, x);
+        if (tag != HeaderFrameTag::None) {
+            // Nothing but the tag is read from an "Info" frame: its counts go stale when a
+            // file is cut, and the stream it opens stays constant-bitrate.
+            if (tag == HeaderFrameTag::Xing)
+                ReadXingHeader(file, x, data);
+            data.AudioStart = p + frameBytes;
+            found.Result = ValidMpegFile;
+            return true;
+        }
+    }
+
+    const std::int64_t next = p + frameBytes;
+    found.LastKbps = found.FrameKbps;
+    if ((!r.Forward || r.FileIsOpen) && next == end) {
+        found.Result = next;
+        return true;
+    }
+    // Accept the candidate only if another header of the same version and layer starts where
+    // it ends (only its first two bytes are compared).
+    if (next >= end - 3 || file.ReadByte(next) != 0xFF)
+        return false;
+    const std::uint8_t n1 = file.ReadByte(next + 1);
+    const int version = (n1 >> 3) & 3;
+    const int layer = (n1 >> 1) & 3;
+    if (n1 < 0xE0 || version == 1 || version != h.VersionCode || layer == 0 || layer != h.LayerCode)
+        return false;
+    if (!r.Forward) {
+        found.Result = next;
+    } else if (r.FileIsOpen) {
+        found.NextPos = next;
+        found.Result = p;
+    } else {
+        data.AudioStart = p;
+        found.Result = ValidMpegFile;
+    }
+    return true;
+}
+
+ScanResult ScanForFrame(AnalysisFile& file, MPEGData& data, const Request& r, const ScanWindow& w)
 {
     ScanResult found;
-    for (;;) {
-        // Header bits: byte 0 = sync, byte 1 = 111BBCCD, byte 2 = EEEEFFGH, byte 3 = IIJJKLMM.
-        const std::uint8_t b0 = file.ReadByte(p);
-        const std::uint8_t b1 = b0 == 0xFF ? file.ReadByte(p + 1) : 0;
-        if (b1 >= 0xE0) {
-            data.VersionCode = (b1 >> 3) & 3;
-            const bool versionOk =
-                data.VersionCode != 1 && (args.Forward || data.VersionCode == args.MatchVersion);
-            if (versionOk)
-                data.LayerCode = (b1 >> 1) & 3;
-            if (versionOk && data.LayerCode != 0 &&
-                (args.Forward || data.LayerCode == args.MatchLayer)) {
-                data.ProtectionBit = b1 & 1;
-                const std::uint8_t b2 = file.ReadByte(p + 2);
-                const int bitrateIndex = b2 >> 4;
-                if (bitrateIndex != 0 && bitrateIndex != 15) {
-                    const int kbps = BitrateKbps(data.VersionCode, data.LayerCode, bitrateIndex);
-                    SetDecimal(data.BitrateText, kbps);
-                    data.SampleRateIndex = (b2 >> 2) & 3;
-                    if (data.SampleRateIndex != 3) {
-                        const int padding = (b2 >> 1) & 1;
-                        data.PrivateBit = b2 & 1;
-                        const std::uint8_t b3 = file.ReadByte(p + 3);
-                        data.Emphasis = b3 & 3;
-                        if (data.Emphasis != 2) {
-                            data.ChannelMode = b3 >> 6;
-                            data.ModeExtension = (b3 >> 4) & 3;
-                            data.CopyrightBit = (b3 >> 3) & 1;
-                            data.OriginalBit = (b3 >> 2) & 1;
-                            const double length = FrameLength(data.VersionCode, data.LayerCode,
-                                                              kbps, data.SampleRateIndex, padding);
-                            const auto frameBytes = static_cast<std::int64_t>(length);
-                            found.FramePos = p;
-                            found.FrameBytes = frameBytes;
-                            found.FrameKbps = kbps;
+    const std::int64_t step = r.Forward ? 1 : -1;
+    for (std::int64_t p = w.First; r.Forward ? p <= w.Last : p >= w.Last; p += step) {
+        if (TestCandidate(file, data, r, p, w.End, found))
+            return found;
+        ProcessMessages();
+    }
+    found.Result = -1;
+    return found;
+}
 
-                            // A Xing header in the first frame: the frame carries no audio and
-                            // the stream has a variable bitrate.
-                            if (args.Forward && !args.FileIsOpen) {
-                                const std::int64_t x =
-                                    p + XingOffset(data.VersionCode, data.ChannelMode);
-                                std::uint8_t id[4];
-                                file.Read(x, id, 4);
-                                if (std::memcmp(id, "Xing", 4) == 0) {
-                                    data.BitrateText = "VBR";
-                                    const std::uint8_t flags = file.ReadByte(x + 7);
-                                    if (flags & 4)
-                                        data.XingTocValid = 1;
-                                    if (flags & 1) {
-                                        const auto frames =
-                                            static_cast<std::int32_t>(ReadBigEndian32(file, x + 8));
-                                        if (frames > 0)
-                                            data.FrameCount = frames;
-                                        data.XingFramesValid = frames > 0 ? 1 : 0;
-                                    }
-                                    if (data.XingTocValid) {
-                                        file.Read(x + 16, data.XingToc.data(), 100);
-                                        // A table whose second half holds a zero is unusable.
-                                        for (int i = 50; i < 100; ++i)
-                                            if (data.XingToc[i] == 0)
-                                                data.XingTocValid = 0;
-                                    }
-                                    data.AudioStart = p + frameBytes;
-                                    found.Result = ValidMpegFile;
-                                    return found;
-                                }
-                            }
+// The common start of every call: size, leading tag, trailing tag and the scan window, then
+// the scan. `file` is open.
+ScanResult RunOnOpenFile(AnalysisFile& file, const std::string& path, MPEGData& data,
+                         const Request& r)
+{
+    if (&data.FileName != &path)
+        data.FileName = path;
+    if (r.FileIsOpen) {
+        data.FileSize = r.KnownSize;
+        data.AudioStart = r.StartPos;
+    } else {
+        data.FileSize = file.Size();
+        data.AudioStart = 0;
+    }
+    data.AudioEnd = data.FileSize;
+    std::int64_t origin = r.StartPos > 0 ? r.StartPos : data.FileSize;
 
-                            const std::int64_t next = p + frameBytes;
-                            if (&bitrateOut != &data.BitrateText)
-                                SetDecimal(bitrateOut, kbps);
-                            if ((!args.Forward || args.FileIsOpen) && next == end) {
-                                found.Result = next;
-                                return found;
-                            }
-                            // Accept the candidate only if another header of the same version
-                            // and layer starts where it ends.
-                            if (next < end - 3 && file.ReadByte(next) == 0xFF) {
-                                const std::uint8_t n1 = file.ReadByte(next + 1);
-                                const int version = (n1 >> 3) & 3;
-                                const int layer = (n1 >> 1) & 3;
-                                if (n1 >= 0xE0 && version != 1 && version == data.VersionCode &&
-                                    layer != 0 && layer == data.LayerCode) {
-                                    if (!args.Forward) {
-                                        found.Result = next;
-                                    } else if (args.FileIsOpen) {
-                                        nextPos = next;
-                                        found.Result = p;
-                                    } else {
-                                        data.AudioStart = p;
-                                        found.Result = ValidMpegFile;
-                                    }
-                                    return found;
-                                }
-                            }
-                        }
-                    }
-                }
+    if (r.FullAnalysis() && r.StartPos <= 0) {
+        data.HasTagV2 = 0;
+        data.TagV2Size = 0;
+        std::uint8_t head[10];
+        file.Read(0, head, 3);
+        if (IsLeadingTagMarker(head)) {
+            file.Read(6, head + 6, 4);
+            const std::int64_t size = LeadingTagSize(head[6], head[7], head[8], head[9]);
+            // A size that reaches the end of the audio is not believed.
+            if (data.AudioStart + size < data.AudioEnd) {
+                data.TagV2Size = size;
+                data.AudioStart += size;
+                data.HasTagV2 = 1;
             }
         }
-        p += args.Forward ? 1 : -1;
-        ProcessMessages();
-        if (args.Forward ? p >= limit : p <= limit)
-            return found;
     }
+
+    data.TagTitle.fill(0);
+    data.TagArtist.fill(0);
+    data.TagAlbum.fill(0);
+    data.TagYear.fill(0);
+    data.TagComment.fill(0);
+    data.TagGenre = 0;
+    data.HasTagV1 = 0;
+    data.XingFramesValid = 0;
+    data.XingTocValid = 0;
+
+    const auto tagSize = static_cast<std::int64_t>(TagV1Size);
+    if (r.AssumeTagV1) {
+        data.AudioEnd -= tagSize;
+        origin -= tagSize;
+    } else if (data.FileSize - tagSize >= 0 && origin > tagSize) {
+        std::uint8_t marker[3];
+        file.Read(data.FileSize - tagSize, marker, 3);
+        if (std::memcmp(marker, "TAG", 3) == 0) {
+            data.HasTagV1 = 1;
+            std::array<std::uint8_t, TagV1BodySize> body;
+            file.Read(data.FileSize - tagSize + 3, body.data(), body.size());
+            SetTagBody(data, body);
+            data.AudioEnd -= tagSize;
+            origin -= tagSize; // also when the origin lies in the middle of the file
+        }
+    }
+
+    const ScanWindow window = r.Forward ? ForwardWindow(data) : BackwardWindow(data, origin);
+    return ScanForFrame(file, data, r, window);
+}
+
+// A backward search inside a full analysis, on the file it holds open.
+ScanResult NestedBoundarySearch(AnalysisFile& file, const std::string& path, MPEGData& sample,
+                                std::int64_t origin, const MPEGData& first)
+{
+    Request r;
+    r.Forward = false;
+    r.StartPos = origin;
+    r.MatchVersion = first.VersionCode;
+    r.MatchLayer = first.LayerCode;
+    return RunOnOpenFile(file, path, sample, r);
 }
 
 // Bitrate samples, end of audio and frame count: the part of a full analysis after the first
@@ -217,53 +461,93 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
                               const ScanResult& first)
 {
     MPEGData sample;
-    std::string rates[4];
-    std::int64_t ignored = -1;
-    const std::int64_t audioEnd = AnalyseMpegFile(file, 0, path, sample, 0, data.VersionCode,
-                                                  data.LayerCode, rates[0], 0, 0, 0, ignored);
-    if (audioEnd == -1)
+    int rates[4];
+    const ScanResult end = NestedBoundarySearch(file, path, sample, 0, data);
+    if (end.Result == -1)
         return NotValid;
-    data.AudioEnd = audioEnd;
+    data.AudioEnd = end.Result;
+    rates[0] = end.LastKbps;
+    // The audio must hold at least one frame after a header frame.
+    if (data.AudioStart >= data.AudioEnd)
+        return NotValid;
+
+    // Geometry of the frame the last sample stands for.
+    int lastVersion = sample.VersionCode;
+    int lastLayer = sample.LayerCode;
+    int lastRateIndex = sample.SampleRateIndex;
 
     const std::int64_t quarter = data.FileSize / 4;
     const std::int64_t origins[3] = {quarter, data.FileSize / 2, quarter * 3};
     for (int i = 0; i < 3; ++i) {
-        // A search whose origin lies inside a large leading tag (cover art) or inside the first
-        // frame would have to find a frame before the first one; the first frame stands in.
-        if (data.HasTagV2 && origins[i] < first.FramePos + first.FrameBytes + 4) {
-            SetDecimal(rates[i + 1], first.FrameKbps);
+        // A search whose origin lies before the end of the first frame + 4 would have to find
+        // a frame before the first one (inside a leading tag, say, or before the start of a
+        // short stream): the first frame stands in.
+        if (origins[i] < first.FramePos + first.FrameBytes + 4) {
+            rates[i + 1] = first.FrameKbps;
+            lastVersion = data.VersionCode;
+            lastLayer = data.LayerCode;
+            lastRateIndex = data.SampleRateIndex;
             continue;
         }
-        if (AnalyseMpegFile(file, 0, path, sample, origins[i], data.VersionCode, data.LayerCode,
-                            rates[i + 1], 0, 0, 0, ignored) == -1)
+        const ScanResult found = NestedBoundarySearch(file, path, sample, origins[i], data);
+        if (found.Result == -1)
             return NotValid;
+        rates[i + 1] = found.LastKbps;
+        lastVersion = sample.VersionCode;
+        lastLayer = sample.LayerCode;
+        lastRateIndex = sample.SampleRateIndex;
     }
 
     if (data.BitrateText != "VBR") {
-        for (const auto& rate : rates)
-            if (rate != data.BitrateText)
+        const int firstKbps = DecimalValue(data.BitrateText);
+        for (const int rate : rates)
+            if (rate != firstKbps)
                 data.BitrateText = "VBR";
     }
 
     if (!data.XingFramesValid) {
         const std::int64_t audioBytes = data.AudioEnd - data.AudioStart;
         if (data.BitrateText != "VBR") {
-            data.FrameCount = static_cast<std::int32_t>(audioBytes / first.FrameBytes);
+            // L is the length of the frame the forward scan stopped at, padding included (the
+            // "Info" frame when there is one).
+            data.FrameCount = ClampedFrameCount(audioBytes / first.FrameBytes);
         } else {
             // Without a frame count the average of the four samples gives an average frame
             // length (without padding), in the geometry of the last sampled frame.
             int sum = 0;
-            for (const auto& rate : rates)
-                sum += DecimalValue(rate);
-            const double length = FrameLength(sample.VersionCode, sample.LayerCode, sum / 4,
-                                              sample.SampleRateIndex, 0);
+            for (const int rate : rates)
+                sum += rate;
+            const double length = FrameLength(lastVersion, lastLayer, sum / 4, lastRateIndex, 0);
             const auto averageBytes = static_cast<std::int64_t>(length);
             if (averageBytes <= 0)
                 return NotValid;
-            data.FrameCount = static_cast<std::int32_t>(audioBytes / averageBytes);
+            data.FrameCount = ClampedFrameCount(audioBytes / averageBytes);
         }
     }
     return ValidMpegFile;
+}
+
+// One whole call: opens the file unless the caller holds it open, runs it, completes a full
+// analysis and closes the file again. Never throws.
+ScanResult Run(AnalysisFile& file, const std::string& path, MPEGData& data, const Request& r)
+{
+    ScanResult found;
+    if (!r.FileIsOpen && !FileExistsAndNotEmpty(path))
+        return found;
+    try {
+        if (!r.FileIsOpen)
+            file.Open(path);
+        found = RunOnOpenFile(file, path, data, r);
+        if (r.FullAnalysis() && found.Result == ValidMpegFile)
+            found.Result = CompleteAnalysis(file, path, data, found);
+    } catch (const std::exception&) {
+        // A read outside the file or a failed read: the file is not usable as MPEG audio.
+        found.Result = -1;
+        found.NextPos = -1;
+    }
+    if (!r.FileIsOpen)
+        file.Close();
+    return found;
 }
 
 } // namespace
@@ -275,126 +559,54 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
                              std::uint8_t FileIsOpen, std::int64_t KnownSize, std::int64_t& NextPos)
 {
     NextPos = -1;
-    const bool forward = Direction == 1;
-    const bool fullAnalysis = forward && !FileIsOpen;
-    if (!FileIsOpen && !FileExistsAndNotEmpty(FileName))
-        return -1;
-
-    std::int64_t result = -1;
-    try {
-        if (&Data.FileName != &FileName)
-            Data.FileName = FileName;
-        if (FileIsOpen) {
-            Data.FileSize = KnownSize;
-            Data.AudioStart = StartPos;
-        } else {
-            file.Open(FileName);
-            Data.FileSize = file.Size();
-            Data.AudioStart = 0;
-        }
-        Data.AudioEnd = Data.FileSize;
-        std::int64_t origin = StartPos > 0 ? StartPos : Data.FileSize;
-
-        if (fullAnalysis && StartPos <= 0) {
-            Data.HasTagV2 = 0;
-            Data.TagV2Size = 0;
-            std::uint8_t head[10];
-            file.Read(0, head, 3);
-            if (IsLeadingTagMarker(head)) {
-                file.Read(6, head + 6, 4);
-                const std::int64_t size = LeadingTagSize(head[6], head[7], head[8], head[9]);
-                // A size that reaches the end of the audio is not believed.
-                if (Data.AudioStart + size < Data.AudioEnd) {
-                    Data.TagV2Size = size;
-                    Data.AudioStart += size;
-                    Data.HasTagV2 = 1;
-                }
-            }
-        }
-
-        Data.TagTitle.fill(0);
-        Data.TagArtist.fill(0);
-        Data.TagAlbum.fill(0);
-        Data.TagYear.fill(0);
-        Data.TagComment.fill(0);
-        Data.TagGenre = 0;
-        Data.HasTagV1 = 0;
-        Data.XingFramesValid = 0;
-        Data.XingTocValid = 0;
-
-        const auto tagSize = static_cast<std::int64_t>(TagV1Size);
-        if (AssumeTagV1) {
-            Data.AudioEnd -= tagSize;
-            origin -= tagSize;
-        } else if (Data.FileSize - tagSize >= 0 && origin > tagSize) {
-            std::uint8_t marker[3];
-            file.Read(Data.FileSize - tagSize, marker, 3);
-            if (std::memcmp(marker, "TAG", 3) == 0) {
-                Data.HasTagV1 = 1;
-                std::array<std::uint8_t, TagV1BodySize> body;
-                file.Read(Data.FileSize - tagSize + 3, body.data(), body.size());
-                SetTagBody(Data, body);
-                Data.AudioEnd -= tagSize;
-                origin -= tagSize; // also when the origin lies in the middle of the file
-            }
-        }
-
-        std::int64_t p;
-        std::int64_t limit;
-        std::int64_t end;
-        if (forward) {
-            p = Data.AudioStart;
-            limit = Data.AudioStart + std::min(Data.FileSize / 10, MaxScanBytes);
-            if (limit < MinForwardLimit || limit > Data.AudioEnd)
-                limit = Data.AudioEnd - 4;
-            end = Data.AudioEnd;
-        } else {
-            limit = std::max<std::int64_t>(origin - Data.FileSize / 10, 0);
-            p = origin - 4;
-            if (p - limit > MaxScanBytes)
-                limit = p - MaxScanBytes;
-            end = origin;
-        }
-
-        const ScanArgs args{forward, FileIsOpen != 0, MatchVersion, MatchLayer};
-        const ScanResult found = ScanForFrame(file, Data, args, p, limit, end, BitrateOut, NextPos);
-        result = found.Result;
-        if (fullAnalysis && result == ValidMpegFile)
-            result = CompleteAnalysis(file, FileName, Data, found);
-    } catch (const std::exception&) {
-        // A read outside the file or a failed read: the file is not usable as MPEG audio.
-        result = -1;
-        NextPos = -1;
-    }
-    if (!FileIsOpen)
-        file.Close();
-    return result;
+    Request r;
+    r.Forward = Direction == 1;
+    r.FileIsOpen = FileIsOpen != 0;
+    r.StartPos = StartPos;
+    r.MatchVersion = MatchVersion;
+    r.MatchLayer = MatchLayer;
+    r.AssumeTagV1 = AssumeTagV1 != 0;
+    r.KnownSize = KnownSize;
+    const ScanResult found = Run(file, FileName, Data, r);
+    // BitrateOut may be the record's own BitrateText, which a full analysis has completed.
+    if (found.LastKbps >= 0 && &BitrateOut != &Data.BitrateText)
+        SetDecimal(BitrateOut, found.LastKbps);
+    NextPos = found.NextPos;
+    return found.Result;
 }
 
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data)
 {
-    std::string bitrate;
-    std::int64_t next = -1;
-    return static_cast<std::int32_t>(
-        AnalyseMpegFile(file, 1, path, data, 0, 0, 0, bitrate, 0, 0, 0, next));
+    return static_cast<std::int32_t>(Run(file, path, data, Request{}).Result);
 }
 
-std::int64_t StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
-                       std::int64_t fileSize, bool assumeTagV1, std::int64_t& nextPos)
+FrameStep StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
+                    std::int64_t fileSize, bool assumeTagV1)
 {
-    std::string bitrate;
+    Request r;
+    r.FileIsOpen = true;
+    r.StartPos = startPos;
+    r.AssumeTagV1 = assumeTagV1;
+    r.KnownSize = fileSize;
     // The walk's record already names the file it walks.
-    return AnalyseMpegFile(file, 1, data.FileName, data, startPos, 0, 0, bitrate,
-                           assumeTagV1 ? 1 : 0, 1, fileSize, nextPos);
+    const ScanResult found = Run(file, data.FileName, data, r);
+    return {found.Result, found.NextPos};
 }
 
-std::int64_t FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,
-                               std::int64_t startPos, std::uint8_t matchVersion,
-                               std::uint8_t matchLayer, std::string& bitrateOut)
+FrameBoundary FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,
+                                std::int64_t startPos, std::uint8_t matchVersion,
+                                std::uint8_t matchLayer)
 {
-    std::int64_t next = -1;
-    return AnalyseMpegFile(file, 0, path, data, startPos, matchVersion, matchLayer, bitrateOut, 0,
-                           0, 0, next);
+    Request r;
+    r.Forward = false;
+    r.StartPos = startPos;
+    r.MatchVersion = matchVersion;
+    r.MatchLayer = matchLayer;
+    const ScanResult found = Run(file, path, data, r);
+    FrameBoundary boundary{found.Result, {}};
+    if (found.LastKbps >= 0)
+        SetDecimal(boundary.BitrateText, found.LastKbps);
+    return boundary;
 }
 
 } // namespace mevrada

@@ -1,7 +1,8 @@
 #pragma once
 // The MP3 file analyser: the one reader of MPEG frames. It works in three modes:
-//  - full analysis: finds the first frame (after a leading tag), a Xing header, a trailing
-//    ID3 v1 tag, the end of the audio, constant or variable bitrate and the frame count;
+//  - full analysis: finds the first frame (after a leading tag), a Xing or Info header frame,
+//    a trailing ID3 v1 tag, the end of the audio, constant or variable bitrate and the frame
+//    count;
 //  - frame stepping: through a file the caller holds open, from one frame to the next;
 //  - boundary search: backward from a byte position to a frame boundary.
 // Every mode scans byte by byte within a bounded window and calls ProcessMessages() after
@@ -35,21 +36,33 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
 // `file` itself.
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data);
 
+// One step of a frame walk.
+struct FrameStep
+{
+    // Start of the frame found; the end of the audio when the frame found ends exactly there;
+    // -1 when no frame was found or a read failed.
+    std::int64_t Frame = -1;
+    // Start of the frame after it; -1 when Frame is the end of the audio or -1.
+    std::int64_t Next = -1;
+};
+
 // One step of a frame walk through the open `file` of `fileSize` bytes, starting at startPos.
-// Returns the start of the frame found and sets nextPos to the frame after it. When the frame
-// found ends exactly at the end of the audio it returns that end and leaves nextPos at -1; when
-// no frame is found (or a read fails) it returns -1 with nextPos -1. `data`'s header fields are
-// those of the frame found; data.FileName must name the file `file` holds open. Pass the walk's
-// position variable as both startPos and nextPos.
-std::int64_t StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
-                       std::int64_t fileSize, bool assumeTagV1, std::int64_t& nextPos);
+// `data`'s header fields become those of the frame found; data.FileName must name the file
+// `file` holds open. The walk continues from Next while Next is above 0.
+FrameStep StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
+                    std::int64_t fileSize, bool assumeTagV1);
+
+struct FrameBoundary
+{
+    std::int64_t Position = -1; // -1 when no boundary was found
+    std::string BitrateText;    // kbit/s of the frame that ends at Position
+};
 
 // Backward search in the file at `path` (opened and closed here) for a frame of the given
-// version and layer codes: returns the start of the frame that holds byte startPos - 4, or
-// startPos itself when a frame ends exactly there (startPos 0 = the end of the audio); -1 when
-// none is found. bitrateOut receives the bitrate text of the frame that confirmed the result.
-std::int64_t FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,
-                               std::int64_t startPos, std::uint8_t matchVersion,
-                               std::uint8_t matchLayer, std::string& bitrateOut);
+// version and layer codes: the start of the frame that holds byte startPos - 4, or startPos
+// itself when a frame ends exactly there (startPos 0 = the end of the audio).
+FrameBoundary FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,
+                                std::int64_t startPos, std::uint8_t matchVersion,
+                                std::uint8_t matchLayer);
 
 } // namespace mevrada

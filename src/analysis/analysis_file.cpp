@@ -98,7 +98,8 @@ void AnalysisFile::Fill(std::int64_t pos, bool backward)
 
 std::uint8_t AnalysisFile::ReadByteSlow(std::int64_t pos)
 {
-    if (pos >= m_size - TailSize && pos < m_size && m_fd >= 0) {
+    // pos >= 0 first: in a file shorter than the tail, m_size - TailSize is negative.
+    if (pos >= 0 && pos >= m_size - TailSize && pos < m_size && m_fd >= 0) {
         if (m_tail.empty()) {
             m_tailStart = std::max<std::int64_t>(0, m_size - TailSize);
             m_tail.resize(static_cast<std::size_t>(m_size - m_tailStart));

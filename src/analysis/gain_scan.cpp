@@ -7,6 +7,11 @@
 #include "base/process_messages.h"
 
 namespace mevrada {
+namespace {
+// The shortest frame there is: MPEG 2 Layer III at 8 kbit/s and 24000 Hz,
+// 72 * 8000 / 24000 = 24 bytes.
+constexpr std::int64_t SmallestFrameBytes = 24;
+} // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
                            std::uint8_t& ScanCancelled,
@@ -32,13 +37,19 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         file.Open(data.FileName);
         // The analyser overwrites the header fields of this copy with those of every frame it
         // finds, so CRC presence and channel mode are taken per frame.
-        profile.GainProfile.reserve(static_cast<std::size_t>(std::max(data.FrameCount, 0)) + 2);
+        // The frame count may come from a header in the file: never reserve more entries than
+        // the file has room for frames.
+        const std::int64_t roomForFrames = data.FileSize / SmallestFrameBytes + 1;
+        profile.GainProfile.reserve(static_cast<std::size_t>(
+            std::clamp<std::int64_t>(data.FrameCount, 0, roomForFrames) + 2));
         MPEGData frame = data;
         std::int64_t position = data.AudioStart;
         do {
             ProcessMessages();
-            const std::int64_t start =
-                StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0, position);
+            const FrameStep step =
+                StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0);
+            const std::int64_t start = step.Frame;
+            position = step.Next;
             // A walk that ends reports no frame: the last frame (the one that ends exactly at
             // the end of the audio) leaves the position at -1 and gets no entry.
             if (position > 0) {
@@ -66,8 +77,10 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
             }
             if (++sinceBar == progressStep) {
                 sinceBar = 0;
-                setBar(static_cast<int>(static_cast<double>(profile.GainProfileLast) /
-                                        data.FrameCount * 100));
+                // A frame count from a Xing header may be below the frames walked.
+                const double percent =
+                    static_cast<double>(profile.GainProfileLast) / data.FrameCount * 100;
+                setBar(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
             }
         } while (position != -1);
         file.Close();

@@ -8,8 +8,11 @@
 
 namespace mevrada::cli {
 
-// Writes text as a JSON string, quotes included. Valid UTF-8 passes through; bytes that are not
-// part of a valid sequence become U+FFFD; quotes, backslashes and control characters are escaped.
+// Writes `text` as a JSON string, quotes included. Well-formed UTF-8 passes through; every
+// byte that does not begin a well-formed sequence (a stray continuation byte, an overlong
+// form, a surrogate, a code point above U+10FFFF, a sequence cut short) is written as
+// \ufffd, so the output is always valid UTF-8. Quote, backslash and control characters are
+// escaped.
 void WriteJsonString(std::ostream& out, std::string_view text);
 
 // Writes one JSON object, field by field, and closes it with "}\n" when it goes out of scope.

@@ -1,5 +1,7 @@
 #include "editor/time_text.h"
 
+#include <limits>
+
 #include "analysis/mpeg_tables.h"
 
 namespace mevrada {
@@ -17,9 +19,18 @@ void AppendField(std::string& text, unsigned value)
 std::int32_t FramesToHundredths(std::int64_t frames)
 {
     // The float constant is widened, not rounded to 2.6, so products fall just short of the
-    // exact multiple: 10 frames are 25 hundredths.
-    return static_cast<std::int32_t>(static_cast<long double>(frames) *
-                                     static_cast<long double>(FrameHundredths));
+    // exact multiple: 10 frames are 25 hundredths. Above about 826 million frames the product
+    // no longer fits the 32-bit result, which then holds its largest value (and the smallest
+    // below zero) instead of an undefined conversion.
+    const long double product =
+        static_cast<long double>(frames) * static_cast<long double>(FrameHundredths);
+    constexpr auto Largest = std::numeric_limits<std::int32_t>::max();
+    constexpr auto Smallest = std::numeric_limits<std::int32_t>::min();
+    if (product >= static_cast<long double>(Largest))
+        return Largest;
+    if (product <= static_cast<long double>(Smallest))
+        return Smallest;
+    return static_cast<std::int32_t>(product);
 }
 
 std::string FormatTimeText(std::int32_t hundredths)

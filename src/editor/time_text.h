@@ -8,7 +8,8 @@
 
 namespace mevrada {
 
-// Trunc(frames * FrameHundredths), the product formed in extended precision.
+// Trunc(frames * FrameHundredths), the product formed in extended precision; held at the
+// int32 range when it does not fit.
 std::int32_t FramesToHundredths(std::int64_t frames);
 
 // Eight digits HHMMSSXX (hours may take three digits), each field an 8-bit value.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
 #include "frame_synth.h"
 
 namespace mevrada {
@@ -113,17 +114,94 @@ TEST_F(AnalyserTest, AHeaderCountsOnlyWhenAnotherFollowsWhereItsFrameEnds)
     EXPECT_EQ(Analyse(one), NotValid);
 }
 
-TEST_F(AnalyserTest, ShortStreamsNeedEveryBackwardSearchToReachAFrame)
+TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
 {
-    // Each backward search looks back a tenth of the file at most, and must reach the start
-    // of the frame before the one that holds its origin - 4: with 417-byte frames the
-    // quarter sample of 17 frames (1772 - 4) cannot look back to byte 834, with 18 it can.
-    const std::pair<int, bool> cases[] = {{2, false}, {10, false}, {17, false}, {18, true}};
-    for (const auto& [frames, valid] : cases) {
+    // Every backward search looks back at least 8192 bytes, down to byte 0 itself, and a
+    // bitrate sample whose origin lies before the end of the first frame + 4 takes the first
+    // frame's bitrate. One frame is still not enough: the forward scan needs a second header
+    // to confirm the first. With an "Info" frame ahead, the audio starts after it.
+    struct Case
+    {
+        int frames;
+        bool infoFrame;
+        bool valid;
+    };
+    const Case cases[] = {{1, false, false}, {2, false, true}, {5, false, true}, {17, false, true},
+                          {18, false, true}, {2, true, true},  {5, true, true},  {17, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, info frame " << c.infoFrame);
+        test::XingSpec info;
+        info.Marker = "Info";
+        info.Frames = 999; // never read from an "Info" frame
         StreamBuilder s;
-        s.Frames(Frame128(), frames);
-        EXPECT_EQ(Analyse(s) == ValidMpegFile, valid) << frames << " frames";
+        if (c.infoFrame)
+            s.Xing(Frame128(), info);
+        s.Frames(Frame128(), c.frames);
+        ASSERT_EQ(Analyse(s) == ValidMpegFile, c.valid);
+        if (!c.valid)
+            continue;
+        const std::int64_t audioStart = c.infoFrame ? 417 : 0;
+        EXPECT_EQ(m_data.AudioStart, audioStart);
+        EXPECT_EQ(m_data.AudioEnd, audioStart + 417 * c.frames);
+        EXPECT_EQ(m_data.FrameCount, c.frames);
+        EXPECT_EQ(m_data.BitrateText, "128");
+        EXPECT_EQ(m_data.XingFramesValid, 0);
+        // The walk reports every audio frame but the last; the scan's count is one less.
+        GainProfileData profile;
+        std::uint8_t cancelled = 0;
+        ASSERT_EQ(RunGainScan(m_file, m_data, profile, cancelled), GainScanResult::Completed);
+        EXPECT_EQ(m_data.FrameCount, c.frames - 2);
     }
+}
+
+TEST_F(AnalyserTest, InfoFrameIsAHeaderOfAConstantStream)
+{
+    // The frame count of an "Info" frame is not used, and the stream is counted with the
+    // length of the "Info" frame: a padded one (418 bytes) counts 418-byte frames.
+    FrameSpec padded = Frame128();
+    padded.Padding = 1;
+    test::XingSpec info;
+    info.Marker = "Info";
+    info.Frames = 7;
+    for (int i = 0; i < 100; ++i)
+        info.Toc[i] = static_cast<std::uint8_t>(i + 1);
+    StreamBuilder s;
+    s.Xing(padded, info).Frames(Frame128(), 40);
+    ASSERT_EQ(Analyse(s), ValidMpegFile);
+    EXPECT_EQ(m_data.AudioStart, 418);
+    EXPECT_EQ(m_data.FrameCount, 40 * 417 / 418);
+    EXPECT_EQ(m_data.BitrateText, "128");
+    EXPECT_EQ(m_data.XingFramesValid, 0);
+    EXPECT_EQ(m_data.XingTocValid, 0);
+
+    // A stream of another bitrate behind it still shows the bitrate of the "Info" frame when
+    // all samples agree with it, and "VBR" when one does not.
+    StreamBuilder other;
+    other.Xing(Frame128(), info).Frames(FrameAt(10), 40);
+    ASSERT_EQ(Analyse(other), ValidMpegFile);
+    EXPECT_EQ(m_data.AudioStart, 417);
+    EXPECT_EQ(m_data.BitrateText, "VBR");
+}
+
+TEST_F(AnalyserTest, HeaderFrameLongerThanTheFileIsNotValid)
+{
+    // A Xing frame of 1440 bytes (320 kbit/s at 32000 Hz) in a file that ends before it does,
+    // with two frames inside its length: the audio would start after the end of the file.
+    FrameSpec big;
+    big.BitrateIndex = 14;
+    big.SampleRateIndex = 2;
+    test::XingSpec xing;
+    xing.Frames = 5;
+    auto bytes = test::MakeXingFrame(big, xing);
+    bytes.resize(100);
+    StreamBuilder s;
+    s.Append(bytes).Frames(Frame128(), 2);
+    EXPECT_EQ(Analyse(s), NotValid);
+
+    // Nor is a file that is only a header frame.
+    StreamBuilder lone;
+    lone.Xing(Frame128(), xing);
+    EXPECT_EQ(Analyse(lone), NotValid);
 }
 
 TEST_F(AnalyserTest, InvalidHeaderCodesAreSkipped)
@@ -324,7 +402,9 @@ TEST_F(FrameWalkTest, SteppingReportsEveryFrameButTheLast)
     std::int64_t position = m_data.AudioStart;
     std::int64_t last = 0;
     do {
-        last = StepFrame(m_file, work, position, m_data.FileSize, true, position);
+        const FrameStep step = StepFrame(m_file, work, position, m_data.FileSize, true);
+        last = step.Frame;
+        position = step.Next;
         if (position > 0)
             reported.push_back(last);
     } while (position != -1);
@@ -333,6 +413,49 @@ TEST_F(FrameWalkTest, SteppingReportsEveryFrameButTheLast)
     // The last call returns the end of the audio and leaves the position at -1.
     EXPECT_EQ(last, m_data.AudioEnd);
     EXPECT_TRUE(m_file.IsOpen());
+}
+
+TEST_F(FrameWalkTest, ElevenArgumentFormServesAllThreeModes)
+{
+    // 20 frames at 128 kbit/s, then 20 at 160 (522 bytes): variable bitrate, no Xing frame.
+    StreamBuilder s;
+    s.Frames(Frame128(), 20).Frames(FrameAt(10), 20);
+    m_path = m_dir.File("in.mp3").string();
+    s.WriteTo(m_path);
+
+    // Full analysis, with the record's own bitrate text as BitrateOut: it keeps "VBR".
+    std::int64_t next = 5;
+    ASSERT_EQ(
+        AnalyseMpegFile(m_file, 1, m_path, m_data, 0, 0, 0, m_data.BitrateText, 0, 0, 0, next),
+        ValidMpegFile);
+    EXPECT_EQ(next, -1);
+    EXPECT_EQ(m_data.BitrateText, "VBR");
+    EXPECT_FALSE(m_file.IsOpen());
+
+    // Stepping, with one position variable as StartPos and NextPos.
+    m_file.Open(m_path);
+    MPEGData work = m_data;
+    std::string bitrate;
+    std::int64_t position = 19 * 417;
+    EXPECT_EQ(AnalyseMpegFile(m_file, 1, m_path, work, position, 0, 0, bitrate, 0, 1,
+                              m_data.FileSize, position),
+              19 * 417);
+    EXPECT_EQ(position, 20 * 417);
+    EXPECT_EQ(bitrate, "128");
+    EXPECT_EQ(AnalyseMpegFile(m_file, 1, m_path, work, position, 0, 0, bitrate, 0, 1,
+                              m_data.FileSize, position),
+              20 * 417);
+    EXPECT_EQ(bitrate, "160");
+    EXPECT_TRUE(m_file.IsOpen());
+    m_file.Close();
+
+    // Backward search from the middle of frame 25.
+    MPEGData temp;
+    EXPECT_EQ(AnalyseMpegFile(m_file, 0, m_path, temp, 20 * 417 + 5 * 522 + 100, 3, 1, bitrate, 0,
+                              0, 0, next),
+              20 * 417 + 5 * 522);
+    EXPECT_EQ(bitrate, "160");
+    EXPECT_EQ(next, -1);
 }
 
 TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
@@ -353,15 +476,13 @@ TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
     };
     for (const auto& c : cases) {
         MPEGData temp;
-        std::string bitrate;
-        EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, c.origin, 3, 1, bitrate), c.boundary)
-            << "origin " << c.origin;
-        EXPECT_EQ(bitrate, "128");
+        const FrameBoundary found = FindFrameBoundary(m_file, m_path, temp, c.origin, 3, 1);
+        EXPECT_EQ(found.Position, c.boundary) << "origin " << c.origin;
+        EXPECT_EQ(found.BitrateText, "128");
     }
     MPEGData temp;
-    std::string bitrate;
-    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 2, 1, bitrate), -1) << "other version";
-    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 3, 2, bitrate), -1) << "other layer";
+    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 2, 1).Position, -1) << "other version";
+    EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 3, 2).Position, -1) << "other layer";
 }
 
 } // namespace

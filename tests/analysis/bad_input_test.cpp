@@ -38,8 +38,6 @@ TEST(BadInput, FilesThatAreNotMpegAudioAreRejected)
     const auto text = std::string("Dear diary,\nToday I made an MP3 file. Or did I?\n");
     std::vector<std::uint8_t> truncatedInFirstFrame = Frames(1);
     truncatedInFirstFrame.resize(200);
-    std::vector<std::uint8_t> endsInSecondFrame = Frames(2);
-    endsInSecondFrame.resize(600);
     std::vector<std::uint8_t> tagOnly = test::MakeLeadingTag(4000);
     std::vector<std::uint8_t> tagPastEnd = test::MakeLeadingTagRaw({0x7F, 0x7F, 0x7F, 0x7F}, 90);
     std::vector<std::uint8_t> trailingTagOnly = test::MakeTagV1("a", "b", "c", "d", "e", 1);
@@ -52,7 +50,6 @@ TEST(BadInput, FilesThatAreNotMpegAudioAreRejected)
         {"more random bytes", RandomBytes(3000, 11)},
         {"text", std::vector<std::uint8_t>(text.begin(), text.end())},
         {"truncated inside its first frame", truncatedInFirstFrame},
-        {"ends inside its second frame", endsInSecondFrame},
         {"a leading tag and nothing else", tagOnly},
         {"leading tag size past the end", tagPastEnd},
         {"an ID3 v1 tag and nothing else", trailingTagOnly},
@@ -114,6 +111,14 @@ TEST(BadInput, StreamCutInsideAFrameEndsAtTheLastWholeFrame)
     std::uint8_t cancelled = 0;
     EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, 49);
+
+    // The same holds for a stream cut inside its second frame: one whole frame.
+    bytes = Frames(2);
+    bytes.resize(600);
+    test::WriteFile(path, bytes);
+    ASSERT_EQ(AnalyseFile(file, path, data), ValidMpegFile);
+    EXPECT_EQ(data.AudioEnd, 417);
+    EXPECT_EQ(data.FrameCount, 1);
 }
 
 TEST(BadInput, FileShrunkAfterAnalysisFailsTheScanCleanly)

@@ -1,6 +1,9 @@
 // Real encoder output (lame, twolame; see tests/data/README.md). The expected values were
-// read off the files with a hex dump and an independent frame walk.
+// read off the files with a hex dump and an independent frame walk, and the frame counts are
+// checked once more against libmpg123's own scan of each file.
 #include <gtest/gtest.h>
+
+#include <mpg123.h>
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
@@ -21,6 +24,23 @@ struct Fixture
     bool gains;                // MPEG 1 Layer III
 };
 
+// Audio frames of a file as libmpg123 counts them in a full scan; like the analyser it takes a
+// Xing or Info frame for a header, not for audio.
+long DecoderFrameCount(const std::string& path)
+{
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        return -1;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    long frames = -1;
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK && mpg123_scan(handle) == MPG123_OK)
+        frames = static_cast<long>(mpg123_framelength(handle));
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return frames;
+}
+
 const Fixture Fixtures[] = {
     {"cbr128.mp3", 0, 35944, 86, "128", 3, 1, 1, 0, 0, 0, 0, 85, true},
     {"crc.mp3", 0, 35944, 86, "128", 3, 1, 0, 0, 0, 0, 0, 85, true},
@@ -29,8 +49,10 @@ const Fixture Fixtures[] = {
     {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 44, false},
     {"layer2.mp2", 0, 53210, 85, "192", 3, 2, 1, 0, 0, 0, 0, 84, false},
     {"vbr_xing.mp3", 417, 20893, 86, "VBR", 3, 1, 1, 1, 0, 0, 1, 85, true},
-    // lame's "Info" frame of a constant-bitrate file is taken as an ordinary frame.
-    {"tagged.mp3", 285, 36646, 87, "128", 3, 1, 1, 0, 1, 1, 0, 86, true},
+    // lame's "Info" frame of a constant-bitrate file is a header, not audio: the audio starts
+    // after it, the stream stays constant-bitrate and its frames are counted from the sizes.
+    {"cbr_info.mp3", 417, 36361, 86, "128", 3, 1, 1, 0, 0, 0, 0, 85, true},
+    {"tagged.mp3", 702, 36646, 86, "128", 3, 1, 1, 0, 1, 1, 0, 85, true},
 };
 
 class FixtureTest : public testing::TestWithParam<Fixture>
@@ -54,12 +76,15 @@ TEST_P(FixtureTest, AnalysisAndScan)
     EXPECT_EQ(data.HasTagV1, f.hasTagV1);
     EXPECT_EQ(data.HasTagV2, f.hasTagV2);
     EXPECT_EQ(data.XingFramesValid, f.xingFrames);
+    const long decoderFrames = DecoderFrameCount(data.FileName);
+    EXPECT_EQ(data.FrameCount, decoderFrames);
 
     GainProfileData profile;
     std::uint8_t cancelled = 0;
     ASSERT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, f.framesWalked);
     EXPECT_EQ(data.FrameCount, f.framesWalked - 1);
+    EXPECT_EQ(data.FrameCount, decoderFrames - 2);
     if (f.gains) {
         // Real music: levels vary, and lame's gains lie well inside 0..255.
         EXPECT_GT(data.AverageGain, 100);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "editor/time_text.h"
@@ -100,7 +102,17 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
 TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
 {
     const std::pair<std::int64_t, std::int32_t> cases[] = {
-        {10, 25}, {100, 259}, {192, 499}, {193, 501}, {34615, 89998}, {0, 0}};
+        {10, 25},
+        {100, 259},
+        {192, 499},
+        {193, 501},
+        {34615, 89998},
+        {0, 0},
+        // Beyond the 32-bit range the result holds at its ends instead of wrapping.
+        {825'000'000, 2'144'999'921},
+        {1'000'000'000, std::numeric_limits<std::int32_t>::max()},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int32_t>::max()},
+        {-1'000'000'000, std::numeric_limits<std::int32_t>::min()}};
     for (const auto& [frames, hundredths] : cases)
         EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames << " frames";
 }

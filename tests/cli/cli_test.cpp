@@ -75,6 +75,36 @@ TEST(CliInfo, JsonTextIsUtf8AndEscaped)
     EXPECT_NE(run.out.find("quote\\\"d.mp3"), std::string::npos);
 }
 
+TEST(CliInfo, JsonAudioStartFollowsTheInfoFrame)
+{
+    // lame's constant-bitrate file: a 417-byte "Info" frame, then 86 frames of 128 kbit/s.
+    const auto run = Cli({"info", "--json", Fixture("cbr_info.mp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* field : {"\"AudioStart\":417,", "\"AudioEnd\":36361,", "\"FrameCount\":86,",
+                              "\"XingFramesValid\":0,", "\"BitrateText\":\"128\""})
+        EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
+
+    const auto scan = Cli({"scan", Fixture("cbr_info.mp3")});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    EXPECT_NE(scan.out.find("FrameCount: 84\n"), std::string::npos) << scan.out;
+}
+
+TEST(CliInfo, JsonFileNameOfIllFormedUtf8BecomesValidUtf8)
+{
+    // File names are bytes: an overlong "/", a surrogate and a code point above U+10FFFF.
+    test::TempDir dir;
+    const std::filesystem::path path = dir.Path / "a\xC0\xAF-\xED\xA0\x80-\xF4\x90\x80\x80.mp3";
+    test::StreamBuilder s;
+    s.Frames(test::FrameSpec{}, 30);
+    s.WriteTo(path);
+    const auto run = Cli({"info", "--json", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(
+        run.out.find("a\\ufffd\\ufffd-\\ufffd\\ufffd\\ufffd-\\ufffd\\ufffd\\ufffd\\ufffd.mp3\""),
+        std::string::npos)
+        << run.out;
+}
+
 TEST(CliInfo, InvalidFilesAreReportedAndFailTheRun)
 {
     test::TempDir dir;

@@ -32,6 +32,8 @@ lame --quiet -t -p -b 128 -m s "$work/signal.wav" "$here/crc.mp3"
 lame --quiet -t -b 64 -m j "$work/signal22.wav" "$here/mpeg2.mp3"
 lame --quiet -t -b 32 -m j "$work/signal11.wav" "$here/mpeg25.mp3"
 twolame --quiet -b 192 -m s "$work/signal.wav" "$here/layer2.mp2"
+# lame's default for a constant bitrate: an "Info" frame first, laid out like a Xing frame.
+lame --quiet -b 128 -m s "$work/signal.wav" "$here/cbr_info.mp3"
 # Leading ID3 v2 and trailing ID3 v1 tag; the Info frame is kept here on purpose (a real CBR
 # file whose first frame after the tag is an "Info" frame, not a "Xing" one).
 lame --quiet -b 128 -m s --add-id3v2 --tt "Fixture Title" --ta "Fixture Artist" \
