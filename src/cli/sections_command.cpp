@@ -109,8 +109,8 @@ later (one earlier at the end), as in the editor.
                 return UsageError(output.Err, Name(), "S must be a section number from 1");
             section = *value;
         }
-        const auto atTexts = args.Has("--at") ? SplitCommas(args.Values.at("--at"))
-                                              : std::vector<std::string>{};
+        const auto atTexts =
+            args.Has("--at") ? SplitCommas(args.Values.at("--at")) : std::vector<std::string>{};
 
         const std::string& path = args.Operands.front();
         AnalysisFile file;
@@ -190,9 +190,8 @@ private:
         for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
             const SectionRange range = model.Section(s);
             out << "Section " << s << ": frames " << range.Start << ".." << range.End << " ("
-                << range.Frames() << "), "
-                << TimeFieldText(FramesToHundredths64(range.Frames())) << ", "
-                << model.SectionKbytes(s) << "Kb\n";
+                << range.Frames() << "), " << TimeFieldText(FramesToHundredths64(range.Frames()))
+                << ", " << model.SectionKbytes(s) << "Kb\n";
         }
     }
 };

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "editor/positions.h"
-#include "editor/time_text.h"
+#include "editor/time_text.h" // FormatThousands
 
 namespace mevrada {
 
@@ -209,8 +209,7 @@ void EditorModel::DoSortMarkers()
     m_markerItems.assign(1, "");
     for (std::int32_t i = 1; i <= n; ++i)
         m_markerItems.push_back("Marker " + std::to_string(i) + " - " +
-                                ShortTimeText(static_cast<std::int32_t>(
-                                    FramesToHundredths64(p[i - 1]))));
+                                ShortTimeText64(FramesToHundredths64(p[i - 1])));
     // 5. The sections.
     DoRebuildSections();
 }
@@ -374,7 +373,7 @@ std::int64_t EditorModel::SectionKbytes(std::int32_t s) const
 std::string EditorModel::SectionItem(std::int32_t number, std::int32_t frames) const
 {
     return "Section " + std::to_string(number) + " - " +
-           ShortTimeText(static_cast<std::int32_t>(FramesToHundredths64(frames))) + " - " +
+           ShortTimeText64(FramesToHundredths64(frames)) + " - " +
            FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
 }
 

@@ -28,8 +28,8 @@ struct MarkerList
 {
     std::vector<std::int32_t> Position;
     std::vector<std::int32_t> Pixel;
-    std::int32_t Selected = 0;    // M
-    std::uint8_t Dragging = 0;    // 1 while the selected marker is dragged
+    std::int32_t Selected = 0;     // M
+    std::uint8_t Dragging = 0;     // 1 while the selected marker is dragged
     std::uint8_t PositionMark = 0; // edit mark of RangePos
 
     std::int32_t Count() const { return static_cast<std::int32_t>(Position.size()); }
@@ -38,8 +38,8 @@ struct MarkerList
 // SectionList (Part 3.3): derived from the markers by RebuildSections.
 struct SectionList
 {
-    std::int32_t Count = 0;    // K
-    std::int32_t Selected = 0; // S
+    std::int32_t Count = 0;                             // K
+    std::int32_t Selected = 0;                          // S
     std::int32_t HighlightLeft = 0, HighlightRight = 0; // pixels of the selected section
     std::uint8_t LengthMark = 0, SizeMark = 0;
 };
@@ -65,12 +65,12 @@ extern const std::array<SectionPreset, 12> SizePresets;
 // Enabled states of the tool-0 controls that follow from the model (Part 3.6, tool 0).
 struct EditorControls
 {
-    bool FileOpen = false;           // FileSaveMenu, RangeSelectMarker, Range_Add, AddMarker1,
-                                     // ResetMarkers1, SectionSelectSection, S1, SplitWizard1
-    bool RangePos = false;           // RangePos and the four play controls (a marker selected)
-    bool DeleteMarker = false;       // Range_Del, DeleteMarker1 (marker selected and N > 2)
-    bool SectionCommands = false;    // SectionLengthEdit, SectionSizeEdit, FileMP3Menu,
-                                     // ExportasMP31 and the four preset submenus
+    bool FileOpen = false;        // FileSaveMenu, RangeSelectMarker, Range_Add, AddMarker1,
+                                  // ResetMarkers1, SectionSelectSection, S1, SplitWizard1
+    bool RangePos = false;        // RangePos and the four play controls (a marker selected)
+    bool DeleteMarker = false;    // Range_Del, DeleteMarker1 (marker selected and N > 2)
+    bool SectionCommands = false; // SectionLengthEdit, SectionSizeEdit, FileMP3Menu,
+                                  // ExportasMP31 and the four preset submenus
 };
 
 class EditorModel
@@ -81,8 +81,8 @@ public:
     // record (FrameCount after the gain scan), DisplayWidth for T, two markers at 0 and T,
     // no selection, sorted and listed. thousandsSeparator groups the size texts ("12,345Kb").
     void Open(const MPEGData& data, std::string thousandsSeparator = ",");
-    bool FileOpen() const { return m_sections.Count >= 1; } // K >= 1
-    std::int32_t FrameCount() const { return m_frameCount; } // T
+    bool FileOpen() const { return m_sections.Count >= 1; }    // K >= 1
+    std::int32_t FrameCount() const { return m_frameCount; }   // T
     long double AverageFrameSize() const { return m_average; } // A
     std::int32_t DisplayWidth() const { return m_displayWidth; }
 
@@ -163,7 +163,7 @@ public:
     // SectionSelectSection's items: item 0 empty, "Section s - HH:MM:SS - 12,345Kb".
     const std::vector<std::string>& SectionItems() const { return m_sectionItems; }
     const std::string& SectionTotalText() const { return m_sectionTotalText; } // "None" first
-    const std::string& SectionLengthText() const { return m_lengthText; } // "HH:MM:SS:XX"
+    const std::string& SectionLengthText() const { return m_lengthText; }      // "HH:MM:SS:XX"
     const std::string& SectionSizeText() const { return m_sizeText; }
 
     // Pixel ranges [left, right) to invert on the display, in order, since the last call:

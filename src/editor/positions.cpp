@@ -95,7 +95,7 @@ std::int64_t PixelToFrame(std::int64_t x, std::int64_t frameCount, std::int32_t 
     return Trunc(static_cast<long double>(x) / displayWidth * frameCount);
 }
 
-std::string TimeDigits(std::int64_t hundredths)
+std::string FormatTimeText64(std::int64_t hundredths)
 {
     // Same steps as FormatTimeText: floating divisions, hours and minutes as bytes.
     const long double v = hundredths;
@@ -111,9 +111,15 @@ std::string TimeDigits(std::int64_t hundredths)
     return text;
 }
 
+std::string ShortTimeText64(std::int64_t hundredths)
+{
+    const std::string d = FormatTimeText64(hundredths);
+    return d.substr(0, 2) + ':' + d.substr(2, 2) + ':' + d.substr(4, 2);
+}
+
 std::string TimeFieldText(std::int64_t hundredths)
 {
-    const std::string d = TimeDigits(hundredths);
+    const std::string d = FormatTimeText64(hundredths);
     return d.substr(0, 2) + ':' + d.substr(2, 2) + ':' + d.substr(4, 2) + ':' + d.substr(6, 2);
 }
 
@@ -168,8 +174,7 @@ std::optional<std::int64_t> ParseFieldNumber(std::string_view text)
 std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData& data)
 {
     std::int64_t frame = 0;
-    const bool timeShape = text.size() == 11 && text[2] == ':' && text[5] == ':' &&
-                           text[8] == ':';
+    const bool timeShape = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == ':';
     if (timeShape) {
         for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10})
             if (!IsDigit(text[i]))

@@ -51,9 +51,11 @@ inline std::int32_t GlyphLeftToPixel(std::int32_t left, std::int32_t panelLeft)
 
 // FormatTimeText for 64-bit values: the eight (or nine) digits HHMMSSXX with hours and minutes
 // kept in 8-bit fields as the Part fixes them (hours of 256 and more wrap).
-std::string TimeDigits(std::int64_t hundredths);
+std::string FormatTimeText64(std::int64_t hundredths);
+// ShortTimeText for 64-bit values: "HH:MM:SS", the first six digits of FormatTimeText64.
+std::string ShortTimeText64(std::int64_t hundredths);
 // What a masked time field (mask "99:99:99:99") shows for a value: the first eight digits of
-// TimeDigits with colons, "HH:MM:SS:XX". A nine-digit text (100 hours or more) loses its last
+// FormatTimeText64 with colons, "HH:MM:SS:XX". A nine-digit text (100 hours or more) loses its last
 // digit, as the mask has room for eight.
 std::string TimeFieldText(std::int64_t hundredths);
 
@@ -62,6 +64,13 @@ std::string TimeFieldText(std::int64_t hundredths);
 // Blanks (spaces, or characters missing from a short text) read as 0, so "" gives 0.
 // nullopt when a group holds anything else (the text is not a number).
 std::optional<std::int32_t> ParseTimeText(std::string_view text);
+
+// The key filter of the numeric and time fields: '0'..'9', Backspace (8) and Enter (13) pass;
+// every other key is discarded before it reaches the field.
+inline bool PassesKeyFilter(int key)
+{
+    return (key >= '0' && key <= '9') || key == 8 || key == 13;
+}
 
 // A decimal number as the numeric fields hold it: digits only, at most 18 of them, optionally
 // surrounded by spaces, with an optional leading '-'. nullopt otherwise (also for "").

@@ -97,8 +97,8 @@ bool ApplySize(const MPEGData& data, SplitWizardFields& fields)
         // 2. Lower limit by length: the Kbytes of 192.5 average frames.
         if (data.FrameCount <= 0)
             throw std::domain_error("no frames");
-        const auto m2 = static_cast<std::int64_t>(192.5L / data.FrameCount * AudioBytes(data) /
-                                                  1000);
+        const auto m2 =
+            static_cast<std::int64_t>(192.5L / data.FrameCount * AudioBytes(data) / 1000);
         if (Number(fields.Size) < m2)
             fields.Size = std::to_string(m2 + 1);
         // 3. Upper limit: the whole audio.
@@ -197,9 +197,8 @@ void SplitWizardModel::Activate(const MPEGData& data)
     if (m_method != 1)
         CheckMethod(data, 1);
     Assign(m_fields.Size, std::to_string(WholeAudioKbytes(data)), m_sizeMark);
-    Guarded([&] {
-        Assign(m_fields.Length, LengthOfSize(data, Number(m_fields.Size)), m_lengthMark);
-    });
+    Guarded(
+        [&] { Assign(m_fields.Length, LengthOfSize(data, Number(m_fields.Size)), m_lengthMark); });
 }
 
 void SplitWizardModel::TypeTotal(std::string_view text)
@@ -279,8 +278,8 @@ bool SplitWizardModel::Ok(const MPEGData& data, EditorModel& editor)
 {
     // The method's apply step acts only on a pending edit, as Enter would.
     bool applied = true;
-    const bool acts = (m_method == 1 && m_totalMark == 1) ||
-                      (m_method == 2 && m_lengthMark == 1) || (m_method == 3 && m_sizeMark == 1);
+    const bool acts = (m_method == 1 && m_totalMark == 1) || (m_method == 2 && m_lengthMark == 1) ||
+                      (m_method == 3 && m_sizeMark == 1);
     if (acts) {
         applied = m_method == 1   ? ApplyTotal(data, m_fields)
                   : m_method == 2 ? ApplyLength(data, m_fields)

@@ -19,7 +19,7 @@ MPEGData Record(std::int32_t frames, std::int64_t bytesPerFrame)
     return d;
 }
 
-// A model of `frames` frames with markers at `positions` (besides 0 and T unless removed).
+// The model with `data` open in it: markers at 0 and T.
 EditorModel Opened(const MPEGData& data)
 {
     EditorModel model;
@@ -29,7 +29,7 @@ EditorModel Opened(const MPEGData& data)
 
 void PlaceMarkers(EditorModel& model, const Positions& positions)
 {
-    // Typed into RangePos after adding, as a user would; then nothing stays selected.
+    // Markers added at the positions (glyph pixels do not matter here), none selected after.
     for (const std::int32_t p : positions)
         model.AddMarker(0, p);
     model.SelectMarker(0);
@@ -259,8 +259,8 @@ TEST(EditorModel, SectionUnderThePointer)
 {
     EditorModel model = Opened(Record(1000, 417));
     model.AddMarkerInMiddle(); // pixels 0, 51, 102
-    const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {0, 0}, {30, 1}, {51, 1}, {60, 2}, {102, 2}, {103, 0}, {-5, 0}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0},   {30, 1},  {51, 1}, {60, 2},
+                                                           {102, 2}, {103, 0}, {-5, 0}};
     for (const auto& [x, s] : cases) {
         model.SelectSection(0);
         model.SectionAtPixel(x);
@@ -327,7 +327,7 @@ TEST(EditorModel, LongerLengthsRemoveTheMarkersPassed)
     two.TypeRangePos("00:00:26:00"); // frame 1000
     two.ApplyRangePos();
     ASSERT_EQ(two.Markers().Position, (Positions{1000, 2000}));
-    two.ChooseSectionItem(1); // leading 0..1000
+    two.ChooseSectionItem(1);             // leading 0..1000
     two.TypeSectionLength("00:01:18:00"); // 3000 frames
     two.ApplySectionLengthField();
     EXPECT_EQ(two.Markers().Position, (Positions{2000, 3000}));

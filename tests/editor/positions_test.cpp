@@ -20,8 +20,8 @@ MPEGData Record(std::int32_t frames, std::int64_t bytesPerFrame, std::int64_t st
 TEST(Positions, FramesToHundredthsIsTheWidenedFloatProduct)
 {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, 0},           {10, 25},           {100, 259},          {192, 499},
-        {193, 501},       {34615, 89998},     {276000, 717599},    {1000000000, 2599999904},
+        {0, 0},     {10, 25},       {100, 259},       {192, 499},
+        {193, 501}, {34615, 89998}, {276000, 717599}, {1000000000, 2599999904},
     };
     for (const auto& [frames, hundredths] : cases) {
         EXPECT_EQ(FramesToHundredths64(frames), hundredths) << frames;
@@ -68,16 +68,26 @@ TEST(Positions, ParseTimeTextCarriesSecondsAndMinutesOnce)
 
 TEST(Positions, TimeTextsPastNinetyNineHours)
 {
-    EXPECT_EQ(TimeDigits(36000000), "100000000");
-    EXPECT_EQ(TimeDigits(36000000), FormatTimeText(36000000));
+    EXPECT_EQ(FormatTimeText64(36000000), "100000000");
+    EXPECT_EQ(FormatTimeText64(36000000), FormatTimeText(36000000));
     EXPECT_EQ(TimeFieldText(36000000), "10:00:00:00"); // the mask keeps eight digits
     EXPECT_EQ(TimeFieldText(0), "00:00:00:00");
     EXPECT_EQ(TimeFieldText(89998), "00:14:59:98");
     EXPECT_EQ(TimeFieldText(444000), "01:14:00:00");
     for (const std::int32_t v : {0, 6000, 11907, 359999, 444000, 89998, 36243999})
-        EXPECT_EQ(TimeDigits(v), FormatTimeText(v)) << v;
+        EXPECT_EQ(FormatTimeText64(v), FormatTimeText(v)) << v;
     // 64-bit input: hours wrap in their 8-bit field as in FormatTimeText's rule.
-    EXPECT_EQ(TimeDigits(2599999904LL).size(), 8u);
+    EXPECT_EQ(FormatTimeText64(2599999904LL).size(), 8u);
+    EXPECT_EQ(ShortTimeText64(11907), ShortTimeText(11907));
+    EXPECT_EQ(ShortTimeText64(444000), "01:14:00");
+}
+
+TEST(Positions, KeyFilter)
+{
+    for (const int key : {int{'0'}, int{'5'}, int{'9'}, 8, 13})
+        EXPECT_TRUE(PassesKeyFilter(key)) << key;
+    for (const int key : {int{'a'}, int{':'}, int{'-'}, int{' '}, 27, 127})
+        EXPECT_FALSE(PassesKeyFilter(key)) << key;
 }
 
 TEST(Positions, DisplayWidthAndPixels)
