@@ -70,5 +70,6 @@ std::vector<std::unique_ptr<Command>> AllCommands();
 
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeScanCommand();
+std::unique_ptr<Command> MakeSectionsCommand();
 
 } // namespace mevrada::cli

@@ -27,6 +27,7 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(MakeInfoCommand());
     commands.push_back(MakeScanCommand());
+    commands.push_back(MakeSectionsCommand());
     return commands;
 }
 

@@ -72,14 +72,32 @@ void WriteJsonString(std::ostream& out, std::string_view text)
     out << '"';
 }
 
-JsonObject::JsonObject(std::ostream& out) : m_out(out)
+JsonObject::JsonObject(std::ostream& out, bool lineEnd) : m_out(out), m_lineEnd(lineEnd)
 {
     m_out << '{';
 }
 
 JsonObject::~JsonObject()
 {
-    m_out << "}\n";
+    m_out << (m_lineEnd ? "}\n" : "}");
+}
+
+JsonArray::JsonArray(std::ostream& out) : m_out(out)
+{
+    m_out << '[';
+}
+
+JsonArray::~JsonArray()
+{
+    m_out << "]\n";
+}
+
+std::ostream& JsonArray::Next()
+{
+    if (!m_first)
+        m_out << ',';
+    m_first = false;
+    return m_out;
 }
 
 void JsonObject::Key(std::string_view key)

@@ -15,11 +15,12 @@ namespace mevrada::cli {
 // escaped.
 void WriteJsonString(std::ostream& out, std::string_view text);
 
-// Writes one JSON object, field by field, and closes it with "}\n" when it goes out of scope.
+// Writes one JSON object, field by field, and closes it with "}\n" when it goes out of scope
+// ("}" alone with lineEnd false, for an element of a JsonArray).
 class JsonObject
 {
 public:
-    explicit JsonObject(std::ostream& out);
+    explicit JsonObject(std::ostream& out, bool lineEnd = true);
     ~JsonObject();
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
@@ -31,6 +32,25 @@ public:
 private:
     void Key(std::string_view key);
 
+    std::ostream& m_out;
+    bool m_lineEnd = true;
+    bool m_first = true;
+};
+
+// Writes one JSON array on one line, closed with "]\n" when it goes out of scope. Each element
+// is written to the stream that Next() returns: JsonObject(array.Next(), false).Number(...).
+class JsonArray
+{
+public:
+    explicit JsonArray(std::ostream& out);
+    ~JsonArray();
+    JsonArray(const JsonArray&) = delete;
+    JsonArray& operator=(const JsonArray&) = delete;
+
+    // Writes the separator before every element but the first.
+    std::ostream& Next();
+
+private:
     std::ostream& m_out;
     bool m_first = true;
 };

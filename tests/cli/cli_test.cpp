@@ -136,6 +136,93 @@ TEST(CliScan, PrintsFramesAverageAndProfile)
         << json.out;
 }
 
+TEST(CliSections, JsonListsTheSectionsOfTheMarkers)
+{
+    const auto run = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":40,\"Length\":\"00:00:01:03\","
+                       "\"SizeKb\":17},{\"Section\":2,\"FirstFrame\":40,\"Frames\":44,"
+                       "\"Length\":\"00:00:01:14\",\"SizeKb\":18}]\n");
+    const auto whole = Cli({"sections", "--json", Fixture("cbr128.mp3")});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:18\","
+                         "\"SizeKb\":35}]\n");
+}
+
+TEST(CliSections, TimesDuplicatesAndText)
+{
+    test::TempDir dir;
+    const auto path = dir.File("long.mp3");
+    test::FrameSpec spec;
+    spec.SampleRateIndex = 1; // 48 kHz: 384-byte frames, timed at 2.6 hundredths like any
+    test::StreamBuilder s;
+    s.Frames(spec, 300);
+    s.WriteTo(path);
+    const auto run =
+        Cli({"sections", path.string(), "--at", "100,00:00:02:60", "--at", "0", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 00:00:02:60 is frame 100 again and moves one frame on; a marker at 0 moves to 1.
+    for (const char* section :
+         {"{\"Section\":1,\"FirstFrame\":0,\"Frames\":1,\"Length\":\"00:00:00:02\",\"SizeKb\":0}",
+          "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:57\"",
+          "{\"Section\":3,\"FirstFrame\":100,\"Frames\":1,",
+          "{\"Section\":4,\"FirstFrame\":101,"})
+        EXPECT_NE(run.out.find(section), std::string::npos) << section << "\n" << run.out;
+    const auto text = Cli({"sections", path.string(), "--at", "150"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("Section 1: frames 0..150 (150), 00:00:03:89, ", 0), 0u)
+        << text.out;
+}
+
+TEST(CliSections, PresetsApplyToOneSection)
+{
+    const auto length = Cli({"sections", Fixture("cbr128.mp3"), "--length", "00:00:01:00",
+                             "--json"});
+    ASSERT_EQ(length.status, 0) << length.err;
+    EXPECT_EQ(length.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":38,", 0), 0u)
+        << length.out;
+    EXPECT_NE(length.out.find("{\"Section\":2,\"FirstFrame\":38,\"Frames\":46,"),
+              std::string::npos);
+    const auto size = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--size", "5",
+                           "--section", "1", "--json"});
+    ASSERT_EQ(size.status, 0) << size.err;
+    EXPECT_EQ(size.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":10,", 0), 0u)
+        << size.out;
+    const auto tiny = Cli({"sections", Fixture("cbr128.mp3"), "--size", "0", "--json"});
+    ASSERT_EQ(tiny.status, 0) << tiny.err; // raised to 3 Kbytes: 7 frames, 6 as a length
+    EXPECT_EQ(tiny.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":6,", 0), 0u)
+        << tiny.out;
+}
+
+TEST(CliSections, BadInput)
+{
+    const std::string file = Fixture("cbr128.mp3");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"sections", file, "--at", "xx"}, "POS must be"},
+        {{"sections", file, "--at", "-5"}, "POS must be"},
+        {{"sections", file, "--at", "40,"}, "POS must be"},
+        {{"sections", file, "--length", "5"}, "TIME must be"},
+        {{"sections", file, "--length", "aa:00:00:00"}, "TIME must be"},
+        {{"sections", file, "--size", "abc"}, "KB must be"},
+        {{"sections", file, "--size", "-1"}, "KB must be"},
+        {{"sections", file, "--size", "5", "--length", "00:00:01:00"}, "not both"},
+        {{"sections", file, "--section", "1"}, "needs --length or --size"},
+        {{"sections", file, "--size", "5", "--section", "9"}, "only 1 sections"},
+        {{"sections"}, "exactly one FILE"},
+    };
+    for (const auto& [args, text] : cases) {
+        const auto run = Cli(args);
+        EXPECT_EQ(run.status, 2) << text;
+        EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+    }
+    EXPECT_EQ(Cli({"sections", "/nonexistent/a.mp3"}).status, 1);
+    // Past the end is the end: a marker at T moves one frame earlier.
+    const auto far = Cli({"sections", file, "--at", "99:99:99:99", "--json"});
+    ASSERT_EQ(far.status, 0) << far.err;
+    EXPECT_NE(far.out.find("{\"Section\":2,\"FirstFrame\":83,\"Frames\":1,"), std::string::npos)
+        << far.out;
+}
+
 TEST(CliUsage, HelpAndErrors)
 {
     struct Case
@@ -148,6 +235,7 @@ TEST(CliUsage, HelpAndErrors)
         {{"--help"}, 0, "Usage: mevrada-cli COMMAND"},
         {{"info", "--help"}, 0, "Usage: mevrada-cli info"},
         {{"scan", "--help"}, 0, "Usage: mevrada-cli scan"},
+        {{"sections", "--help"}, 0, "Usage: mevrada-cli sections"},
         {{}, 2, "Usage: mevrada-cli COMMAND"},
         {{"info"}, 2, "no FILE given"},
         {{"scan", "a.mp3", "b.mp3"}, 2, "exactly one FILE"},

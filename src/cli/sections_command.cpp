@@ -1,0 +1,206 @@
+// mevrada-cli sections: the sections that markers at given positions make in a file, as the
+// visual editor lists them, optionally after a length or size preset.
+
+#include <ostream>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "cli/command.h"
+#include "cli/json_text.h"
+#include "cli/terminal_progress.h"
+#include "editor/editor_model.h"
+#include "editor/positions.h"
+
+namespace mevrada::cli {
+namespace {
+
+constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
+
+// "HH:MM:SS:XX" with eight digits, as the masked time fields take it.
+bool IsTimeText(std::string_view text)
+{
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != ':')
+        return false;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::vector<std::string>& values)
+{
+    std::vector<std::string> parts;
+    for (const auto& value : values) {
+        std::size_t begin = 0;
+        while (true) {
+            const auto comma = value.find(',', begin);
+            parts.push_back(value.substr(begin, comma - begin));
+            if (comma == std::string::npos)
+                break;
+            begin = comma + 1;
+        }
+    }
+    return parts;
+}
+
+class SectionsCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "sections"; }
+    std::string_view Synopsis() const override
+    {
+        return "sections [--json] FILE  sections made by markers --at POS,... (and presets)";
+    }
+    std::string_view Help() const override
+    {
+        return R"(Usage: mevrada-cli sections FILE [--at POS[,POS...]] [--length TIME | --size KB]
+                          [--section S] [--json]
+
+Opens FILE as the visual editor does (analysis and gain scan, markers at the first frame and
+at the end), adds a marker at each POS and lists the sections between the markers: number,
+first frame, frames, length and size. A marker added on another one's frame moves one frame
+later (one earlier at the end), as in the editor.
+
+  --at POS      marker positions: a frame number or a time HH:MM:SS:XX (converted at 2.6
+                hundredths of a second per frame); positions past the end are taken as the end;
+                may be given more than once
+  --length TIME apply the automatic length preset TIME (HH:MM:SS:XX) to section S
+  --size KB     apply the automatic size preset KB (Kbytes of 1000 bytes) to section S
+  --section S   the section a preset applies to (default 1)
+  --json        one JSON array of objects with the keys Section (from 1), FirstFrame, Frames,
+                Length (as the section length field shows it) and SizeKb
+  --help        this text
+)";
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        return {{"--json", "", false},
+                {"--at", "", true},
+                {"--length", "", true},
+                {"--size", "", true},
+                {"--section", "", true}};
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.size() != 1)
+            return UsageError(output.Err, Name(), "give exactly one FILE");
+        if (args.Has("--length") && args.Has("--size"))
+            return UsageError(output.Err, Name(), "give --length or --size, not both");
+        if (args.Has("--section") && !args.Has("--length") && !args.Has("--size"))
+            return UsageError(output.Err, Name(), "--section needs --length or --size");
+        std::int64_t lengthValue = -1, sizeValue = -1, section = 1;
+        if (args.Has("--length")) {
+            const std::string text = args.Value("--length");
+            if (!IsTimeText(text))
+                return UsageError(output.Err, Name(), "TIME must be HH:MM:SS:XX: " + text);
+            lengthValue = *ParseTimeText(text);
+        }
+        if (args.Has("--size")) {
+            const std::string text = args.Value("--size");
+            const auto value = ParseFieldNumber(text);
+            if (!value || *value < 0 || text.find_first_not_of("0123456789") != std::string::npos)
+                return UsageError(output.Err, Name(), "KB must be a number of Kbytes: " + text);
+            sizeValue = *value;
+        }
+        if (args.Has("--section")) {
+            const auto value = ParseFieldNumber(args.Value("--section"));
+            if (!value || *value < 1)
+                return UsageError(output.Err, Name(), "S must be a section number from 1");
+            section = *value;
+        }
+        const auto atTexts =
+            args.Has("--at") ? SplitCommas(args.Values.at("--at")) : std::vector<std::string>{};
+
+        const std::string& path = args.Operands.front();
+        AnalysisFile file;
+        MPEGData data;
+        if (AnalyseFile(file, path, data) != ValidMpegFile) {
+            output.Err << path << ": " << NotValidMessage << '\n';
+            return ExitFailed;
+        }
+        // The editor times the file by its scan: T is the last index of the gain profile.
+        GainProfileData profile;
+        GainScanResult result;
+        {
+            TerminalProgress progress(output, "scanning");
+            std::uint8_t cancelled = 0;
+            result = RunGainScan(file, data, profile, cancelled, [&](int percent) {
+                progress.SetPosition(percent);
+                if (progress.CancelRequested())
+                    cancelled = 1;
+            });
+        }
+        if (result == GainScanResult::Cancelled) {
+            output.Err << path << ": scan cancelled\n";
+            return ExitCancelled;
+        }
+        if (result != GainScanResult::Completed) {
+            output.Err << path << ": the frames could not be read to the end\n";
+            return ExitFailed;
+        }
+
+        EditorModel model;
+        model.Open(data);
+        for (const auto& text : atTexts) {
+            const auto position = ParsePosition(text, data);
+            if (!position)
+                return UsageError(output.Err, Name(),
+                                  "POS must be a frame number or HH:MM:SS:XX: '" + text + "'");
+            if (model.MarkerCount() >= MaxMarkers) {
+                output.Err << "mevrada-cli sections: at most " << MaxMarkers
+                           << " markers; the rest are left out\n";
+                break;
+            }
+            model.AddMarker(FrameToPixel(*position, model.FrameCount(), model.DisplayWidth()),
+                            *position);
+        }
+        model.SelectMarker(0);
+        if (lengthValue >= 0 || sizeValue >= 0) {
+            if (section > model.SectionCount())
+                return UsageError(output.Err, Name(),
+                                  "there are only " + std::to_string(model.SectionCount()) +
+                                      " sections");
+            model.ChooseSectionItem(static_cast<std::int32_t>(section));
+            if (lengthValue >= 0)
+                model.ApplyLengthValue(lengthValue);
+            else
+                model.ApplySizeValue(sizeValue);
+        }
+        Write(model, args.Has("--json"), output.Out);
+        return ExitOk;
+    }
+
+private:
+    static void Write(const EditorModel& model, bool json, std::ostream& out)
+    {
+        if (json) {
+            JsonArray array(out);
+            for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
+                const SectionRange range = model.Section(s);
+                JsonObject(array.Next(), false)
+                    .Number("Section", s)
+                    .Number("FirstFrame", range.Start)
+                    .Number("Frames", range.Frames())
+                    .Text("Length", TimeFieldText(FramesToHundredths64(range.Frames())))
+                    .Number("SizeKb", model.SectionKbytes(s));
+            }
+            return;
+        }
+        for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
+            const SectionRange range = model.Section(s);
+            out << "Section " << s << ": frames " << range.Start << ".." << range.End << " ("
+                << range.Frames() << "), " << TimeFieldText(FramesToHundredths64(range.Frames()))
+                << ", " << model.SectionKbytes(s) << "Kb\n";
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeSectionsCommand()
+{
+    return std::make_unique<SectionsCommand>();
+}
+
+} // namespace mevrada::cli

@@ -1,0 +1,683 @@
+#include "editor/editor_model.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "editor/positions.h"
+#include "editor/time_text.h" // FormatThousands
+
+namespace mevrada {
+
+const std::array<SectionPreset, 6> LengthPresets{{
+    {"15 mins", 90000},
+    {"30 mins (Tape)", 180000},
+    {"45 mins (Tape)", 270000},
+    {"60 mins", 360000},
+    {"74 mins (CD/MD)", 444000},
+    {"80 mins (CD)", 480000},
+}};
+
+const std::array<SectionPreset, 12> SizePresets{{
+    {"1.44Mb (Floppy Disk)", 1440},
+    {"32Mb", 32000},
+    {"40Mb (Iomega Clik)", 40000},
+    {"64Mb", 64000},
+    {"96Mb", 96000},
+    {"100Mb (Iomega Zip)", 100000},
+    {"120Mb (LS120)", 120000},
+    {"128Mb", 128000},
+    {"250Mb (Iomega Zip)", 250000},
+    {"640Mb (74min CD-R)", 640000},
+    {"700Mb (80min CD-R)", 700000},
+    {"1Gb (Iomega Jaz)", 1000000},
+}};
+
+namespace {
+
+std::int64_t NumberOrThrow(std::string_view text)
+{
+    const auto value = ParseFieldNumber(text);
+    if (!value)
+        throw std::invalid_argument("not a number");
+    return *value;
+}
+
+std::int32_t TimeOrThrow(std::string_view text)
+{
+    const auto value = ParseTimeText(text);
+    if (!value)
+        throw std::invalid_argument("not a time");
+    return *value;
+}
+
+} // namespace
+
+// The Parts' exception guard: any failure ends the operation silently.
+template <typename F> void EditorModel::Guarded(F&& body)
+{
+    try {
+        body();
+    } catch (const std::exception&) {
+    }
+}
+
+void EditorModel::Assign(std::string& field, std::string text, std::uint8_t& mark)
+{
+    // A program assignment that changes the text counts as an edit (Part 3.1).
+    if (field != text) {
+        field = std::move(text);
+        mark = 1;
+    }
+}
+
+std::int32_t EditorModel::Position(std::int32_t i) const
+{
+    return m_markers.Position.at(static_cast<std::size_t>(i - 1));
+}
+
+std::int32_t EditorModel::Pixel(std::int32_t i) const
+{
+    return m_markers.Pixel.at(static_cast<std::size_t>(i - 1));
+}
+
+std::int32_t EditorModel::PixelOf(std::int64_t position) const
+{
+    return FrameToPixel(position, m_frameCount, m_displayWidth);
+}
+
+void EditorModel::SetMarker(std::int32_t i, std::int32_t position)
+{
+    m_markers.Position.at(static_cast<std::size_t>(i - 1)) = position;
+    m_markers.Pixel.at(static_cast<std::size_t>(i - 1)) = PixelOf(position);
+}
+
+// --- the file ----------------------------------------------------------------------------
+
+void EditorModel::Open(const MPEGData& data, std::string thousandsSeparator)
+{
+    Guarded([&] {
+        if (m_sections.Selected > 0)
+            DoSelectSection(0);
+        m_inversions.clear(); // the display is drawn anew
+        DoClearMarkers();
+        m_separator = std::move(thousandsSeparator);
+        m_frameCount = data.FrameCount;
+        m_average = mevrada::AverageFrameSize(data);
+        m_displayWidth = DisplayWidthFor(m_frameCount);
+        CreateMarkerGlyph(0);
+        CreateMarkerGlyph(m_displayWidth);
+        m_markers.Position = {0, m_frameCount};
+        DoSelectMarker(0);
+        DoSortMarkers();
+    });
+}
+
+// --- markers -----------------------------------------------------------------------------
+
+bool EditorModel::CreateMarkerGlyph(std::int32_t pixel)
+{
+    if (m_markers.Count() >= MaxMarkers)
+        return false;
+    m_markers.Position.push_back(0);
+    m_markers.Pixel.push_back(pixel);
+    return true;
+}
+
+void EditorModel::AddMarker(std::int32_t pixel, std::int32_t position)
+{
+    Guarded([&] {
+        if (m_sections.Count < 1 || m_markers.Count() >= MaxMarkers)
+            return;
+        CreateMarkerGlyph(pixel);
+        m_markers.Position.back() = position;
+        DoSelectMarker(m_markers.Count());
+        DoSortMarkers();
+    });
+}
+
+void EditorModel::AddMarkerAtPixel(std::int32_t x)
+{
+    if (x > m_displayWidth)
+        return;
+    x = std::max(x, 0); // the border left of the image: frame 0, never below
+    AddMarker(x, static_cast<std::int32_t>(PixelToFrame(x, m_frameCount, m_displayWidth)));
+}
+
+void EditorModel::AddMarkerInMiddle()
+{
+    AddMarker(m_displayWidth / 2, m_frameCount / 2);
+}
+
+void EditorModel::SelectMarker(std::int32_t m)
+{
+    Guarded([&] { DoSelectMarker(m); });
+}
+
+void EditorModel::DoSelectMarker(std::int32_t m)
+{
+    if (m >= 1) {
+        DoSelectSection(0);
+        if (m > m_markers.Count())
+            throw std::out_of_range("no such marker");
+        m_markers.Selected = m;
+        m_rangePosText = TimeFieldText(FramesToHundredths64(Position(m)));
+        m_markers.PositionMark = 0;
+    } else {
+        m_markers.Selected = 0;
+        m_rangePosText.clear();
+        m_markers.PositionMark = 0;
+    }
+}
+
+void EditorModel::SortMarkers()
+{
+    Guarded([&] { DoSortMarkers(); });
+}
+
+void EditorModel::DoSortMarkers()
+{
+    auto& p = m_markers.Position;
+    auto& px = m_markers.Pixel;
+    const std::int32_t n = m_markers.Count();
+    std::int32_t& m = m_markers.Selected;
+    // 1. Separation: the selected marker steps off each equal position it meets, in order;
+    //    earlier markers are not looked at again.
+    if (m > 0) {
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (i == m)
+                continue;
+            if (p[m - 1] == p[i - 1]) {
+                p[m - 1] += p[m - 1] < m_frameCount ? 1 : -1;
+                px[m - 1] = PixelOf(p[m - 1]);
+            }
+        }
+    }
+    // 2. Bubble sort, N - 1 passes; equal positions keep their order; the selection follows.
+    for (std::int32_t pass = 0; pass < n - 1; ++pass) {
+        for (std::int32_t i = 1; i <= n - 1 - pass; ++i) {
+            if (p[i] < p[i - 1]) {
+                std::swap(p[i], p[i - 1]);
+                std::swap(px[i], px[i - 1]);
+                if (i == m)
+                    m = i + 1;
+                else if (i + 1 == m)
+                    m = i;
+            }
+        }
+    }
+    // 4. The marker combo box.
+    m_markerItems.assign(1, "");
+    for (std::int32_t i = 1; i <= n; ++i)
+        m_markerItems.push_back("Marker " + std::to_string(i) + " - " +
+                                ShortTimeText64(FramesToHundredths64(p[i - 1])));
+    // 5. The sections.
+    DoRebuildSections();
+}
+
+void EditorModel::ClearMarkers()
+{
+    Guarded([&] { DoClearMarkers(); });
+}
+
+void EditorModel::DoClearMarkers()
+{
+    DoSelectMarker(0);
+    // The section selection is dropped without restoring its highlight: callers clear it
+    // first or redraw the display.
+    m_sections.Selected = 0;
+    m_lengthText.clear();
+    m_sizeText = "0";
+    m_markers.Position.clear();
+    m_markers.Pixel.clear();
+    m_markers.Selected = 0;
+    m_sections.Count = 0;
+    m_markerItems.assign(1, "");
+    m_markers.Dragging = 0;
+    m_markers.PositionMark = 0;
+    m_sections.LengthMark = 0;
+    m_sections.SizeMark = 0;
+}
+
+void EditorModel::ResetMarkers()
+{
+    Guarded([&] {
+        if (m_markers.Count() <= 0)
+            return;
+        if (m_sections.Selected > 0)
+            DoSelectSection(0);
+        DoClearMarkers();
+        CreateMarkerGlyph(0);
+        CreateMarkerGlyph(m_displayWidth);
+        m_markers.Position = {0, m_frameCount};
+        DoSelectMarker(0);
+        DoSortMarkers();
+    });
+}
+
+void EditorModel::DeleteSelectedMarker()
+{
+    Guarded([&] {
+        const std::int32_t n = m_markers.Count();
+        const std::int32_t m = m_markers.Selected;
+        if (n < 3 || m < 1)
+            return;
+        // The last marker moves into slot M; the last glyph goes.
+        m_markers.Position[m - 1] = m_markers.Position[n - 1];
+        m_markers.Pixel[m - 1] = m_markers.Pixel[n - 1];
+        m_markers.Position.pop_back();
+        m_markers.Pixel.pop_back();
+        m_markerItems.pop_back();
+        DoSelectMarker(0);
+        DoSortMarkers();
+        m_markers.Dragging = 0;
+    });
+}
+
+void EditorModel::ChooseMarkerItem(std::int32_t index)
+{
+    Guarded([&] {
+        m_sections.LengthMark = 0;
+        m_sections.SizeMark = 0;
+        DoSelectMarker(std::max(index, 0));
+    });
+}
+
+void EditorModel::TypeRangePos(std::string_view text)
+{
+    Assign(m_rangePosText, std::string(text), m_markers.PositionMark);
+}
+
+void EditorModel::ApplyRangePos()
+{
+    Guarded([&] {
+        if (m_markers.Selected <= 0 || m_markers.PositionMark != 1)
+            return;
+        std::int64_t p = HundredthsToFrames(TimeOrThrow(m_rangePosText));
+        if (p > m_frameCount)
+            p = m_frameCount;
+        SetMarker(m_markers.Selected, static_cast<std::int32_t>(p));
+        DoSortMarkers();
+        DoSelectMarker(m_markers.Selected);
+        m_markers.PositionMark = 0;
+    });
+}
+
+bool EditorModel::GlyphMouseDown(std::int32_t tag, bool leftButton)
+{
+    if (leftButton) {
+        if (m_markers.Dragging == 0) {
+            m_markers.Dragging = 1;
+            SelectMarker(tag);
+        }
+        return false;
+    }
+    SelectMarker(tag);
+    m_markers.Dragging = 0;
+    return true;
+}
+
+void EditorModel::MarkerOnMouseDown(bool leftButton)
+{
+    m_markers.Dragging = leftButton ? 1 : 0;
+}
+
+void EditorModel::GlyphMouseMove(std::int32_t xInGlyph)
+{
+    Guarded([&] {
+        const std::int32_t m = m_markers.Selected;
+        if (m_markers.Dragging != 1 || m < 1)
+            return;
+        // The glyph's centre follows the pointer, within pixels 0..DisplayWidth.
+        const std::int32_t pixel = std::clamp(Pixel(m) + xInGlyph - 4, 0, m_displayWidth);
+        m_markers.Pixel[m - 1] = pixel;
+        const std::int64_t position = PixelToFrame(pixel, m_frameCount, m_displayWidth);
+        m_markers.Position[m - 1] =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, m_frameCount));
+        m_rangePosText = TimeFieldText(FramesToHundredths64(m_markers.Position[m - 1]));
+        m_markers.PositionMark = 0;
+    });
+}
+
+void EditorModel::GlyphMouseUp(bool leftButton)
+{
+    m_markers.Dragging = 0;
+    if (leftButton)
+        SortMarkers();
+}
+
+// --- sections ----------------------------------------------------------------------------
+
+SectionRange EditorModel::Section(std::int32_t s) const
+{
+    const std::int32_t n = m_markers.Count();
+    if (s < 1 || n < 1)
+        throw std::out_of_range("no such section");
+    const auto& p = m_markers.Position;
+    const std::int32_t lead = p[0] > 0 ? 1 : 0;
+    const std::int32_t k = s - lead;
+    const std::int32_t trail = p[n - 1] < m_frameCount ? 1 : 0;
+    if (s > n - 1 + lead + trail)
+        throw std::out_of_range("no such section");
+    SectionRange range;
+    range.OpenMarker = k;
+    range.Start = k > 0 ? p[k - 1] : 0;
+    range.End = k < n ? p[k] : m_frameCount;
+    return range;
+}
+
+std::int64_t EditorModel::SectionKbytes(std::int32_t s) const
+{
+    return FramesToKbytes(Section(s).Frames(), m_average);
+}
+
+std::string EditorModel::SectionItem(std::int32_t number, std::int32_t frames) const
+{
+    return "Section " + std::to_string(number) + " - " +
+           ShortTimeText64(FramesToHundredths64(frames)) + " - " +
+           FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
+}
+
+void EditorModel::RebuildSections()
+{
+    Guarded([&] { DoRebuildSections(); });
+}
+
+void EditorModel::DoRebuildSections()
+{
+    const auto& p = m_markers.Position;
+    const std::int32_t n = m_markers.Count();
+    m_sectionItems.assign(1, "");
+    std::int32_t k = 0;
+    if (n >= 1) {
+        if (p[0] > 0) {
+            k = 1;
+            m_sectionItems.push_back(SectionItem(1, p[0]));
+        }
+        for (std::int32_t i = 1; i <= n - 1; ++i)
+            m_sectionItems.push_back(SectionItem(i + k, p[i] - p[i - 1]));
+        k += n - 1;
+        if (p[n - 1] < m_frameCount) {
+            k += 1;
+            m_sectionItems.push_back(SectionItem(k, m_frameCount - p[n - 1]));
+        }
+    }
+    m_sections.Count = k;
+    m_sectionTotalText = std::to_string(k);
+}
+
+void EditorModel::SelectSection(std::int32_t s)
+{
+    Guarded([&] { DoSelectSection(s); });
+}
+
+void EditorModel::DoSelectSection(std::int32_t s)
+{
+    auto& sec = m_sections;
+    if (sec.Selected > 0)
+        m_inversions.emplace_back(sec.HighlightLeft, sec.HighlightRight); // restore
+    sec.Selected = s;
+    if (s <= 0) {
+        sec.Selected = 0;
+        m_lengthText.clear();
+        m_sizeText = "0";
+        sec.LengthMark = 0;
+        sec.SizeMark = 0;
+        return;
+    }
+    const SectionRange range = Section(s);
+    const std::int32_t n = m_markers.Count();
+    const auto& p = m_markers.Position;
+    if (s == 1 && p[0] > 0) {
+        sec.HighlightLeft = 0;
+        sec.HighlightRight = Pixel(1);
+    } else if (s == sec.Count && p[n - 1] < m_frameCount) {
+        sec.HighlightLeft = Pixel(n);
+        sec.HighlightRight = m_displayWidth;
+    } else {
+        sec.HighlightLeft = Pixel(range.OpenMarker);
+        sec.HighlightRight = Pixel(range.OpenMarker + 1);
+    }
+    m_inversions.emplace_back(sec.HighlightLeft, sec.HighlightRight);
+    m_lengthText = TimeFieldText(FramesToHundredths64(range.Frames()));
+    m_sizeText = std::to_string(FramesToKbytes(range.Frames(), m_average));
+    sec.LengthMark = 0;
+    sec.SizeMark = 0;
+}
+
+void EditorModel::SectionAtPixel(std::int32_t x)
+{
+    Guarded([&] {
+        const std::int32_t k = m_sections.Count;
+        const std::int32_t n = m_markers.Count();
+        if (k < 1 || n < 1)
+            return;
+        const auto& p = m_markers.Position;
+        const std::int32_t lead = p[0] > 0 ? 1 : 0;
+        std::int32_t s = 0;
+        if (p[0] >= 1 && x <= Pixel(1)) {
+            s = 1;
+        } else if (x < Pixel(n)) {
+            std::int32_t i = 1;
+            while (Pixel(i) < x)
+                ++i;
+            s = i - 1 + lead;
+        } else {
+            s = x > m_displayWidth ? 0 : k;
+        }
+        if (s != m_sections.Selected) {
+            DoSelectMarker(0);
+            DoSelectSection(s);
+        }
+    });
+}
+
+void EditorModel::ChooseSectionItem(std::int32_t index)
+{
+    Guarded([&] {
+        m_markers.PositionMark = 0;
+        DoSelectMarker(0);
+        DoSelectSection(std::max(index, 0));
+    });
+}
+
+void EditorModel::TypeSectionLength(std::string_view text)
+{
+    Assign(m_lengthText, std::string(text), m_sections.LengthMark);
+}
+
+void EditorModel::TypeSectionSize(std::string_view text)
+{
+    Assign(m_sizeText, std::string(text), m_sections.SizeMark);
+}
+
+void EditorModel::ApplySectionLengthField()
+{
+    ApplySectionEdit();
+}
+
+void EditorModel::ApplySectionSizeField()
+{
+    Guarded([&] {
+        m_markers.PositionMark = 0;
+        if (m_sections.Selected < 1 || (m_sections.LengthMark != 1 && m_sections.SizeMark != 1))
+            return;
+        if (m_sections.LengthMark == 1)
+            m_sections.SizeMark = 0;
+        DoApplySectionEdit();
+    });
+}
+
+void EditorModel::ApplySectionEdit()
+{
+    Guarded([&] { DoApplySectionEdit(); });
+}
+
+void EditorModel::RemoveMarkersAfter(std::int32_t k, std::int32_t upTo, bool all)
+{
+    // Removes the markers after k + 1 (all of them, or those at or before `upTo`); the rest
+    // keep their order.
+    auto& p = m_markers.Position;
+    auto& px = m_markers.Pixel;
+    std::size_t write = static_cast<std::size_t>(k + 1);
+    for (std::size_t read = write; read < p.size(); ++read) {
+        if (all || p[read] <= upTo)
+            continue;
+        p[write] = p[read];
+        px[write] = px[read];
+        ++write;
+    }
+    p.resize(write);
+    px.resize(write);
+}
+
+void EditorModel::DoApplySectionEdit()
+{
+    auto& sec = m_sections;
+    m_markers.PositionMark = 0;
+    // 2. A pending size first: converted into a length, which then counts as typed.
+    if (sec.SizeMark == 1) {
+        std::int64_t size = NumberOrThrow(m_sizeText);
+        if (size <= 2) {
+            m_sizeText = "3"; // the smallest size
+            size = 3;
+        }
+        std::int64_t frames = KbytesToFrames(size, m_average);
+        // Beyond the file the outcome is the same for any length (the section runs to the
+        // end); the cap keeps the time text inside its 8-bit hours.
+        frames = std::min<std::int64_t>(frames, std::int64_t{m_frameCount} + MaxMarkers);
+        Assign(m_lengthText, TimeFieldText(FramesToHundredths64(frames)), sec.LengthMark);
+        sec.SizeMark = 0;
+    }
+    // 3. Lengths of 5 frames or less are refused: the fields show the section again.
+    const std::int64_t length = HundredthsToFrames(TimeOrThrow(m_lengthText));
+    if (length <= 5) {
+        sec.LengthMark = 0;
+        DoSortMarkers();
+        DoSelectSection(sec.Selected);
+        return;
+    }
+    // 4. Give section S the length.
+    if (sec.Selected <= 0 || sec.LengthMark != 1)
+        return;
+    const SectionRange range = Section(sec.Selected);
+    const std::int32_t n = m_markers.Count();
+    const std::int32_t k = range.OpenMarker;
+    const std::int64_t end = range.Start + length;
+    const bool trailing = k == n;
+    if (length < range.Frames()) {
+        if (trailing) {
+            // A new marker splits the trailing section; at 1000 markers nothing changes.
+            if (CreateMarkerGlyph(PixelOf(end)))
+                m_markers.Position.back() = static_cast<std::int32_t>(end);
+        } else {
+            SetMarker(k + 1, static_cast<std::int32_t>(end));
+        }
+    } else if (!trailing) {
+        if (end < m_frameCount) {
+            SetMarker(k + 1, static_cast<std::int32_t>(end));
+            if (n > 2)
+                RemoveMarkersAfter(k, static_cast<std::int32_t>(end), false);
+        } else if (n == 2) {
+            SetMarker(2, m_frameCount);
+            m_markers.Pixel[1] = m_displayWidth;
+            if (k == 0) {
+                SetMarker(1, 0);
+                m_markers.Pixel[0] = 0;
+            }
+        } else if (k > 0) {
+            SetMarker(k + 1, m_frameCount);
+            m_markers.Pixel[k] = m_displayWidth;
+            RemoveMarkersAfter(k, 0, true);
+        } else {
+            m_markers.Position.resize(2);
+            m_markers.Pixel.resize(2);
+            m_markers.Position = {0, m_frameCount};
+            m_markers.Pixel = {0, m_displayWidth};
+        }
+    }
+    DoSortMarkers();
+    DoSelectSection(sec.Selected);
+    sec.LengthMark = 0;
+}
+
+void EditorModel::ApplyLengthPreset(std::size_t index)
+{
+    if (index < LengthPresets.size())
+        ApplyLengthValue(LengthPresets[index].Value);
+}
+
+void EditorModel::ApplySizePreset(std::size_t index)
+{
+    if (index < SizePresets.size())
+        ApplySizeValue(SizePresets[index].Value);
+}
+
+void EditorModel::ApplyLengthValue(std::int64_t hundredths)
+{
+    Guarded([&] {
+        if (m_sections.Selected <= 0)
+            return;
+        Assign(m_lengthText, TimeFieldText(hundredths), m_sections.LengthMark);
+        DoApplySectionEdit();
+    });
+}
+
+void EditorModel::ApplySizeValue(std::int64_t kbytes)
+{
+    Guarded([&] {
+        if (m_sections.Selected <= 0)
+            return;
+        Assign(m_sizeText, std::to_string(kbytes), m_sections.SizeMark);
+        DoApplySectionEdit();
+    });
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> EditorModel::TakeInversions()
+{
+    return std::exchange(m_inversions, {});
+}
+
+// --- tool view ---------------------------------------------------------------------------
+
+EditorControls EditorModel::Controls() const
+{
+    EditorControls c;
+    c.FileOpen = FileOpen();
+    c.RangePos = c.FileOpen && m_markers.Selected > 0;
+    c.DeleteMarker = c.RangePos && m_markers.Count() > 2;
+    c.SectionCommands = c.FileOpen && m_sections.Selected > 0;
+    return c;
+}
+
+void EditorModel::RefreshSelection()
+{
+    Guarded([&] {
+        m_markers.PositionMark = 0;
+        m_sections.LengthMark = 0;
+        m_sections.SizeMark = 0;
+        if (!FileOpen())
+            return;
+        if (m_markers.Selected > 0)
+            DoSelectMarker(m_markers.Selected);
+        if (m_sections.Selected > 0)
+            DoSelectSection(m_sections.Selected);
+    });
+}
+
+void EditorModel::ReplaceMarkers(const std::vector<std::int32_t>& positions)
+{
+    Guarded([&] {
+        if (m_sections.Selected > 0)
+            DoSelectSection(0);
+        DoClearMarkers();
+        for (const std::int32_t c : positions) {
+            if (!CreateMarkerGlyph(PixelOf(c)))
+                m_markers.Pixel.back() = PixelOf(c); // the 1000th marker takes the position
+            m_markers.Position.back() = c;
+        }
+        DoSelectMarker(0);
+        DoSortMarkers();
+    });
+}
+
+} // namespace mevrada

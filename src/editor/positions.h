@@ -1,0 +1,84 @@
+#pragma once
+// Positions, times and sizes of the file open in the editor (Part 3.1). A position is a frame
+// index 0..T (T = MPEGData.FrameCount); one frame counts as FrameHundredths hundredths of a
+// second; one Kbyte is 1000 bytes. Every conversion truncates toward zero and is formed in
+// extended precision (long double) from the widened 32-bit FrameHundredths. All take and give
+// 64-bit values so that no product overflows; a zero divisor (T = 0, no audio) gives 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/mpeg_data.h"
+
+namespace mevrada {
+
+// Trunc(frames * FrameHundredths): 10 frames are 25 hundredths, 100 frames 259.
+std::int64_t FramesToHundredths64(std::int64_t frames);
+// Trunc(hundredths / FrameHundredths): 500 hundredths are 192 frames.
+std::int64_t HundredthsToFrames(std::int64_t hundredths);
+
+// Average frame size A = (AudioEnd - AudioStart) / FrameCount bytes, never rounded; 0 when
+// the record has no frames.
+long double AverageFrameSize(const MPEGData& data);
+// Trunc(A * frames / 1000): a section's size in the main window.
+std::int64_t FramesToKbytes(std::int64_t frames, long double averageFrameSize);
+// Trunc(kbytes * 1000 / A), kbytes * 1000 formed as an integer: a size typed in the main window.
+std::int64_t KbytesToFrames(std::int64_t kbytes, long double averageFrameSize);
+// Trunc(bytes * FrameHundredths / A): the split wizard's length that belongs to a size.
+std::int64_t BytesToHundredths(std::int64_t bytes, long double averageFrameSize);
+// Trunc(hundredths * A / FrameHundredths / 1000): the split wizard's size of a length.
+std::int64_t HundredthsToKbytes(std::int64_t hundredths, long double averageFrameSize);
+// (AudioEnd - AudioStart) div 1000: the split wizard's W_kb.
+std::int64_t WholeAudioKbytes(const MPEGData& data);
+
+// The display's width for T frames: 460 when T >= 4580, otherwise T div 10 + 2.
+std::int32_t DisplayWidthFor(std::int64_t frameCount);
+// Trunc(frames / T * displayWidth): the pixel of a position on the display (0 when T = 0).
+std::int32_t FrameToPixel(std::int64_t frames, std::int64_t frameCount, std::int32_t displayWidth);
+// Trunc(x / displayWidth * T): the position under pixel x (0 when the width is 0).
+std::int64_t PixelToFrame(std::int64_t x, std::int64_t frameCount, std::int32_t displayWidth);
+// Glyph lefts in the coordinates of VisualPanel1: pixel + MP3Panel left - 4, and back.
+inline std::int32_t PixelToGlyphLeft(std::int32_t x, std::int32_t panelLeft)
+{
+    return panelLeft + x - 4;
+}
+inline std::int32_t GlyphLeftToPixel(std::int32_t left, std::int32_t panelLeft)
+{
+    return left - panelLeft + 4;
+}
+
+// FormatTimeText for 64-bit values: the eight (or nine) digits HHMMSSXX with hours and minutes
+// kept in 8-bit fields as the Part fixes them (hours of 256 and more wrap).
+std::string FormatTimeText64(std::int64_t hundredths);
+// ShortTimeText for 64-bit values: "HH:MM:SS", the first six digits of FormatTimeText64.
+std::string ShortTimeText64(std::int64_t hundredths);
+// What a masked time field (mask "99:99:99:99") shows for a value: the first eight digits of
+// FormatTimeText64 with colons, "HH:MM:SS:XX". A nine-digit text (100 hours or more) loses its last
+// digit, as the mask has room for eight.
+std::string TimeFieldText(std::int64_t hundredths);
+
+// ParseTimeText of a masked field's text "HH:MM:SS:XX": the characters at 1-2, 4-5, 7-8 and
+// 10-11 as H, M, S, X; seconds and then minutes of 60..99 carry once into the next field.
+// Blanks (spaces, or characters missing from a short text) read as 0, so "" gives 0.
+// nullopt when a group holds anything else (the text is not a number).
+std::optional<std::int32_t> ParseTimeText(std::string_view text);
+
+// The key filter of the numeric and time fields: '0'..'9', Backspace (8) and Enter (13) pass;
+// every other key is discarded before it reaches the field.
+inline bool PassesKeyFilter(int key)
+{
+    return (key >= '0' && key <= '9') || key == 8 || key == 13;
+}
+
+// A decimal number as the numeric fields hold it: digits only, at most 18 of them, optionally
+// surrounded by spaces, with an optional leading '-'. nullopt otherwise (also for "").
+std::optional<std::int64_t> ParseFieldNumber(std::string_view text);
+
+// A position given as a frame number ("12345") or a time text ("HH:MM:SS:XX", converted with
+// HundredthsToFrames), clamped to the file's T as a typed marker position is. nullopt when the
+// text is neither, or is negative.
+std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData& data);
+
+} // namespace mevrada
