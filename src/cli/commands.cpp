@@ -27,6 +27,9 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(MakeInfoCommand());
     commands.push_back(MakeScanCommand());
+    commands.push_back(MakeSplitCommand());
+    commands.push_back(MakeExportCommand());
+    commands.push_back(MakeJoinCommand());
     return commands;
 }
 
