@@ -93,6 +93,30 @@ int SectionCount(const std::vector<std::int32_t>& markers, std::int32_t frameCou
            (markers.back() < frameCount ? 1 : 0);
 }
 
+namespace {
+
+// The backward search confirms a boundary by the frame that ends there, and it never looks at
+// the first byte of its window: a position inside the first audio frame, whose start follows a
+// tag or a Xing frame, has no boundary it can find. That boundary is the start of the audio.
+bool InsideFirstFrame(AnalysisFile& file, const MPEGData& data, std::int64_t estimate)
+{
+    try {
+        file.Open(data.FileName);
+        MPEGData frame;
+        frame.FileName = data.FileName;
+        std::int64_t position = data.AudioStart;
+        std::int64_t start = 0;
+        const bool found = WalkStep(file, frame, position, file.Size(), start);
+        file.Close();
+        return found && start == data.AudioStart && estimate - 4 < position;
+    } catch (const std::exception&) {
+        file.Close();
+        return false;
+    }
+}
+
+} // namespace
+
 std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame)
 {
     const std::int64_t audioBytes = data.AudioEnd - data.AudioStart;
@@ -117,7 +141,7 @@ std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_
     const std::int64_t boundary =
         FrameBoundaryBefore(file, data.FileName, estimate, data.VersionCode, data.LayerCode);
     if (boundary == -1)
-        return -1;
+        return InsideFirstFrame(file, data, estimate) ? data.AudioStart : -1;
     // Before the audio lie only a Xing frame or a tag: the first section starts at the audio.
     return std::max(boundary, data.AudioStart);
 }
