@@ -33,7 +33,7 @@ test-sanitize: deps
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: build
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench
 	bench/run.sh $(BUILD_DIR)/bin
 
 clean:

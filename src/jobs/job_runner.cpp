@@ -251,11 +251,9 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
         } else if (frame.ProtectionBit == 0) {
             // The CRC covers header bytes 2 and 3 and the side information, which now holds the
             // new gains (ISO/IEC 11172-3, 2.4.3.1).
-            std::uint16_t crc = 0xFFFF;
-            crc = MpegCrcStep(bytes[2], crc);
-            crc = MpegCrcStep(bytes[3], crc);
-            for (int i = 0; i < sideInfoBytes; ++i)
-                crc = MpegCrcStep(bytes[sideInfoOffset + i], crc);
+            std::uint16_t crc = MpegCrcBytes(bytes + 2, 2, 0xFFFF);
+            crc =
+                MpegCrcBytes(bytes + sideInfoOffset, static_cast<std::size_t>(sideInfoBytes), crc);
             bytes[4] = static_cast<std::uint8_t>(crc >> 8);
             bytes[5] = static_cast<std::uint8_t>(crc);
         }

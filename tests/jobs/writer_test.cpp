@@ -135,6 +135,8 @@ TEST(Gain, CrcStepMatchesAnIndependentCrc)
     for (std::uint8_t b : bytes)
         crc = MpegCrcStep(b, crc);
     EXPECT_EQ(crc, test::MpegCrc(bytes, sizeof bytes));
+    EXPECT_EQ(MpegCrcBytes(bytes, sizeof bytes, 0xFFFF), crc);
+    EXPECT_EQ(MpegCrcBytes(bytes + 3, 5, 0x1234), test::MpegCrc(bytes + 3, 5, 0x1234));
 }
 
 TEST(Gain, FadeLengthsAndCurve)
