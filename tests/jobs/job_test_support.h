@@ -16,6 +16,8 @@ public:
     int CancelAtPoll = 0;
     int CancelAtJob = -1;
     int Polls = 0;
+    int PausedPolls = 0; // PauseRequested answers true this many times
+    int PauseChecks = 0;
     std::vector<std::string> Steps;
     std::vector<std::string> Jobs;
 
@@ -27,6 +29,11 @@ public:
     }
     void StepStarted(std::string_view text) override { Steps.emplace_back(text); }
     void SetPosition(int) override {}
+    bool PauseRequested() override
+    {
+        ++PauseChecks;
+        return PauseChecks <= PausedPolls;
+    }
     bool CancelRequested() override
     {
         ++Polls;

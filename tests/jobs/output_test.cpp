@@ -368,6 +368,24 @@ TEST(RunFailure, CancelInsideACopyStopsWithinOneBlock)
     EXPECT_FALSE(fs::exists(jobs[0].DestFile));
 }
 
+TEST(RunFailure, PauseWaitsAndResumesWithTheSameOutput)
+{
+    CopiedSource s;
+    JobList jobs = s.Split();
+    const JobList planned = jobs;
+    test::ScriptedReport report;
+    report.PausedPolls = 4;
+    ASSERT_EQ(RunJobs(jobs, report).Outcome, RunOutcome::Finished);
+    EXPECT_GT(report.PauseChecks, 4);
+    const Bytes source = test::ReadFile(s.Path);
+    Bytes joined;
+    for (const JobStacker& job : planned) {
+        const Bytes out = test::ReadFile(job.DestFile);
+        joined.insert(joined.end(), out.begin(), out.end());
+    }
+    EXPECT_TRUE(joined == source);
+}
+
 TEST(RunFailure, OutputNamedLikeTheSourceIsRefusedBeforeWriting)
 {
     CopiedSource s;
