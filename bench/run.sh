@@ -6,3 +6,4 @@ set -euo pipefail
 bindir=${1:-build/bin}
 here=$(cd "$(dirname "$0")" && pwd)
 "$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100 "${BENCH_ROUNDS:-15}"
+"$bindir/mevrada_job_bench" "$here/../tests/data/crc.mp3" 100

@@ -133,4 +133,11 @@ JsonObject& JsonObject::Numbers(std::string_view key, std::span<const std::uint8
     return *this;
 }
 
+JsonObject& JsonObject::Raw(std::string_view key, std::string_view json)
+{
+    Key(key);
+    m_out << json;
+    return *this;
+}
+
 } // namespace mevrada::cli

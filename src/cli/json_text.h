@@ -28,6 +28,8 @@ public:
     JsonObject& Number(std::string_view key, std::int64_t value);
     JsonObject& Text(std::string_view key, std::string_view value);
     JsonObject& Numbers(std::string_view key, std::span<const std::uint8_t> values);
+    // A value that is already JSON text (an array or object built by the caller).
+    JsonObject& Raw(std::string_view key, std::string_view json);
 
 private:
     void Key(std::string_view key);

@@ -1,0 +1,106 @@
+// mevrada-cli export: one section of a file.
+
+#include <ostream>
+
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "wizard/job_building.h"
+
+namespace mevrada::cli {
+namespace {
+
+class ExportCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "export"; }
+    std::string_view Synopsis() const override
+    {
+        return "export FILE --from POS --to POS -o OUT   one section as an MP3 file";
+    }
+    std::string_view Help() const override
+    {
+        static const std::string text =
+            std::string(R"(Usage: mevrada-cli export FILE --from POS --to POS -o OUT [OPTIONS]
+
+Writes the frames of FILE from position --from up to position --to into OUT, frame by frame,
+without decoding. A position is a frame number or a time HH:MM:SS:XX (one frame counts as 2.6
+hundredths of a second).
+
+  --from POS          first frame of the section
+  --to POS            the frame after its last (the file's frame count for the end)
+  -o, --output OUT    the output file
+)") + JobOptionsHelp +
+            "\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, 1 a file "
+            "failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
+        return text;
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        auto specs = JobOptionSpecs(false);
+        specs.insert(specs.end(), {{"--from", "", true}, {"--to", "", true}});
+        return specs;
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.size() != 1)
+            return UsageError(output.Err, Name(), "give exactly one FILE");
+        if (!args.Has("--from") || !args.Has("--to") || !args.Has("--output"))
+            return UsageError(output.Err, Name(), "give --from, --to and -o");
+        SaveOptions options;
+        if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        const auto from = ParsePosition(args.Value("--from"));
+        const auto to = ParsePosition(args.Value("--to"));
+        if (!from || !to)
+            return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
+        if (*from >= *to)
+            return UsageError(output.Err, Name(), "--from must lie before --to");
+        const std::string& path = args.Operands.front();
+        const std::string target = args.Value("--output");
+
+        AnalysisFile file;
+        MPEGData data;
+        if (!OpenSource(path, file, data, output))
+            return ExitFailed;
+        if (*to > data.FrameCount)
+            return UsageError(output.Err, Name(),
+                              "position " + args.Value("--to") + " is past the end (frame " +
+                                  std::to_string(data.FrameCount) + ")");
+        if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
+            output.Err << "mevrada-cli export: " << target
+                       << " exists; use --force to replace it\n";
+            return ExitFailed;
+        }
+        // Markers at the start, the two positions and the end: the section between the two
+        // positions is the first or the second.
+        std::vector<std::int32_t> markers{0};
+        for (const std::int32_t position : {*from, *to, data.FrameCount})
+            if (position > markers.back())
+                markers.push_back(position);
+        const int section = *from > 0 ? 2 : 1;
+        JobList jobs;
+        try {
+            BuildExportJobs(jobs, file, {data, markers}, section, target, options);
+        } catch (const FileError& error) {
+            output.Err << "mevrada-cli export: " << error.what() << '\n';
+            return ExitFailed;
+        }
+        if (jobs.empty()) {
+            output.Err << "mevrada-cli export: the section holds no frame data\n";
+            return ExitFailed;
+        }
+        return RunAndReport(jobs, {{target, *to - *from}}, args, output, "export");
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeExportCommand()
+{
+    return std::make_unique<ExportCommand>();
+}
+
+} // namespace mevrada::cli

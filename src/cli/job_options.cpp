@@ -1,0 +1,342 @@
+#include "cli/job_options.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <tuple>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "analysis/id3.h"
+#include "analysis/mpeg_tables.h"
+#include "cli/json_text.h"
+#include "cli/terminal_progress.h"
+#include "jobs/gain.h"
+#include "jobs/job_runner.h"
+
+namespace mevrada::cli {
+namespace {
+
+std::optional<int> WholeNumber(const std::string& text)
+{
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto [ptr, error] = std::from_chars(begin, end, value);
+    if (begin == end || error != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// Genre by number (0..147, 255 = none) or by name, as a genre box entry (0 = none).
+std::optional<int> GenreItem(const std::string& text)
+{
+    if (const auto number = WholeNumber(text)) {
+        if (*number == NoGenre)
+            return 0;
+        if (*number >= 0 && *number < GenreCount)
+            return *number + 1;
+        return std::nullopt;
+    }
+    for (int g = 0; g < GenreCount; ++g) {
+        const std::string_view name = GenreNames[static_cast<std::size_t>(g)];
+        if (name.size() == text.size() &&
+            std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return g + 1;
+    }
+    return std::nullopt;
+}
+
+std::string ReadFade(const Arguments& args, std::string_view option, FadeOption& fade)
+{
+    if (!args.Has(option))
+        return {};
+    const auto seconds = WholeNumber(args.Value(option));
+    // The wizard's length box holds at most three digits.
+    if (!seconds || *seconds < 0 || *seconds > 999)
+        return std::string(option) + " takes whole seconds, 0..999";
+    fade.Enabled = true;
+    fade.Seconds = *seconds;
+    return {};
+}
+
+// The run shown on the terminal: "job 2/10  Part 02 - a.mp3  Copying MP3 Data...  45 %".
+class CliJobReport final : public JobReport
+{
+public:
+    CliJobReport(Output& output, bool quiet)
+        : m_output(output), m_show(output.ErrIsTerminal && !quiet)
+    {
+    }
+    ~CliJobReport() override
+    {
+        if (m_shownWidth > 0)
+            m_output.Err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
+    }
+    void JobStarted(int index, int count, const std::string& sourceName) override
+    {
+        m_job =
+            "job " + std::to_string(index + 1) + "/" + std::to_string(count) + "  " + sourceName;
+        Show();
+    }
+    void StepStarted(std::string_view text) override
+    {
+        m_step = text;
+        Show();
+    }
+    void SetPosition(int percent) override
+    {
+        m_percent = percent;
+        Show();
+    }
+    bool CancelRequested() override { return InterruptCatcher::Interrupted(); }
+
+private:
+    void Show()
+    {
+        if (!m_show)
+            return;
+        const std::string line = m_job + "  " + m_step + "  " + std::to_string(m_percent) + " %";
+        m_output.Err << '\r' << line;
+        if (line.size() < m_shownWidth)
+            m_output.Err << std::string(m_shownWidth - line.size(), ' ');
+        m_output.Err << std::flush;
+        m_shownWidth = std::max(m_shownWidth, line.size());
+    }
+
+    Output& m_output;
+    bool m_show;
+    std::string m_job, m_step;
+    int m_percent = 0;
+    std::size_t m_shownWidth = 0;
+    InterruptCatcher m_interrupts;
+};
+
+} // namespace
+
+const char* const JobOptionsHelp = R"(
+Tags:
+  --keep-id3v2       copy the source's leading (ID3 v2) tag (the default)
+  --no-id3v2         do not copy it
+  --id3v1            copy the source's ID3 v1 tag (the default for split and export; for join,
+                     the first file's tag)
+  --no-id3v1         write no ID3 v1 tag
+  --title TEXT, --artist TEXT, --album TEXT, --year TEXT, --comment TEXT,
+  --genre NUMBER|NAME
+                     set these fields of the ID3 v1 tag (30 bytes, the year 4); split and export
+                     write a tag only for a source that has one
+Volume (MPEG 1 Layer III only; ignored with a note for other streams):
+  --normalise auto|N automatic normalisation, or N steps of 1.5 dB (-8..+8)
+  --fade-in SEC      fade in over SEC whole seconds
+  --fade-out SEC     fade out over SEC whole seconds
+Output:
+  --force            replace existing output files
+  --quiet            no progress line
+  --json             print one JSON object: Outputs (File, Frames, Bytes)
+)";
+
+std::vector<OptionSpec> JobOptionSpecs(bool join)
+{
+    std::vector<OptionSpec> specs{
+        {"--keep-id3v2", "", false}, {"--no-id3v2", "", false}, {"--id3v1", "", false},
+        {"--no-id3v1", "", false},   {"--title", "", true},     {"--artist", "", true},
+        {"--album", "", true},       {"--year", "", true},      {"--comment", "", true},
+        {"--genre", "", true},       {"--normalise", "", true}, {"--fade-in", "", true},
+        {"--fade-out", "", true},    {"--force", "", false},    {"--quiet", "", false},
+        {"--json", "", false},       {"--output", "-o", true},
+    };
+    if (join)
+        specs.push_back({"--fade", "", true});
+    return specs;
+}
+
+std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options)
+{
+    struct TextField
+    {
+        std::string_view Option;
+        std::size_t Width;
+        bool* Set;
+        std::string* SplitText;
+        std::string* JoinText;
+    };
+    SectionTagOptions& split = options.SplitTag;
+    JoinTagOptions& joined = options.JoinTag;
+    const TextField fields[] = {
+        {"--title", 30, &split.SetTitle, &split.Title, &joined.Title},
+        {"--artist", 30, &split.SetArtist, &split.Artist, &joined.Artist},
+        {"--album", 30, &split.SetAlbum, &split.Album, &joined.Album},
+        {"--year", 4, &split.SetYear, &split.Year, &joined.Year},
+        {"--comment", 30, &split.SetComment, &split.Comment, &joined.Comment},
+    };
+    if (args.Has("--no-id3v2"))
+        split.SaveTagV2 = false;
+    const bool noTagV1 = args.Has("--no-id3v1");
+    split.CreateTagV1 = !noTagV1;
+    joined.Add = !noTagV1;
+    for (const TextField& field : fields) {
+        if (!args.Has(field.Option))
+            continue;
+        const std::string text = args.Value(field.Option);
+        if (text.size() > field.Width)
+            return std::string(field.Option) + " takes at most " + std::to_string(field.Width) +
+                   " bytes";
+        *field.Set = true;
+        *field.SplitText = text;
+        *field.JoinText = text;
+    }
+    if (args.Has("--genre")) {
+        const auto item = GenreItem(args.Value("--genre"));
+        if (!item)
+            return "--genre takes a genre number 0..147 (255 for none) or a genre name";
+        split.SetGenre = true;
+        split.GenreItem = *item;
+        joined.GenreItem = *item;
+    }
+    if (args.Has("--normalise")) {
+        const std::string value = args.Value("--normalise");
+        if (value == "auto") {
+            options.SplitNorm.Mode = Normalisation::Automatic;
+            options.JoinNorm.AutoNormalise = true;
+        } else {
+            const auto steps = WholeNumber(value);
+            if (!steps || *steps < -MaxGainChange || *steps > MaxGainChange)
+                return "--normalise takes auto or a number of steps -8..+8";
+            options.SplitNorm.Mode = Normalisation::Fixed;
+            options.SplitNorm.SliderPosition = *steps + 8;
+            options.JoinNorm.FixedChange = *steps;
+        }
+    }
+    for (auto [option, split, joinFade] :
+         {std::tuple{"--fade-in", &options.SplitNorm.FadeIn, &options.JoinNorm.FadeIn},
+          std::tuple{"--fade-out", &options.SplitNorm.FadeOut, &options.JoinNorm.FadeOut}}) {
+        if (auto error = ReadFade(args, option, join ? *joinFade : *split); !error.empty())
+            return error;
+    }
+    if (join && args.Has("--fade")) {
+        const std::string target = args.Value("--fade");
+        if (target == "each")
+            options.JoinNorm.FadeTarget = JoinFade::Each;
+        else if (target == "whole")
+            options.JoinNorm.FadeTarget = JoinFade::Final;
+        else
+            return "--fade takes each or whole";
+    }
+    return {};
+}
+
+std::optional<std::int32_t> ParsePosition(const std::string& text)
+{
+    if (const auto frame = WholeNumber(text); frame && text.front() != '+') {
+        if (*frame < 0)
+            return std::nullopt;
+        return *frame;
+    }
+    // "HH:MM:SS:XX": seconds and minutes of 60..99 carry into the next field; hundredths are
+    // taken as they are. Typed times become frames by Trunc(hundredths / FrameHundredths).
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != ':')
+        return std::nullopt;
+    int fields[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto value = WholeNumber(text.substr(static_cast<std::size_t>(3 * i), 2));
+        if (!value || *value < 0 || text[static_cast<std::size_t>(3 * i)] == '+')
+            return std::nullopt;
+        fields[i] = *value;
+    }
+    auto [hours, minutes, seconds, hundredths] = fields;
+    if (seconds > 59) {
+        seconds -= 60;
+        minutes += 1;
+    }
+    if (minutes > 59) {
+        minutes -= 60;
+        hours += 1;
+    }
+    const std::int64_t total =
+        std::int64_t{hours} * 360000 + minutes * 6000 + seconds * 100 + hundredths;
+    return static_cast<std::int32_t>(static_cast<long double>(total) /
+                                     static_cast<long double>(FrameHundredths));
+}
+
+bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
+{
+    if (AnalyseFile(file, path, data) != ValidMpegFile) {
+        struct stat info
+        {
+        };
+        if (::stat(path.c_str(), &info) != 0)
+            output.Err << path << ": " << std::strerror(errno) << '\n';
+        else
+            output.Err << path << ": Not a Valid MPEG File.\n";
+        return false;
+    }
+    return true;
+}
+
+bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
+{
+    if (!AnalyseListFile(path, file, data, output))
+        return false;
+    // As when the editor opens a file: the gain scan gives the frame count that positions run
+    // to and the average gain that automatic normalisation starts from.
+    GainProfileData profile;
+    std::uint8_t cancelled = 0;
+    if (RunGainScan(file, data, profile, cancelled) != GainScanResult::Completed) {
+        output.Err << path << ": the frames could not be read to the end\n";
+        return false;
+    }
+    return true;
+}
+
+int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
+                 Output& output, const std::string& command)
+{
+    RunResult result;
+    {
+        CliJobReport report(output, args.Has("--quiet"));
+        result = RunJobs(jobs, report);
+    }
+    if (result.Outcome == RunOutcome::Cancelled) {
+        output.Err << "mevrada-cli " << command << ": cancelled; " << result.JobsFinished << " of "
+                   << jobs.size() << " jobs finished\n";
+        return ExitCancelled;
+    }
+    if (result.Outcome == RunOutcome::Failed) {
+        output.Err << "mevrada-cli " << command << ": " << result.Message << '\n';
+        return ExitFailed;
+    }
+    const auto sizeOf = [](const std::string& path) -> std::int64_t {
+        struct stat info
+        {
+        };
+        return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+    };
+    if (args.Has("--json")) {
+        std::ostringstream list;
+        list << '[';
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            list << (i ? "," : "") << "{\"File\":";
+            WriteJsonString(list, outputs[i].File);
+            list << ",\"Frames\":" << outputs[i].Frames << ",\"Bytes\":" << sizeOf(outputs[i].File)
+                 << '}';
+        }
+        list << ']';
+        JsonObject(output.Out).Raw("Outputs", list.str());
+    } else {
+        for (const PlannedOutput& planned : outputs)
+            output.Out << planned.File << "  " << planned.Frames << " frames  "
+                       << sizeOf(planned.File) << " bytes\n";
+    }
+    return ExitOk;
+}
+
+} // namespace mevrada::cli

@@ -1,0 +1,51 @@
+#pragma once
+// What split, export and join share: the options of the save wizard's pages, position parsing,
+// the run with its progress line, and the result report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_file.h"
+#include "analysis/mpeg_data.h"
+#include "cli/command.h"
+#include "jobs/job_list.h"
+#include "wizard/save_options.h"
+
+namespace mevrada::cli {
+
+// The options every job command takes (tags, volume, --force, --quiet, --json).
+std::vector<OptionSpec> JobOptionSpecs(bool join);
+
+// The help text of those options.
+extern const char* const JobOptionsHelp;
+
+// Sets the tag and volume pages of `options` from the command line. Returns an error text, or
+// "" when the options are good.
+std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options);
+
+// A position given as a frame number ("1234") or a time text "HH:MM:SS:XX" (converted to frames
+// as the editor converts typed times). nullopt when the text is neither.
+std::optional<std::int32_t> ParsePosition(const std::string& text);
+
+// Analyses path as the editor does when it opens a file (analysis, then the gain scan for the
+// frame count and average gain). Writes the reason to err and returns false when it cannot.
+bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
+
+// Analyses a file of a join list. false (with the message written) when it is not MPEG audio.
+bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
+
+// One output of a run for the report: its final name and the frames of audio it holds.
+struct PlannedOutput
+{
+    std::string File;
+    std::int64_t Frames = 0;
+};
+
+// Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
+// then prints the outputs (text, or one JSON object with --json). Returns the exit status.
+int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
+                 Output& output, const std::string& command);
+
+} // namespace mevrada::cli

@@ -1,0 +1,109 @@
+// mevrada-cli join: the MP3 Joiner.
+
+#include <ostream>
+
+#include "analysis/id3.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "wizard/job_building.h"
+
+namespace mevrada::cli {
+namespace {
+
+class JoinCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "join"; }
+    std::string_view Synopsis() const override
+    {
+        return "join -o OUT FILE FILE...   the frames of every file, in order, in one MP3 file";
+    }
+    std::string_view Help() const override
+    {
+        static const std::string text =
+            std::string(R"(Usage: mevrada-cli join -o OUT [OPTIONS] FILE FILE...
+
+Appends the frames of every FILE, in order, into OUT (their tags are not copied). All files must
+have the MPEG version and layer of the first. A VBR header is written when the first file has a
+variable bitrate or the files' bitrates differ.
+
+  -o, --output OUT     the joined file
+  --fade each|whole    fade every file before the join, or the whole joined file (the default)
+)") + JobOptionsHelp +
+            "\nWith --id3v1 the joined file gets the first file's ID3 v1 tag (fields given "
+            "with --title\nand the others replace its values); without it, only the fields "
+            "given.\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, "
+            "1 a file failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
+        return text;
+    }
+    std::vector<OptionSpec> Options() const override { return JobOptionSpecs(true); }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.empty())
+            return UsageError(output.Err, Name(), "give the files to join");
+        if (!args.Has("--output"))
+            return UsageError(output.Err, Name(), "give the joined file with -o");
+        SaveOptions options;
+        if (const std::string error = ReadJobOptions(args, true, options); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        const std::string target = args.Value("--output");
+
+        std::vector<MPEGData> files(args.Operands.size());
+        AnalysisFile file;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (!AnalyseListFile(args.Operands[i], file, files[i], output))
+                return ExitFailed;
+        if (!SameVersionAndLayer(files)) {
+            output.Err << "mevrada-cli join: " << MixedStreamsMessage << '\n';
+            return ExitFailed;
+        }
+        if (args.Has("--id3v1"))
+            TakeFirstFileTag(files.front(), args, options.JoinTag);
+        if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
+            output.Err << "mevrada-cli join: " << target << " exists; use --force to replace it\n";
+            return ExitFailed;
+        }
+        JobList jobs;
+        try {
+            BuildJoinJobs(jobs, files, target, options);
+        } catch (const FileError& error) {
+            output.Err << "mevrada-cli join: " << error.what() << '\n';
+            return ExitFailed;
+        }
+        std::int64_t frames = 0;
+        for (const MPEGData& data : files)
+            frames += data.FrameCount;
+        return RunAndReport(jobs, {{target, frames}}, args, output, "join");
+    }
+
+private:
+    // As choosing the first file in "Use an Existing ID3 v1 Tag": its texts without trailing
+    // blanks and its genre; fields given on the command line keep their values.
+    static void TakeFirstFileTag(const MPEGData& data, const Arguments& args, JoinTagOptions& tag)
+    {
+        const auto take = [&](std::string_view option, std::string& text,
+                              std::span<const std::uint8_t> field) {
+            if (!args.Has(option))
+                text = TagDisplayText(field);
+        };
+        take("--title", tag.Title, data.TagTitle);
+        take("--artist", tag.Artist, data.TagArtist);
+        take("--album", tag.Album, data.TagAlbum);
+        take("--year", tag.Year, data.TagYear);
+        take("--comment", tag.Comment, data.TagComment);
+        if (!args.Has("--genre"))
+            tag.GenreItem = data.HasTagV1 ? data.TagGenre + 1 : 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeJoinCommand()
+{
+    return std::make_unique<JoinCommand>();
+}
+
+} // namespace mevrada::cli

@@ -1,0 +1,155 @@
+// mevrada-cli split: one file per section between markers.
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+#include "base/ask_user.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "jobs/output_file.h"
+#include "wizard/job_building.h"
+
+namespace mevrada::cli {
+namespace {
+
+class SplitCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "split"; }
+    std::string_view Synopsis() const override
+    {
+        return "split FILE --at POS[,POS...] [-o DIR]   one MP3 file per section";
+    }
+    std::string_view Help() const override
+    {
+        static const std::string text =
+            std::string(R"(Usage: mevrada-cli split FILE --at POS[,POS...] [-o DIR] [OPTIONS]
+
+Cuts FILE at markers placed at the positions (and at its start and end) and writes one MP3 file
+per section, frame by frame, without decoding. A position is a frame number or a time
+HH:MM:SS:XX (XX hundredths; one frame counts as 2.6 hundredths). Files are named
+DIR/PREFIX, "0" unless --no-zeros, the file number, SUFFIX, and ".mp3" when the name has no
+extension: "Part 01 - FILE" by default.
+
+  --at POS[,POS...]           the cut positions (may be repeated)
+  -o, --output DIR            the output folder (default: the folder of FILE)
+  --sections all|odd|even     which sections to write (default all)
+  --prefix TEXT               text before the number (default "Part ")
+  --suffix TEXT               text after the number (default " - " and FILE's name)
+  --no-zeros                  no "0" before the number
+)") + JobOptionsHelp +
+            "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "
+            "file failed,\n2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished "
+            "one is removed).\n";
+        return text;
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        auto specs = JobOptionSpecs(false);
+        specs.insert(specs.end(), {{"--at", "", true},
+                                   {"--sections", "", true},
+                                   {"--prefix", "", true},
+                                   {"--suffix", "", true},
+                                   {"--no-zeros", "", false}});
+        return specs;
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.size() != 1)
+            return UsageError(output.Err, Name(), "give exactly one FILE");
+        if (!args.Has("--at"))
+            return UsageError(output.Err, Name(), "give the cut positions with --at");
+        SaveOptions options;
+        if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        const std::string& path = args.Operands.front();
+        SplitFileOptions& names = options.SplitFile;
+        names.PostText = " - " + FileNamePart(path);
+        if (args.Has("--prefix"))
+            names.PreText = args.Value("--prefix");
+        if (args.Has("--suffix"))
+            names.PostText = args.Value("--suffix");
+        names.Zeros = !args.Has("--no-zeros");
+        if (args.Has("--sections")) {
+            const std::string which = args.Value("--sections");
+            if (which == "all")
+                names.Sections = SectionChoice::All;
+            else if (which == "odd")
+                names.Sections = SectionChoice::Odd;
+            else if (which == "even")
+                names.Sections = SectionChoice::Even;
+            else
+                return UsageError(output.Err, Name(), "--sections takes all, odd or even");
+        }
+
+        AnalysisFile file;
+        MPEGData data;
+        if (!OpenSource(path, file, data, output))
+            return ExitFailed;
+        std::vector<std::int32_t> markers{0, data.FrameCount};
+        for (const std::string& list : args.Values.at("--at")) {
+            std::istringstream items(list);
+            std::string item;
+            while (std::getline(items, item, ',')) {
+                const auto position = ParsePosition(item);
+                if (!position)
+                    return UsageError(output.Err, Name(), "not a position: '" + item + "'");
+                if (*position > data.FrameCount)
+                    return UsageError(output.Err, Name(),
+                                      "position " + item + " is past the end (frame " +
+                                          std::to_string(data.FrameCount) + ")");
+                markers.push_back(*position);
+            }
+        }
+        std::sort(markers.begin(), markers.end());
+        markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
+
+        const std::string folder = args.Value("--output", FolderOf(path));
+        JobList jobs;
+        std::vector<PlannedOutput> planned;
+        try {
+            FixedAnswer answer(args.Has("--force"));
+            if (!BuildSplitJobs(jobs, file, {data, markers}, folder, options, answer)) {
+                output.Err << "mevrada-cli split: output files exist in " << folder
+                           << "; use --force to replace them\n";
+                return ExitFailed;
+            }
+        } catch (const FileError& error) {
+            output.Err << "mevrada-cli split: " << error.what() << '\n';
+            return ExitFailed;
+        }
+        PlanOutputs(jobs, markers, names.Sections, planned);
+        return RunAndReport(jobs, planned, args, output, "split");
+    }
+
+private:
+    // The frames of each section that became a job, for the report.
+    static void PlanOutputs(const JobList& jobs, const std::vector<std::int32_t>& markers,
+                            SectionChoice choice, std::vector<PlannedOutput>& planned)
+    {
+        std::size_t next = 0;
+        for (std::size_t k = 0; k + 1 < markers.size() && next < jobs.size(); ++k) {
+            const int section = static_cast<int>(k) + 1;
+            const bool taken = choice == SectionChoice::All ||
+                               (choice == SectionChoice::Odd && section % 2 == 1) ||
+                               (choice == SectionChoice::Even && section % 2 == 0);
+            const std::int32_t frames = markers[k + 1] - markers[k];
+            if (!taken || frames < 1)
+                continue;
+            planned.push_back({jobs[next++].DestFile, frames});
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeSplitCommand()
+{
+    return std::make_unique<SplitCommand>();
+}
+
+} // namespace mevrada::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Volume changes in the compressed domain. An MPEG 1 Layer III decoder scales each granule by
+// 2^((global_gain - 210) / 4) (ISO/IEC 11172-3), so adding one to a global_gain raises that
+// granule by 1.5 dB. Normalisation adds a constant; fades scale the values down towards 0.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mevrada {
+
+// Average global_gain that automatic normalisation aims at.
+inline constexpr int TargetGain = 177;
+// Limits of a gain change, in steps of 1.5 dB.
+inline constexpr int MaxGainChange = 8;
+
+// Steps for a difference d = TargetGain - average gain: +2 for d >= 5, +1 for 2..4, 0 for
+// -1..1, -1 for -4..-2, -2 for d <= -5.
+std::int32_t QuantiseGainChange(int d);
+
+// One byte of the frame CRC of ISO/IEC 11172-3 (polynomial 0x8005, most significant bit
+// first): returns crc updated with v.
+std::uint16_t MpegCrcStep(std::uint8_t v, std::uint16_t crc);
+
+// MpegCrcStep over n bytes, a byte at a time through a table; the same result.
+std::uint16_t MpegCrcBytes(const std::uint8_t* bytes, std::size_t n, std::uint16_t crc);
+
+// The fade curve: Trunc((1 - x^5) * g) for x in 0..1 (x = 1 is silence, x = 0 no change).
+int FadeCurve(int g, double x);
+
+} // namespace mevrada

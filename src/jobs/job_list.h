@@ -1,0 +1,141 @@
+#pragma once
+// Jobs: one JobStacker per piece of work of a run (a section file, one file of a join, the
+// closing job of a join), kept in order in a JobList. Consecutive jobs may write one output
+// file; the flags say which steps the runner performs and when files are closed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_file.h"
+#include "analysis/mpeg_data.h"
+
+namespace mevrada {
+
+struct JobStacker
+{
+    std::string SourceFile;
+    std::string TempFile;       // what the job writes: a temporary name in the destination's folder
+    std::string DestFile;       // TempFile takes this name when FinishOutput is set
+    std::int64_t TagV2Size = 0; // bytes of leading tag copied from offset 0 of the source
+    std::int64_t AudioOffset = 0;                    // first source byte of the frame data copied
+    std::int64_t AudioLength = 0;                    // bytes of frame data copied
+    std::string Title, Artist, Album, Year, Comment; // ID3 v1 texts (30, 30, 30, 4, 30 bytes)
+    std::uint8_t Genre = 0;                          // ID3 v1 genre, 255 = none
+    // Header fields of the VBR header frame (raw codes).
+    std::uint8_t VbrVersion = 0;
+    std::uint8_t VbrChannelMode = 0;
+    std::uint8_t VbrLayer = 0;
+    std::uint8_t VbrModeExt = 0;
+    std::uint8_t VbrCopyright = 0;
+    std::uint8_t VbrOriginal = 0;
+    std::uint8_t VbrEmphasis = 0;
+    std::uint8_t VbrSampleRateIndex = 0; // the source's, so the header frame names its rate
+    std::int64_t GainSpan = 0;      // bytes at the end of the output the gain step covers; -1 all
+    std::int32_t GainChange = 0;    // global_gain steps of 1.5 dB, -8..+8
+    std::uint8_t MeasureGain = 0;   // measure the span's average gain before adjusting
+    std::int32_t FadeInFrames = 0;  // 0 = no fade-in
+    std::int32_t FadeOutStart = 0;  // frame of the span where the fade-out begins
+    std::int32_t FadeOutFrames = 0; // 0 = no fade-out
+    std::uint8_t CatalogRow = 0;
+    std::uint8_t FinishOutput = 0;
+    std::uint8_t CopyTagV2 = 0;
+    std::uint8_t CopyAudio = 0;
+    std::uint8_t CloseSource = 0;
+    std::uint8_t CloseOutput = 0;
+    std::uint8_t WriteTagV1 = 0;
+    std::uint8_t VbrHeader = 0;
+    std::uint8_t VbrSeekInfo = 0;
+    std::uint8_t Normalise = 0;
+    std::uint8_t Fade = 0;
+    std::uint8_t WavJob = 0;
+};
+
+using JobList = std::vector<JobStacker>;
+
+// The tag page of section output (split, export): which ID3 tags the files get.
+struct SectionTagOptions
+{
+    bool CreateTagV1 = true; // copy the source's ID3 v1 tag (only a source that has one)
+    bool SaveTagV2 = true;   // copy the source's leading tag
+    // Fields that replace the source tag's values when their box is ticked.
+    bool SetTitle = false, SetArtist = false, SetAlbum = false, SetYear = false, SetComment = false,
+         SetGenre = false;
+    std::string Title = "Title", Artist = "Artist", Album = "Album", Year = "Year",
+                Comment = "Comment";
+    int GenreItem = 0; // genre box entry: 0 (or -1, no selection) = none, i >= 1 = genre i - 1
+};
+
+enum class Normalisation
+{
+    None,
+    Automatic, // towards an average global_gain of TargetGain
+    Fixed,     // SliderPosition - 8 steps
+};
+
+// One fade check box with its length in whole seconds.
+struct FadeOption
+{
+    bool Enabled = false;
+    int Seconds = 5;
+};
+
+// The volume page of section output.
+struct SectionVolumeOptions
+{
+    Normalisation Mode = Normalisation::None;
+    int SliderPosition = 8; // 0..16
+    FadeOption FadeIn, FadeOut;
+};
+
+// Appends a job with the three names set and every other field zero; returns it.
+JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string& destFile,
+                   const std::string& sourceFile);
+
+// For a source whose BitrateText is "VBR": VbrHeader and VbrSeekInfo set and the header fields
+// taken from it; otherwise both flags cleared.
+void TakeVbrFields(JobStacker& job, const MPEGData& data);
+// The VBR header fields of `data`'s first frame, without touching the flags.
+void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data);
+
+// CopyTagV2 and TagV2Size from a source with a leading tag when saveTagV2; else CopyTagV2 0.
+void TakeTagV2(JobStacker& job, const MPEGData& data, bool saveTagV2);
+
+// WriteTagV1 and the six tag values for a section of `data`: only for a source that has an
+// ID3 v1 tag and when the options create one; ticked fields come from the options.
+void TakeSectionTagV1(JobStacker& job, const MPEGData& data, const SectionTagOptions& options);
+
+// Genre byte of a genre box entry: the empty entry (0) or none (-1) gives 255, i gives i - 1.
+std::uint8_t GenreFromItem(int item);
+
+// Frames of a fade length in seconds: Trunc(seconds * 100 / FrameHundredths).
+std::int32_t FadeFramesFromSeconds(int seconds);
+
+// Sections of markers at the frame positions `markers` (ascending) in a file of frameCount
+// frames: a leading section when the first marker is above 0, one between each two markers, a
+// trailing one when the last marker is below frameCount.
+int SectionCount(const std::vector<std::int32_t>& markers, std::int32_t frameCount);
+
+// Estimated byte offset of frame `frame` of `data`'s file: from the Xing seek table of a VBR
+// file, else from the average frame size; either estimate is moved back to the start of a
+// frame by the analyser's boundary search. Never before AudioStart; -1 when no frame is found.
+std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame);
+
+// Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
+// range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
+// when a job was appended. CloseSource is set; a split clears it on all jobs but its last.
+bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
+                   const std::vector<std::int32_t>& markers, const std::string& tempFile,
+                   const std::string& destFile, int s, const SectionTagOptions& tags,
+                   const SectionVolumeOptions& volume);
+
+// The volume fields of a section job of n frames (AudioLength already set).
+void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
+                     const SectionVolumeOptions& volume);
+
+// The fade fields for a span of n frames: fade-in and fade-out limited to n, dropped both when
+// they would overlap. Sets Fade, FadeInFrames, FadeOutStart, FadeOutFrames (not GainSpan).
+void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn,
+               const FadeOption& fadeOut);
+
+} // namespace mevrada

@@ -1,0 +1,50 @@
+#pragma once
+// The job runner: executes a JobList from its first job to its last, reporting to the window
+// (or terminal) that shows the run, which can pause and cancel it.
+
+#include <string>
+#include <string_view>
+
+#include "base/progress.h"
+#include "jobs/job_list.h"
+
+namespace mevrada {
+
+// What a run shows and how it is paused. SetPosition receives the share of the run done,
+// 0..100; CancelRequested is polled at every yield point (at least once per 4097 bytes copied,
+// once per frame walked).
+class JobReport : public Progress
+{
+public:
+    // Job `index` (0-based) of `count` starts; sourceName is the file name without folder.
+    virtual void JobStarted(int index, int count, const std::string& sourceName) = 0;
+    // A step of the job starts: "Copying MP3 Data...", "Normalising MP3..." and so on.
+    virtual void StepStarted(std::string_view text) = 0;
+    // Whole seconds since the run started, reported when the number changes.
+    virtual void ElapsedSeconds(int seconds) { (void)seconds; }
+    // While true, the run waits at its next yield point (cancel still ends the wait).
+    virtual bool PauseRequested() { return false; }
+};
+
+enum class RunOutcome
+{
+    Finished,
+    Cancelled,
+    Failed,
+};
+
+struct RunResult
+{
+    RunOutcome Outcome = RunOutcome::Finished;
+    std::string File;    // the output the failed job was making
+    std::string Message; // "<file>: <what failed>: <system error text>"
+    int JobsFinished = 0;
+};
+
+// Runs every job in order. Outputs are written under their TempFile names and renamed to
+// DestFile atomically by the jobs that finish them. A cancel or a failure stops at once: the
+// unfinished temporary output is removed, outputs finished earlier stay. A run whose outputs
+// would replace one of its sources fails before writing anything. Never throws FileError.
+RunResult RunJobs(JobList& jobs, JobReport& report);
+
+} // namespace mevrada

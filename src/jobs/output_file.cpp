@@ -1,0 +1,189 @@
+#include "jobs/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/file_error.h"
+
+namespace mevrada {
+namespace {
+
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
+
+} // namespace
+
+ByteFile::~ByteFile()
+{
+    Abandon();
+}
+
+void ByteFile::Fail(const std::string& what) const
+{
+    throw FileError(m_path + ": " + what + ": " + SystemError(errno));
+}
+
+void ByteFile::OpenRead(const std::string& path)
+{
+    Abandon();
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        Fail("cannot open");
+}
+
+void ByteFile::Create(const std::string& path)
+{
+    Abandon();
+    m_path = path;
+    // O_NOFOLLOW: the temporary name must not lead somewhere else.
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (m_fd < 0)
+        Fail("cannot create");
+}
+
+void ByteFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        Fail("cannot close");
+}
+
+void ByteFile::Abandon() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::int64_t ByteFile::Size() const
+{
+    struct stat info
+    {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        Fail("cannot read the size");
+    return info.st_size;
+}
+
+std::size_t ByteFile::ReadAt(std::int64_t pos, void* out, std::size_t count) const
+{
+    auto* bytes = static_cast<char*>(out);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            ::pread(m_fd, bytes + done, count - done, pos + static_cast<std::int64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("cannot read");
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void ByteFile::WriteAt(std::int64_t pos, const void* data, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put =
+            ::pwrite(m_fd, bytes + done, count - done, pos + static_cast<std::int64_t>(done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("cannot write");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void ByteFile::Sync()
+{
+    if (::fsync(m_fd) != 0)
+        Fail("cannot flush to the disk");
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first
+    {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix)
+{
+    std::string base = folder.empty() ? "." : folder;
+    if (base.back() != '/')
+        base += '/';
+    std::random_device seed;
+    std::mt19937 numbers(seed());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char digits[8];
+        // Four or five hex digits, like the names other programs' temporary files have.
+        std::snprintf(digits, sizeof digits, "%x",
+                      static_cast<unsigned>(numbers() % 0xF000 + 0x1000));
+        const std::string path = base + prefix + digits + ".tmp";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            throw FileError(path + ": cannot create a temporary file: " + SystemError(errno));
+    }
+    throw FileError(base + ": no free temporary file name");
+}
+
+void ReplaceFile(const std::string& tempFile, const std::string& destFile)
+{
+    struct stat old
+    {
+    };
+    if (::stat(destFile.c_str(), &old) == 0) {
+        // The new file takes the place of one the user had: it keeps its permissions and its
+        // data must be on the disk before the name moves, or a crash could leave an empty file
+        // where the old one was.
+        const int fd = ::open(tempFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        bool ok = fd >= 0 && ::fchmod(fd, old.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            ::unlink(tempFile.c_str());
+            throw FileError(destFile + ": cannot prepare the replacement: " + SystemError(error));
+        }
+    }
+    if (::rename(tempFile.c_str(), destFile.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempFile.c_str());
+        throw FileError(destFile + ": cannot rename " + tempFile + ": " + SystemError(error));
+    }
+}
+
+} // namespace mevrada

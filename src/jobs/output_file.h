@@ -1,0 +1,62 @@
+#pragma once
+// Byte files of the job runner and the safe way to give an output its final name.
+
+#include <cstdint>
+#include <string>
+
+namespace mevrada {
+
+// A file opened for positioned reads and writes (or reads only). Every failure throws
+// FileError with the path and the system's error text.
+class ByteFile
+{
+public:
+    ByteFile() = default;
+    ~ByteFile();
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+
+    // Opens an existing file read-only.
+    void OpenRead(const std::string& path);
+    // Opens for reading and writing, creating the file or emptying it.
+    void Create(const std::string& path);
+    // Closes; throws when the system reports a failure of earlier writes.
+    void Close();
+    // Closes without reporting anything (cleanup after a failure).
+    void Abandon() noexcept;
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+
+    std::int64_t Size() const;
+    // Reads up to count bytes at pos; returns the number read (0 at the end of the file).
+    std::size_t ReadAt(std::int64_t pos, void* out, std::size_t count) const;
+    // Writes all count bytes at pos.
+    void WriteAt(std::int64_t pos, const void* data, std::size_t count);
+    // Flushes the data to the disk (fsync).
+    void Sync();
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Creates a new empty file "<prefix><hex digits>.tmp" in `folder` (O_CREAT | O_EXCL, trying
+// further numbers on a collision) and returns its path. Throws FileError when the folder is
+// missing or not writable.
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
+
+// Gives tempFile the name destFile in one rename(2): an existing destFile stays whole until the
+// new file takes its place, and the new file then keeps its permission bits, its data flushed to
+// the disk before. When the rename fails, tempFile is removed and FileError thrown; destFile
+// is untouched.
+void ReplaceFile(const std::string& tempFile, const std::string& destFile);
+
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path);
+
+// True when both paths name the same existing file (same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+
+} // namespace mevrada

@@ -1,0 +1,162 @@
+#include "wizard/job_building.h"
+
+#include <algorithm>
+#include <climits>
+#include <unistd.h>
+
+#include "analysis/mpeg_tables.h"
+#include "base/file_names.h"
+#include "jobs/gain.h"
+#include "jobs/output_file.h"
+
+namespace mevrada {
+
+std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number)
+{
+    std::string name = folder;
+    if (name.empty() || name.back() != '/')
+        name += '/';
+    const std::size_t nameStart = name.size();
+    // One "0" before the number whatever its length: file 10 becomes "010".
+    name +=
+        options.PreText + (options.Zeros ? "0" : "") + std::to_string(number) + options.PostText;
+    const auto lastSlash = name.rfind('/');
+    const std::size_t from = lastSlash == std::string::npos ? nameStart : lastSlash + 1;
+    if (name.find('.', from) == std::string::npos)
+        name += ".mp3";
+    return name;
+}
+
+void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
+                     const std::string& exportFileName, const SaveOptions& options)
+{
+    jobs.clear();
+    const std::string temp = MakeTempFileName(FolderOf(exportFileName), "mp3");
+    if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
+                       options.SplitTag, options.SplitNorm))
+        ::unlink(temp.c_str());
+}
+
+bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
+                    const std::string& outputDir, const SaveOptions& options, AskUser& ask)
+{
+    jobs.clear();
+    const std::string temp = MakeTempFileName(outputDir, "mp3");
+    bool overwrite = false;
+    const int count = SectionCount(source.Markers, source.Data.FrameCount);
+    for (int j = 1; j <= count; ++j) {
+        const SectionChoice choice = options.SplitFile.Sections;
+        const bool taken = choice == SectionChoice::All ||
+                           (choice == SectionChoice::Odd && j % 2 == 1) ||
+                           (choice == SectionChoice::Even && j % 2 == 0);
+        if (!taken)
+            continue;
+        // Files are numbered in the order they are made, whatever the section numbers.
+        const int number = static_cast<int>(jobs.size()) + 1;
+        const std::string name = SplitFileName(outputDir, options.SplitFile, number);
+        if (FileExistsAndNotEmpty(name))
+            overwrite = true;
+        AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
+                      options.SplitNorm);
+    }
+    if (jobs.empty()) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    // The source stays open from the first section to the last.
+    for (JobStacker& job : jobs)
+        job.CloseSource = 0;
+    jobs.back().CloseSource = 1;
+    if (overwrite && !ask.Confirm(OverwriteQuestion)) {
+        ::unlink(temp.c_str());
+        jobs.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SameVersionAndLayer(const std::vector<MPEGData>& files)
+{
+    for (const MPEGData& data : files)
+        if (data.VersionCode != files.front().VersionCode ||
+            data.LayerCode != files.front().LayerCode)
+            return false;
+    return true;
+}
+
+void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
+                   const std::string& joinedFileName, const SaveOptions& options)
+{
+    jobs.clear();
+    if (files.empty())
+        return;
+    const MPEGData& first = files.front();
+    bool vbr = first.BitrateText == "VBR";
+    for (const MPEGData& data : files)
+        vbr = vbr || data.BitrateText != first.BitrateText;
+    const bool gainWork = IsMpeg1Layer3(first.VersionCode, first.LayerCode);
+    const JoinVolumeOptions& volume = options.JoinNorm;
+    const bool fadeWanted = (volume.FadeIn.Enabled && volume.FadeIn.Seconds > 0) ||
+                            (volume.FadeOut.Enabled && volume.FadeOut.Seconds > 0);
+
+    const std::string temp = MakeTempFileName(FolderOf(joinedFileName), "mp3");
+    std::int64_t totalFrames = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const MPEGData& data = files[i];
+        JobStacker& job = AddJob(jobs, temp, joinedFileName, data.FileName);
+        if (i == 0 && vbr) {
+            TakeVbrFields(job, first);
+            // Constant-bitrate files of different bitrates make a variable-bitrate stream:
+            // without a header players would take its length from the first frame's bitrate.
+            if (job.VbrHeader == 0) {
+                CopyVbrHeaderFields(job, first);
+                job.VbrHeader = 1;
+            }
+            job.VbrSeekInfo = 0;
+        }
+        job.CopyAudio = 1;
+        job.CloseSource = 1;
+        job.CloseOutput = 0;
+        job.AudioOffset = data.AudioStart;
+        job.AudioLength = data.AudioEnd - data.AudioStart;
+        if (gainWork && volume.AutoNormalise) {
+            job.Normalise = 1;
+            job.MeasureGain = 1;
+            job.GainSpan = job.AudioLength;
+            job.GainChange = TargetGain; // replaced by the measuring pass
+        } else if (gainWork && volume.FixedChange != 0) {
+            job.Normalise = 1;
+            job.GainSpan = job.AudioLength;
+            job.GainChange = std::clamp(volume.FixedChange, -MaxGainChange, MaxGainChange);
+        }
+        if (gainWork && fadeWanted && volume.FadeTarget == JoinFade::Each) {
+            TakeFades(job, data.FrameCount, volume.FadeIn, volume.FadeOut);
+            job.GainSpan = job.AudioLength;
+        }
+        totalFrames += data.FrameCount;
+    }
+
+    const bool headerWritten = jobs.front().VbrHeader == 1;
+    JobStacker& last = AddJob(jobs, temp, joinedFileName, first.FileName);
+    last.VbrSeekInfo = headerWritten ? 1 : 0;
+    if (gainWork && fadeWanted && volume.FadeTarget == JoinFade::Final) {
+        TakeFades(last, static_cast<std::int32_t>(std::min<std::int64_t>(totalFrames, INT32_MAX)),
+                  volume.FadeIn, volume.FadeOut);
+        last.GainSpan = -1;
+        last.MeasureGain = 1;
+    }
+    last.CloseOutput = 1;
+    last.FinishOutput = 1;
+    const JoinTagOptions& tag = options.JoinTag;
+    last.WriteTagV1 = tag.Add ? 1 : 0;
+    if (tag.Add) {
+        last.Title = tag.Title;
+        last.Artist = tag.Artist;
+        last.Album = tag.Album;
+        last.Year = tag.Year;
+        last.Comment = tag.Comment;
+        last.Genre = GenreFromItem(tag.GenreItem);
+    }
+}
+
+} // namespace mevrada

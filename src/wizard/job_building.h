@@ -1,0 +1,55 @@
+#pragma once
+// Job building: the jobs of one run of the save wizard for the open file's sections and for
+// the MP3 Joiner, from the wizard's options.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_file.h"
+#include "analysis/mpeg_data.h"
+#include "base/ask_user.h"
+#include "wizard/save_options.h"
+
+namespace mevrada {
+
+inline constexpr const char* OverwriteQuestion =
+    "This Will Overwrite Existing Files, Click OK To Continue:";
+inline constexpr const char* MixedStreamsMessage = "You Cannot Mix MPEG Versions or Layers.";
+
+// The open file and how its markers cut it: marker frame positions in ascending order (the
+// editor's MarkerList; the first may be above 0 and the last below FrameCount).
+struct SectionSource
+{
+    const MPEGData& Data;
+    const std::vector<std::int32_t>& Markers;
+};
+
+// The name of split output file `number`: folder, pre text, "0" when zeros are chosen, the
+// number, post text, and ".mp3" when the file name has no extension.
+std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number);
+
+// Export of section `section` into exportFileName: one job, or none when the section is empty
+// (its temporary file is then removed). The jobs list is emptied first. Throws FileError when
+// the temporary file cannot be made.
+void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
+                     const std::string& exportFileName, const SaveOptions& options);
+
+// Split into one file per chosen section in outputDir. When a file of an output name exists
+// and is not empty, `ask` is asked the overwrite question; on Cancel the list is emptied. All
+// jobs share one temporary file; only the last closes the source. Returns false when the user
+// refused the overwrite. Throws FileError when the temporary file cannot be made.
+bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
+                    const std::string& outputDir, const SaveOptions& options, AskUser& ask);
+
+// True when every file has the first file's version and layer codes.
+bool SameVersionAndLayer(const std::vector<MPEGData>& files);
+
+// The Joiner's jobs for files (at least one, analysed) into joinedFileName: one per file, and a
+// final job that fills in the VBR header and writes the tag. A VBR header is written when the
+// first file is VBR or the files' bitrates differ. Throws FileError when the temporary file
+// cannot be made.
+void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
+                   const std::string& joinedFileName, const SaveOptions& options);
+
+} // namespace mevrada

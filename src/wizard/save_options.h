@@ -1,0 +1,66 @@
+#pragma once
+// The options of the save wizard's pages as one plain record, with the pages' defaults. The
+// wizard's controls fill it; job building reads it.
+
+#include <string>
+
+#include "jobs/job_list.h"
+
+namespace mevrada {
+
+enum class SectionChoice
+{
+    All,
+    Odd,
+    Even,
+};
+
+// Sections and file names of a split.
+struct SplitFileOptions
+{
+    SectionChoice Sections = SectionChoice::All;
+    std::string PreText = "Part ";
+    // The wizard proposes " - " and the open file's name on every opening for a split.
+    std::string PostText;
+    bool Zeros = true; // "0" before the file number
+};
+
+// The ID3 v1 tag of a joined file.
+struct JoinTagOptions
+{
+    bool Add = true;
+    std::string Title, Artist, Album, Year, Comment;
+    int GenreItem = -1; // genre box entry; -1 (no selection) and 0 (empty entry) = none
+};
+
+enum class JoinFade
+{
+    Final, // fade the beginning and end of the whole joined file
+    Each,  // fade every file within its own frames
+};
+
+// Volume of a join. FixedChange is a command-line addition: steps added to every file.
+struct JoinVolumeOptions
+{
+    bool AutoNormalise = false;
+    int FixedChange = 0; // -8..+8, used when AutoNormalise is off
+    JoinFade FadeTarget = JoinFade::Final;
+    FadeOption FadeIn, FadeOut;
+};
+
+struct SaveOptions
+{
+    SplitFileOptions SplitFile;
+    SectionTagOptions SplitTag;
+    SectionVolumeOptions SplitNorm;
+    JoinTagOptions JoinTag;
+    JoinVolumeOptions JoinNorm;
+};
+
+// Seconds typed in a fade length box: its decimal value, 0 for an empty or non-numeric text.
+int FadeSecondsFromText(const std::string& text);
+
+// What the example label of the file-name page shows: pre text, "01" or "1", post text.
+std::string ExampleFileName(const SplitFileOptions& options);
+
+} // namespace mevrada

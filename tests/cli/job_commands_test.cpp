@@ -1,0 +1,153 @@
+// split, export and join from the command line: options, exit statuses and the files written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run
+{
+    int status;
+    std::string out, err;
+};
+
+Run Cli(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = cli::Main(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Fixture(const char* name)
+{
+    return test::FixturePath(name).string();
+}
+
+TEST(CliSplit, WritesNamedSectionsAndReportsThemAsJson)
+{
+    test::TempDir dir;
+    const auto run = Cli({"split", Fixture("cbr128.mp3"), "--at", "20,00:00:01:00", "-o",
+                          dir.Path.string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 1 s is Trunc(100 / 2.6) = 38 frames; the scan leaves 84 frames of positions.
+    for (const char* name :
+         {"Part 01 - cbr128.mp3", "Part 02 - cbr128.mp3", "Part 03 - cbr128.mp3"})
+        EXPECT_TRUE(fs::exists(dir.Path / name)) << name;
+    EXPECT_NE(run.out.find("\"Frames\":20,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"Frames\":18,"), std::string::npos) << run.out;
+    const auto total = fs::file_size(dir.Path / "Part 01 - cbr128.mp3") +
+                       fs::file_size(dir.Path / "Part 02 - cbr128.mp3") +
+                       fs::file_size(dir.Path / "Part 03 - cbr128.mp3");
+    EXPECT_EQ(total, fs::file_size(Fixture("cbr128.mp3")));
+
+    // Existing outputs are refused without --force and replaced with it.
+    const auto again =
+        Cli({"split", Fixture("cbr128.mp3"), "--at", "20", "-o", dir.Path.string(), "--sections",
+             "even", "--prefix", "Part ", "--no-zeros", "--suffix", ""});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(fs::exists(dir.Path / "Part 1.mp3"));
+    const auto refused =
+        Cli({"split", Fixture("cbr128.mp3"), "--at", "20", "-o", dir.Path.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+    EXPECT_EQ(
+        Cli({"split", Fixture("cbr128.mp3"), "--at", "20", "-o", dir.Path.string(), "--force"})
+            .status,
+        0);
+}
+
+TEST(CliJobs, UsageErrorsAndFailures)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
+    const std::string out = dir.File("out.mp3").string();
+    struct Case
+    {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"split", Fixture("cbr128.mp3")}, 2, "--at"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "99999"}, 2, "past the end"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "1x"}, 2, "not a position"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()}, 1, "none"},
+        {{"export", Fixture("cbr128.mp3"), "--from", "9", "--to", "3", "-o", out}, 2, "--from"},
+        {{"export", Fixture("cbr128.mp3"), "--from", "0", "--to", "3", "-o", Fixture("cbr128.mp3"),
+          "--force"},
+         1,
+         "replace"},
+        {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("layer2.mp2")},
+         1,
+         "You Cannot Mix MPEG Versions or Layers."},
+        {{"join", "-o", out, Fixture("cbr128.mp3"), dir.File("text.mp3").string()},
+         1,
+         "Not a Valid MPEG File."},
+        {{"join", "-o", out, Fixture("cbr128.mp3"), dir.File("missing.mp3").string()},
+         1,
+         "No such file"},
+        {{"join", Fixture("cbr128.mp3")}, 2, "-o"},
+        {{"join", "-o", out, "--fade", "half", Fixture("cbr128.mp3")}, 2, "--fade"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Cli(c.Args);
+        EXPECT_EQ(run.status, c.Status) << c.Args[0] << " " << c.Args.back() << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+}
+
+TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
+{
+    test::TempDir dir;
+    const std::string part = dir.File("part.mp3").string();
+    const auto exported =
+        Cli({"export", Fixture("tagged.mp3"), "--from", "10", "--to", "40", "-o", part, "--title",
+             "Cut", "--normalise", "-2", "--no-id3v2", "--quiet"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const auto bytes = test::ReadFile(part);
+    ASSERT_GT(bytes.size(), 128u);
+    EXPECT_EQ(bytes[0], 0xFF); // no leading tag
+    const std::vector<std::uint8_t> tail(bytes.end() - 128, bytes.end());
+    EXPECT_EQ(tail, test::MakeTagV1("Cut", "Fixture Artist", "Fixture Album", "2004",
+                                    "Fixture comment", 8));
+
+    const std::string joined = dir.File("joined.mp3").string();
+    const auto run = Cli({"join", "-o", joined, "--id3v1", "--artist", "Both", "--fade-out", "1",
+                          Fixture("tagged.mp3"), Fixture("vbr_xing.mp3"), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto joinedBytes = test::ReadFile(joined);
+    EXPECT_EQ(joinedBytes[2], 0x30); // a VBR header frame first
+    const std::vector<std::uint8_t> joinedTag(joinedBytes.end() - 128, joinedBytes.end());
+    EXPECT_EQ(joinedTag, test::MakeTagV1("Fixture Title", "Both", "Fixture Album", "2004",
+                                         "Fixture comment", 8));
+    EXPECT_NE(run.out.find("\"Bytes\":" + std::to_string(joinedBytes.size())), std::string::npos)
+        << run.out;
+}
+
+TEST(CliJobs, HelpNamesEveryOption)
+{
+    for (const char* command : {"split", "export", "join"}) {
+        const auto run = Cli({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        for (const char* option : {"--keep-id3v2", "--id3v1", "--title", "--genre", "--normalise",
+                                   "--fade-in", "--fade-out", "--quiet", "--json", "--force"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << command << " " << option;
+    }
+    EXPECT_NE(Cli({"split", "--help"}).out.find("--sections"), std::string::npos);
+    EXPECT_NE(Cli({"join", "--help"}).out.find("--fade each|whole"), std::string::npos);
+}
+
+} // namespace
+} // namespace mevrada

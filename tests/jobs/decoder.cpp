@@ -1,0 +1,49 @@
+#include "decoder.h"
+
+#include <mpg123.h>
+
+namespace mevrada::test {
+
+Decoded DecodeFile(const std::string& path)
+{
+    Decoded result;
+    static const int init = mpg123_init();
+    (void)init;
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        return result;
+    mpg123_param(handle, MPG123_FLAGS, MPG123_NO_RESYNC | MPG123_QUIET, 0.0);
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
+        result.Opened = true;
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        mpg123_getformat(handle, &rate, &channels, &encoding);
+        result.Rate = rate;
+        mpg123_frameinfo info{};
+        if (mpg123_info(handle, &info) == MPG123_OK)
+            result.Vbr = info.vbr != MPG123_CBR;
+        const off_t frames = mpg123_framelength(handle);
+        result.HeaderFrames = frames < 0 ? -1 : static_cast<long>(frames);
+        for (;;) {
+            off_t number = 0;
+            unsigned char* audio = nullptr;
+            size_t bytes = 0;
+            const int status = mpg123_decode_frame(handle, &number, &audio, &bytes);
+            if (status == MPG123_DONE)
+                break;
+            if (status == MPG123_NEW_FORMAT)
+                continue;
+            if (status != MPG123_OK) {
+                ++result.Errors;
+                break;
+            }
+            ++result.FramesDecoded;
+        }
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    return result;
+}
+
+} // namespace mevrada::test

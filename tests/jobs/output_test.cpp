@@ -1,0 +1,445 @@
+// Files written by the runner, checked with libmpg123 and byte for byte against the source.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "base/ask_user.h"
+#include "base/file_error.h"
+#include "decoder.h"
+#include "frame_synth.h"
+#include "job_test_support.h"
+#include "jobs/mp3_writer.h"
+#include "wizard/job_building.h"
+
+namespace mevrada {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Opened as the editor opens a file: analysis, then the gain scan.
+MPEGData Open(AnalysisFile& file, const fs::path& path)
+{
+    MPEGData data;
+    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
+    GainProfileData profile;
+    std::uint8_t cancelled = 0;
+    EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    return data;
+}
+
+RunResult RunAll(JobList& jobs)
+{
+    test::ScriptedReport report;
+    return RunJobs(jobs, report);
+}
+
+// The frame data of an output: after a copied leading tag and a VBR header frame (whose length
+// comes from its own header), before an ID3 v1 tag.
+Bytes AudioOf(const JobStacker& job, const Bytes& out, const Bytes& source)
+{
+    std::size_t pos = 0;
+    if (job.CopyTagV2 == 1) {
+        pos = static_cast<std::size_t>(job.TagV2Size);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(pos), source.begin()));
+    }
+    if (job.VbrHeader == 1) {
+        const auto spec = test::SpecFromHeader(out.data() + pos);
+        EXPECT_TRUE(spec);
+        EXPECT_EQ(std::string(out.begin() + static_cast<long>(pos) + test::XingOffset(*spec),
+                              out.begin() + static_cast<long>(pos) + test::XingOffset(*spec) + 4),
+                  "Xing");
+        pos += static_cast<std::size_t>(test::FrameLength(*spec));
+    }
+    std::size_t end = out.size();
+    if (job.WriteTagV1 == 1 && TagV1HasContent(job)) {
+        end -= 128;
+        EXPECT_EQ(std::string(out.begin() + static_cast<long>(end),
+                              out.begin() + static_cast<long>(end) + 3),
+                  "TAG");
+    }
+    return Bytes(out.begin() + static_cast<long>(pos), out.begin() + static_cast<long>(end));
+}
+
+void ExpectDecodesCleanly(const fs::path& path, bool vbrHeader)
+{
+    const test::Decoded decoded = test::DecodeFile(path.string());
+    ASSERT_TRUE(decoded.Opened) << path;
+    EXPECT_EQ(decoded.Errors, 0) << path;
+    EXPECT_GT(decoded.FramesDecoded, 0) << path;
+    if (vbrHeader) {
+        EXPECT_TRUE(decoded.Vbr) << path;
+        EXPECT_EQ(decoded.HeaderFrames, decoded.FramesDecoded) << path;
+    }
+}
+
+class SplitFixture : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SplitFixture, SectionsDecodeAndTogetherHoldTheSourceAudio)
+{
+    test::TempDir dir;
+    AnalysisFile file;
+    const fs::path source = test::FixturePath(GetParam());
+    const MPEGData data = Open(file, source);
+    const std::int32_t t = data.FrameCount;
+    const std::vector<std::int32_t> markers{0, t / 3, 2 * t / 3, t};
+    JobList jobs;
+    FixedAnswer yes(true);
+    SaveOptions options;
+    options.SplitFile.PostText = " - x";
+    ASSERT_TRUE(BuildSplitJobs(jobs, file, {data, markers}, dir.Path.string(), options, yes));
+    ASSERT_EQ(jobs.size(), 3u);
+    const JobList planned = jobs;
+    const RunResult result = RunAll(jobs);
+    ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+
+    const Bytes sourceBytes = test::ReadFile(source);
+    Bytes joined;
+    for (const JobStacker& job : planned) {
+        const Bytes out = test::ReadFile(job.DestFile);
+        const Bytes audio = AudioOf(job, out, sourceBytes);
+        joined.insert(joined.end(), audio.begin(), audio.end());
+        ExpectDecodesCleanly(job.DestFile, job.VbrHeader == 1);
+    }
+    const Bytes expected(sourceBytes.begin() + data.AudioStart,
+                         sourceBytes.begin() + data.AudioEnd);
+    EXPECT_TRUE(joined == expected) << joined.size() << " vs " << expected.size();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SplitFixture,
+                         testing::Values("cbr128.mp3", "vbr_xing.mp3", "mono.mp3", "crc.mp3",
+                                         "mpeg2.mp3", "mpeg25.mp3", "layer2.mp2", "tagged.mp3"));
+
+// Frame starts of a file, walked header to header with the synthesiser's own arithmetic.
+std::vector<std::size_t> FrameStarts(const Bytes& bytes, std::size_t from, std::size_t end)
+{
+    std::vector<std::size_t> starts;
+    while (from + 4 <= end) {
+        const auto spec = test::SpecFromHeader(bytes.data() + from);
+        if (!spec || test::FrameLength(*spec) == 0)
+            break;
+        starts.push_back(from);
+        from += static_cast<std::size_t>(test::FrameLength(*spec));
+    }
+    return starts;
+}
+
+TEST(GainOutput, NormalisePlusTwoRaisesEveryGainAndKeepsCrcsValid)
+{
+    test::TempDir dir;
+    AnalysisFile file;
+    const fs::path source = test::FixturePath("crc.mp3");
+    const MPEGData data = Open(file, source);
+    SaveOptions options;
+    options.SplitNorm.Mode = Normalisation::Fixed;
+    options.SplitNorm.SliderPosition = 10;
+    JobList jobs;
+    const std::string out = dir.File("out.mp3").string();
+    BuildExportJobs(jobs, file, {data, {0, data.FrameCount}}, 1, out, options);
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+
+    const Bytes before = test::ReadFile(source);
+    const Bytes after = test::ReadFile(out);
+    ASSERT_EQ(before.size(), after.size());
+    const auto starts = FrameStarts(before, 0, before.size());
+    ASSERT_EQ(starts.size(), 86u);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const auto* frame = after.data() + starts[i];
+        const auto gainsBefore =
+            test::ReadGains(before.data() + starts[i], before.size() - starts[i]);
+        const auto gainsAfter = test::ReadGains(frame, after.size() - starts[i]);
+        for (std::size_t g = 0; g < gainsBefore.size(); ++g) {
+            // The last frame is never reported by the walk and keeps its gains.
+            const int expected =
+                i + 1 == starts.size() ? gainsBefore[g] : std::min(255, gainsBefore[g] + 2);
+            EXPECT_EQ(gainsAfter[g], expected) << "frame " << i << " field " << g;
+        }
+        EXPECT_EQ(test::StoredCrc(frame), test::FrameCrc(frame, after.size() - starts[i])) << i;
+    }
+    // Nothing but side information and CRCs changed.
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : before.size();
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(starts[i]) + 38,
+                               before.begin() + static_cast<long>(next),
+                               after.begin() + static_cast<long>(starts[i]) + 38));
+    }
+    ExpectDecodesCleanly(out, false);
+}
+
+TEST(GainOutput, FadeInScalesTheFirstFrames)
+{
+    test::TempDir dir;
+    AnalysisFile file;
+    const fs::path source = test::FixturePath("cbr128.mp3");
+    const MPEGData data = Open(file, source);
+    SaveOptions options;
+    options.SplitNorm.FadeIn = {true, 1}; // 38 frames
+    JobList jobs;
+    const std::string out = dir.File("faded.mp3").string();
+    BuildExportJobs(jobs, file, {data, {0, data.FrameCount}}, 1, out, options);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].FadeInFrames, 38);
+    ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+    const Bytes before = test::ReadFile(source);
+    const Bytes after = test::ReadFile(out);
+    const auto starts = FrameStarts(before, 0, before.size());
+    for (const std::size_t e : {0u, 19u, 37u, 38u, 50u}) {
+        const auto g0 = test::ReadGains(before.data() + starts[e], 100);
+        const auto g1 = test::ReadGains(after.data() + starts[e], 100);
+        const double x = e <= 38 ? (38.0 - e) / 38.0 : 0.0;
+        for (std::size_t g = 0; g < g0.size(); ++g)
+            EXPECT_EQ(g1[g], static_cast<int>((1 - std::pow(x, 5)) * g0[g])) << e;
+    }
+    ExpectDecodesCleanly(out, false);
+}
+
+// A variable-bitrate MPEG 2 stream at 22.05 kHz: 64 kbit/s frames, then 80 kbit/s frames.
+fs::path MakeMpeg2Vbr(const test::TempDir& dir)
+{
+    test::FrameSpec spec;
+    spec.VersionCode = 2;
+    spec.ChannelMode = 1;
+    spec.BitrateIndex = 8;
+    test::StreamBuilder stream;
+    stream.Frames(spec, 120);
+    spec.BitrateIndex = 10;
+    stream.Frames(spec, 120);
+    const fs::path path = dir.File("mpeg2vbr.mp3");
+    stream.WriteTo(path);
+    return path;
+}
+
+TEST(VbrHeaderOutput, Mpeg2SectionsCarryAHeaderDecodersAccept)
+{
+    test::TempDir dir;
+    AnalysisFile file;
+    const fs::path source = MakeMpeg2Vbr(dir);
+    const MPEGData data = Open(file, source);
+    ASSERT_EQ(data.BitrateText, "VBR");
+    fs::create_directory(dir.Path / "out");
+    JobList jobs;
+    FixedAnswer yes(true);
+    const std::int32_t t = data.FrameCount;
+    ASSERT_TRUE(BuildSplitJobs(jobs, file, {data, {0, t / 2 + 7, t}}, (dir.Path / "out").string(),
+                               SaveOptions{}, yes));
+    const JobList planned = jobs;
+    ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+    long frames = 0;
+    for (const JobStacker& job : planned) {
+        const Bytes out = test::ReadFile(job.DestFile);
+        EXPECT_EQ(out[2] >> 2 & 3, 0); // 22050 Hz, as the stream
+        const test::Decoded decoded = test::DecodeFile(job.DestFile);
+        EXPECT_EQ(decoded.Errors, 0);
+        EXPECT_EQ(decoded.Rate, 22050);
+        EXPECT_TRUE(decoded.Vbr);
+        EXPECT_EQ(decoded.HeaderFrames, decoded.FramesDecoded);
+        frames += decoded.FramesDecoded;
+    }
+    EXPECT_EQ(frames, 240);
+}
+
+TEST(JoinOutput, VbrHeaderWhenFirstIsVbrOrBitratesDiffer)
+{
+    test::TempDir dir;
+    test::FrameSpec spec;
+    spec.BitrateIndex = 10; // 160 kbit/s, constant
+    test::StreamBuilder other;
+    other.Frames(spec, 40);
+    other.WriteTo(dir.File("cbr160.mp3"));
+    struct Case
+    {
+        std::vector<fs::path> Files;
+        bool Header;
+    };
+    const Case cases[] = {
+        {{test::FixturePath("vbr_xing.mp3"), test::FixturePath("cbr128.mp3")}, true},
+        {{test::FixturePath("cbr128.mp3"), dir.File("cbr160.mp3")}, true},
+        {{test::FixturePath("cbr128.mp3"), test::FixturePath("tagged.mp3")}, false},
+    };
+    AnalysisFile file;
+    for (const Case& c : cases) {
+        std::vector<MPEGData> files;
+        Bytes expected;
+        for (const fs::path& path : c.Files) {
+            files.push_back(Open(file, path));
+            const Bytes bytes = test::ReadFile(path);
+            expected.insert(expected.end(), bytes.begin() + files.back().AudioStart,
+                            bytes.begin() + files.back().AudioEnd);
+        }
+        const std::string out = dir.File("joined.mp3").string();
+        JobList jobs;
+        BuildJoinJobs(jobs, files, out, SaveOptions{});
+        ASSERT_EQ(jobs.size(), c.Files.size() + 1);
+        EXPECT_EQ(jobs.front().VbrHeader, c.Header ? 1 : 0);
+        EXPECT_EQ(jobs.back().VbrSeekInfo, c.Header ? 1 : 0);
+        const JobList planned = jobs;
+        ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+        const Bytes written = test::ReadFile(out);
+        const Bytes audio = AudioOf(planned.front(), written, {});
+        EXPECT_TRUE(audio == expected) << c.Files[0];
+        if (c.Header)
+            EXPECT_TRUE(
+                std::equal(written.begin(), written.begin() + 3, Bytes{0xFF, 0xFB, 0x30}.begin()));
+        ExpectDecodesCleanly(out, c.Header);
+        fs::remove(out);
+    }
+}
+
+// --- Failures: nothing half-written stays, finished files stay, the source is never lost.
+
+bool HasTempFiles(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            return true;
+    return false;
+}
+
+struct CopiedSource
+{
+    test::TempDir Dir;
+    AnalysisFile File;
+    fs::path Path;
+    MPEGData Data;
+    CopiedSource()
+    {
+        Path = Dir.File("song.mp3");
+        fs::copy_file(test::FixturePath("cbr128.mp3"), Path);
+        Data = Open(File, Path);
+    }
+    JobList Split()
+    {
+        JobList jobs;
+        FixedAnswer yes(true);
+        const std::int32_t t = Data.FrameCount;
+        EXPECT_TRUE(BuildSplitJobs(jobs, File, {Data, {0, t / 3, 2 * t / 3, t}}, Dir.Path.string(),
+                                   SaveOptions{}, yes));
+        return jobs;
+    }
+};
+
+TEST(RunFailure, SourceThatShrankFailsAndLeavesNoPartialFile)
+{
+    CopiedSource s;
+    JobList jobs = s.Split();
+    ASSERT_EQ(jobs.size(), 3u);
+    fs::resize_file(s.Path, static_cast<std::uintmax_t>(s.Data.AudioEnd / 2));
+    const RunResult result = RunAll(jobs);
+    EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+    EXPECT_NE(result.Message.find(s.Path.string()), std::string::npos) << result.Message;
+    EXPECT_EQ(result.JobsFinished, 1);
+    EXPECT_TRUE(fs::exists(jobs[0].DestFile));
+    EXPECT_FALSE(fs::exists(jobs[1].DestFile));
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+}
+
+TEST(RunFailure, CancelInTheSecondJobKeepsTheFirstOutput)
+{
+    CopiedSource s;
+    JobList jobs = s.Split();
+    test::ScriptedReport report;
+    report.CancelAtJob = 1;
+    const RunResult result = RunJobs(jobs, report);
+    EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
+    EXPECT_TRUE(fs::exists(jobs[0].DestFile));
+    EXPECT_FALSE(fs::exists(jobs[1].DestFile));
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+}
+
+TEST(RunFailure, CancelInsideACopyStopsWithinOneBlock)
+{
+    CopiedSource s;
+    JobList jobs = s.Split();
+    test::ScriptedReport report;
+    report.CancelAtPoll = 3; // the job start, then the first two 4097-byte blocks
+    EXPECT_EQ(RunJobs(jobs, report).Outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(report.Polls, 3);
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+    EXPECT_FALSE(fs::exists(jobs[0].DestFile));
+}
+
+TEST(RunFailure, PauseWaitsAndResumesWithTheSameOutput)
+{
+    CopiedSource s;
+    JobList jobs = s.Split();
+    const JobList planned = jobs;
+    test::ScriptedReport report;
+    report.PausedPolls = 4;
+    ASSERT_EQ(RunJobs(jobs, report).Outcome, RunOutcome::Finished);
+    EXPECT_GT(report.PauseChecks, 4);
+    const Bytes source = test::ReadFile(s.Path);
+    Bytes joined;
+    for (const JobStacker& job : planned) {
+        const Bytes out = test::ReadFile(job.DestFile);
+        joined.insert(joined.end(), out.begin(), out.end());
+    }
+    EXPECT_TRUE(joined == source);
+}
+
+TEST(RunFailure, OutputNamedLikeTheSourceIsRefusedBeforeWriting)
+{
+    CopiedSource s;
+    const Bytes before = test::ReadFile(s.Path);
+    JobList jobs;
+    BuildExportJobs(jobs, s.File, {s.Data, {0, 10, s.Data.FrameCount}}, 1, s.Path.string(),
+                    SaveOptions{});
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(RunAll(jobs).Outcome, RunOutcome::Failed);
+    EXPECT_TRUE(test::ReadFile(s.Path) == before);
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+}
+
+TEST(RunFailure, ReplacedFileKeepsItsPermissions)
+{
+    CopiedSource s;
+    const fs::path dest = s.Dir.File("old.mp3");
+    test::WriteFile(dest, {1, 2, 3});
+    ::chmod(dest.c_str(), 0640);
+    JobList jobs;
+    BuildExportJobs(jobs, s.File, {s.Data, {0, 10, s.Data.FrameCount}}, 1, dest.string(),
+                    SaveOptions{});
+    ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(dest.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_GT(info.st_size, 3);
+}
+
+TEST(RunFailure, RenameOntoAFolderFailsAndKeepsTheFolder)
+{
+    CopiedSource s;
+    const fs::path dest = s.Dir.File("taken");
+    fs::create_directory(dest);
+    test::WriteFile(dest / "inside", {1});
+    JobList jobs;
+    BuildExportJobs(jobs, s.File, {s.Data, {0, 10, s.Data.FrameCount}}, 1, dest.string(),
+                    SaveOptions{});
+    const RunResult result = RunAll(jobs);
+    EXPECT_EQ(result.Outcome, RunOutcome::Failed);
+    EXPECT_TRUE(fs::exists(dest / "inside"));
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+}
+
+TEST(RunFailure, MissingOutputFolderIsReportedWhenBuilding)
+{
+    CopiedSource s;
+    JobList jobs;
+    EXPECT_THROW(BuildExportJobs(jobs, s.File, {s.Data, {0, s.Data.FrameCount}}, 1,
+                                 (s.Dir.Path / "missing" / "out.mp3").string(), SaveOptions{}),
+                 FileError);
+}
+
+} // namespace
+} // namespace mevrada

@@ -1,0 +1,154 @@
+// The bytes the writer produces and the arithmetic of gain, CRC and fades.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame_synth.h"
+#include "jobs/gain.h"
+#include "jobs/mp3_writer.h"
+
+namespace mevrada {
+namespace {
+
+JobStacker VbrJob(int version, int layer, int channelMode, int sampleRateIndex)
+{
+    JobStacker job;
+    job.VbrVersion = static_cast<std::uint8_t>(version);
+    job.VbrLayer = static_cast<std::uint8_t>(layer);
+    job.VbrChannelMode = static_cast<std::uint8_t>(channelMode);
+    job.VbrSampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
+    job.VbrModeExt = 2;
+    job.VbrOriginal = 1;
+    return job;
+}
+
+TEST(VbrHeaderFrame, ClassicBytesForMpeg1Layer3At44100)
+{
+    for (const int mode : {0, 1, 3}) {
+        const auto frame = MakeVbrHeaderFrame(VbrJob(3, 1, mode, 0));
+        ASSERT_EQ(frame.size(), 156u);
+        EXPECT_EQ(frame[0], 0xFF);
+        EXPECT_EQ(frame[1], 0xFB);
+        EXPECT_EQ(frame[2], 0x30);
+        EXPECT_EQ(frame[3], mode * 64 + 2 * 16 + 4);
+        const std::size_t x = mode == 3 ? 21 : 36;
+        EXPECT_EQ(std::string(frame.begin() + x, frame.begin() + x + 4), "Xing");
+        EXPECT_EQ(frame[x + 7], 0x0F);
+        EXPECT_EQ(frame[x + 119], 50);
+        EXPECT_EQ(VbrFramesFieldOffset(VbrJob(3, 1, mode, 0)), static_cast<int>(x + 8));
+        for (std::size_t i = 4; i < x; ++i)
+            EXPECT_EQ(frame[i], 0) << i;
+        for (std::size_t i = x + 8; i < x + 119; ++i)
+            EXPECT_EQ(frame[i], 0) << i;
+    }
+}
+
+// Every other stream: the header must name the stream's rate and a frame of exactly the
+// length written, which the independent frame arithmetic of the synthesiser confirms.
+TEST(VbrHeaderFrame, OtherStreamsDescribeTheFrameWritten)
+{
+    struct Case
+    {
+        int Version, Layer, Mode, RateIndex, BitrateIndex, Length;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 1, 4, 168}, // 48 kHz: 56 kbit/s
+        {3, 1, 0, 2, 2, 180}, // 32 kHz: 40 kbit/s
+        {2, 1, 1, 0, 6, 156}, // MPEG 2, 22.05 kHz: 48 kbit/s, 17 bytes of side information
+        {2, 1, 3, 0, 6, 156}, // MPEG 2 mono: 40 kbit/s (130 bytes) is short of 133
+        {0, 1, 0, 2, 2, 144}, // MPEG 2.5, 8 kHz: 16 kbit/s
+        {3, 2, 0, 0, 2, 156}, // Layer II, 44.1 kHz: 48 kbit/s
+    };
+    for (const Case& c : cases) {
+        const auto frame = MakeVbrHeaderFrame(VbrJob(c.Version, c.Layer, c.Mode, c.RateIndex));
+        const auto spec = test::SpecFromHeader(frame.data());
+        ASSERT_TRUE(spec);
+        EXPECT_EQ(spec->VersionCode, c.Version);
+        EXPECT_EQ(spec->LayerCode, c.Layer);
+        EXPECT_EQ(spec->SampleRateIndex, c.RateIndex);
+        EXPECT_EQ(spec->ProtectionBit, 1);
+        EXPECT_EQ(spec->Padding, 0);
+        EXPECT_EQ(spec->BitrateIndex, c.BitrateIndex);
+        EXPECT_EQ(static_cast<int>(frame.size()), c.Length);
+        EXPECT_EQ(test::FrameLength(*spec), static_cast<int>(frame.size()))
+            << c.Version << " " << c.RateIndex;
+        // The smallest bitrate that holds header, side information and the 120 Xing bytes.
+        const int content =
+            4 + (c.Version == 3 ? (c.Mode == 3 ? 17 : 32) : (c.Mode == 3 ? 9 : 17)) + 120;
+        EXPECT_GE(static_cast<int>(frame.size()), content);
+        if (spec->BitrateIndex > 1) {
+            test::FrameSpec smaller = *spec;
+            smaller.BitrateIndex -= 1;
+            EXPECT_LT(test::FrameLength(smaller), content);
+        }
+    }
+}
+
+TEST(TagV1, FieldsZeroFilledAndCutToWidth)
+{
+    JobStacker job;
+    job.Title = std::string(30, 'T');
+    job.Artist = "Artist";
+    job.Year = "20045";
+    job.Genre = 8;
+    const auto tag = MakeTagV1(job);
+    const auto expected = test::MakeTagV1(std::string(30, 'T'), "Artist", "", "2004", "", 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(tag.begin(), tag.end()), expected);
+    EXPECT_TRUE(TagV1HasContent(job));
+    JobStacker empty;
+    empty.Genre = 255;
+    EXPECT_FALSE(TagV1HasContent(empty));
+    empty.Genre = 0;
+    EXPECT_TRUE(TagV1HasContent(empty));
+}
+
+TEST(SeekTable, InterpolatesInsideFramesAndEndsAtTheFileSize)
+{
+    // 200 frames of 100 bytes from offset 1000 in a 21000-byte file: entry i lies at frame 2i.
+    const auto table = SeekTable(200, 21000, [](std::int64_t j) { return 1000 + 100 * j; });
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(table[i], static_cast<int>((1000.0 + 200 * i) / 21000 * 256)) << i;
+    // 3 frames: entry 99 interpolates towards the file size after the last frame.
+    const auto shortTable = SeekTable(3, 1000, [](std::int64_t j) { return 100 + 200 * j; });
+    const double f = 3 * 0.99;
+    EXPECT_EQ(shortTable[99],
+              static_cast<int>((static_cast<int>((f - 2) * 500) + 500) / 1000.0 * 256));
+    const std::vector<std::int64_t> frames = SeekTableFrames(3);
+    EXPECT_EQ(frames, (std::vector<std::int64_t>{0, 1, 2}));
+    const auto none = SeekTable(0, 1000, [](std::int64_t) -> std::int64_t { return 0; });
+    EXPECT_EQ(none, (std::array<std::uint8_t, 100>{}));
+}
+
+TEST(Gain, QuantiseGainChangeSteps)
+{
+    const std::pair<int, int> cases[] = {{30, 2}, {7, 2},  {5, 2},   {4, 1},   {2, 1},   {1, 0},
+                                         {0, 0},  {-1, 0}, {-2, -1}, {-4, -1}, {-5, -2}, {-90, -2}};
+    for (const auto& [d, steps] : cases)
+        EXPECT_EQ(QuantiseGainChange(d), steps) << d;
+}
+
+TEST(Gain, CrcStepMatchesAnIndependentCrc)
+{
+    const std::uint8_t bytes[] = {0x90, 0x04, 0x12, 0xFE, 0x00, 0x7F, 0x80, 0x33};
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t b : bytes)
+        crc = MpegCrcStep(b, crc);
+    EXPECT_EQ(crc, test::MpegCrc(bytes, sizeof bytes));
+    EXPECT_EQ(MpegCrcBytes(bytes, sizeof bytes, 0xFFFF), crc);
+    EXPECT_EQ(MpegCrcBytes(bytes + 3, 5, 0x1234), test::MpegCrc(bytes + 3, 5, 0x1234));
+}
+
+TEST(Gain, FadeLengthsAndCurve)
+{
+    EXPECT_EQ(FadeFramesFromSeconds(5), 192);
+    EXPECT_EQ(FadeFramesFromSeconds(1), 38);
+    EXPECT_EQ(FadeFramesFromSeconds(10), 384);
+    EXPECT_EQ(FadeFramesFromSeconds(0), 0);
+    EXPECT_EQ(FadeCurve(200, 1.0), 0);
+    EXPECT_EQ(FadeCurve(200, 0.0), 200);
+    EXPECT_EQ(FadeCurve(160, 0.5), 155); // 96.875 % truncated
+}
+
+} // namespace
+} // namespace mevrada
