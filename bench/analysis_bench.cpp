@@ -96,8 +96,7 @@ int main(int argc, char** argv)
         const double scanned = Seconds([&] {
             MPEGData copy = data;
             GainProfileData profile;
-            std::uint8_t cancelled = 0;
-            RunGainScan(file, copy, profile, cancelled);
+            RunGainScan(file, copy, profile);
             frames = profile.GainProfileLast + 1;
         });
         const double catted = Seconds([&] {

@@ -118,8 +118,7 @@ int main(int argc, char** argv)
     MPEGData data;
     AnalyseFile(file, path, data);
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    RunGainScan(file, data, profile, cancelled);
+    RunGainScan(file, data, profile);
     std::vector<std::int32_t> markers;
     for (int i = 0; i <= 10; ++i)
         markers.push_back(

@@ -88,11 +88,11 @@ void ExerciseFile(const std::string& path)
     TagDisplayTexts(data);
 
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
     MPEGData scanned = data;
-    RunGainScan(file, scanned, profile, cancelled, [](int percent) {
+    FunctionProgress progress([](int percent) {
         Require(percent >= 0 && percent <= 100, "progress within 0..100", percent);
     });
+    RunGainScan(file, scanned, profile, progress);
     Require(profile.GainProfile.capacity() <=
                 static_cast<std::size_t>(data.FileSize / 24 + 3) * 2 + 16,
             "profile memory bounded by the file size",

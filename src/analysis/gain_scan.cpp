@@ -14,16 +14,11 @@ constexpr std::int64_t SmallestFrameBytes = 24;
 } // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
-                           std::uint8_t& ScanCancelled,
-                           const std::function<void(int)>& setBarPosition)
+                           Progress& progress)
 {
-    ScanCancelled = 0;
     profile.GainProfile.assign(1, 0);
     profile.GainProfileLast = -1;
-    const auto setBar = [&](int percent) {
-        if (setBarPosition)
-            setBarPosition(percent);
-    };
+    const auto setBar = [&](int percent) { progress.SetPosition(percent); };
 
     const bool readGains = IsMpeg1Layer3(data.VersionCode, data.LayerCode);
     // The bar moves about every 5 % of the frames; below 100 frames the step is 0 and it never
@@ -71,7 +66,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 total += gainSum / values;
             }
             ProcessMessages();
-            if (ScanCancelled == 1) {
+            if (progress.CancelRequested()) {
                 cancelled = true;
                 break;
             }
@@ -105,6 +100,12 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
     data.AverageGain =
         static_cast<std::uint8_t>(static_cast<double>(total) / (profile.GainProfileLast + 1));
     return GainScanResult::Completed;
+}
+
+GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile)
+{
+    NoProgress none;
+    return RunGainScan(file, data, profile, none);
 }
 
 } // namespace mevrada

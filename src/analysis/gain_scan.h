@@ -3,11 +3,11 @@
 // values of MPEG 1 Layer III frames into a level profile and the file's average gain.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_data.h"
+#include "base/progress.h"
 
 namespace mevrada {
 
@@ -22,17 +22,19 @@ struct GainProfileData
 enum class GainScanResult
 {
     Completed, // FrameCount := GainProfileLast, AverageGain := mean of the frames' mean gains
-    Cancelled, // ScanCancelled was set: AverageGain := 0, FrameCount kept
+    Cancelled, // the user cancelled: AverageGain := 0, FrameCount kept
     Failed,    // the file could not be read or held no frame to walk: as Cancelled
 };
 
 // Walks `data`'s file from AudioStart with the analyser's frame stepping, through `file`
-// (opened and closed here). Clears ScanCancelled at the start and stops after the frame in
-// progress once it is set (by a handler run from ProcessMessages). setBarPosition receives
-// 0..100 about every 5 % of the frames, and 0 at the end. Updates data.FrameCount and
-// data.AverageGain as the result says; `profile` keeps the entries read in every case.
+// (opened and closed here). After every frame it polls progress.CancelRequested() (the progress
+// window's Cancel sets it from a handler run by ProcessMessages) and stops once it is true.
+// The bar position, 0..100, goes to progress.SetPosition about every 5 % of the frames, and 0
+// at the end. Updates data.FrameCount and data.AverageGain as the result says; `profile` keeps
+// the entries read in every case.
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
-                           std::uint8_t& ScanCancelled,
-                           const std::function<void(int)>& setBarPosition = {});
+                           Progress& progress);
+// The same without a bar and without cancelling.
+GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile);
 
 } // namespace mevrada

@@ -3,6 +3,9 @@
 // stop. The window that shows the operation (the scan's progress window, the save wizard's final
 // page) and the command-line tool implement it; the operation polls it between its steps.
 
+#include <functional>
+#include <utility>
+
 namespace mevrada {
 
 class Progress
@@ -14,6 +17,28 @@ public:
     virtual void SetPosition(int percent) = 0;
     // Polled between steps: true ends the operation after the step in progress.
     virtual bool CancelRequested() = 0;
+};
+
+// Progress through two functions, either of which may be empty (then: report nowhere, never
+// cancel). For small callers and tests.
+class FunctionProgress final : public Progress
+{
+public:
+    explicit FunctionProgress(std::function<void(int)> setPosition,
+                              std::function<bool()> cancelRequested = {})
+        : m_setPosition(std::move(setPosition)), m_cancelRequested(std::move(cancelRequested))
+    {
+    }
+    void SetPosition(int percent) override
+    {
+        if (m_setPosition)
+            m_setPosition(percent);
+    }
+    bool CancelRequested() override { return m_cancelRequested && m_cancelRequested(); }
+
+private:
+    std::function<void(int)> m_setPosition;
+    std::function<bool()> m_cancelRequested;
 };
 
 // Reports nowhere and never cancels.

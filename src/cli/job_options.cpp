@@ -289,8 +289,7 @@ bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Out
     // As when the editor opens a file: the gain scan gives the frame count that positions run
     // to and the average gain that automatic normalisation starts from.
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    if (RunGainScan(file, data, profile, cancelled) != GainScanResult::Completed) {
+    if (RunGainScan(file, data, profile) != GainScanResult::Completed) {
         output.Err << path << ": the frames could not be read to the end\n";
         return false;
     }

@@ -51,12 +51,7 @@ number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
         GainScanResult result;
         {
             TerminalProgress progress(output, "scanning");
-            std::uint8_t cancelled = 0;
-            result = RunGainScan(file, data, profile, cancelled, [&](int percent) {
-                progress.SetPosition(percent);
-                if (progress.CancelRequested())
-                    cancelled = 1;
-            });
+            result = RunGainScan(file, data, profile, progress);
         }
         if (result == GainScanResult::Cancelled) {
             output.Err << path << ": scan cancelled\n";

@@ -124,12 +124,7 @@ later (one earlier at the end), as in the editor.
         GainScanResult result;
         {
             TerminalProgress progress(output, "scanning");
-            std::uint8_t cancelled = 0;
-            result = RunGainScan(file, data, profile, cancelled, [&](int percent) {
-                progress.SetPosition(percent);
-                if (progress.CancelRequested())
-                    cancelled = 1;
-            });
+            result = RunGainScan(file, data, profile, progress);
         }
         if (result == GainScanResult::Cancelled) {
             output.Err << path << ": scan cancelled\n";

@@ -7,7 +7,9 @@ namespace mevrada {
 bool WalkStep(AnalysisFile& file, MPEGData& frame, std::int64_t& position, std::int64_t fileSize,
               std::int64_t& frameStart)
 {
-    frameStart = StepFrame(file, frame, position, fileSize, false, position);
+    const FrameStep step = StepFrame(file, frame, position, fileSize, false);
+    frameStart = step.Frame;
+    position = step.Next;
     // A step that leaves the position at 0 or below reports no frame.
     return position > 0;
 }
@@ -16,8 +18,7 @@ std::int64_t FrameBoundaryBefore(AnalysisFile& file, const std::string& path, st
                                  std::uint8_t versionCode, std::uint8_t layerCode)
 {
     MPEGData scratch;
-    std::string bitrate;
-    return FindFrameBoundary(file, path, scratch, startPos, versionCode, layerCode, bitrate);
+    return FindFrameBoundary(file, path, scratch, startPos, versionCode, layerCode).Position;
 }
 
 } // namespace mevrada

@@ -148,8 +148,7 @@ TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
         EXPECT_EQ(m_data.XingFramesValid, 0);
         // The walk reports every audio frame but the last; the scan's count is one less.
         GainProfileData profile;
-        std::uint8_t cancelled = 0;
-        ASSERT_EQ(RunGainScan(m_file, m_data, profile, cancelled), GainScanResult::Completed);
+        ASSERT_EQ(RunGainScan(m_file, m_data, profile), GainScanResult::Completed);
         EXPECT_EQ(m_data.FrameCount, c.frames - 2);
     }
 }

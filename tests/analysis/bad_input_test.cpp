@@ -108,8 +108,7 @@ TEST(BadInput, StreamCutInsideAFrameEndsAtTheLastWholeFrame)
     EXPECT_EQ(data.AudioEnd, 49 * 417);
 
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, 49);
 
     // The same holds for a stream cut inside its second frame: one whole frame.
@@ -133,14 +132,13 @@ TEST(BadInput, FileShrunkAfterAnalysisFailsTheScanCleanly)
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
 
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Failed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Failed);
     EXPECT_EQ(data.FrameCount, frameCount);
     EXPECT_EQ(data.AverageGain, 0);
     EXPECT_FALSE(file.IsOpen());
 
     std::filesystem::remove(path);
-    EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Failed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Failed);
 }
 
 } // namespace

@@ -80,8 +80,7 @@ TEST_P(FixtureTest, AnalysisAndScan)
     EXPECT_EQ(data.FrameCount, decoderFrames);
 
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    ASSERT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, f.framesWalked);
     EXPECT_EQ(data.FrameCount, f.framesWalked - 1);
     EXPECT_EQ(data.FrameCount, decoderFrames - 2);

@@ -70,8 +70,7 @@ TEST(FuzzReplay, HugeXingCountSizesNothingAndShowsABoundedLength)
     EXPECT_EQ(StreamInfoRows(data)[1].Value, "77:13:56");
 
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    ASSERT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, 5); // six audio frames, the last not reported
     EXPECT_LT(profile.GainProfile.capacity(), 1000u);
 }
@@ -85,10 +84,9 @@ TEST(FuzzReplay, ProgressStaysWithin0To100WhenTheXingCountIsLow)
               ValidMpegFile);
     ASSERT_EQ(data.FrameCount, 100);
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
     std::vector<int> bar;
-    ASSERT_EQ(RunGainScan(file, data, profile, cancelled, [&](int p) { bar.push_back(p); }),
-              GainScanResult::Completed);
+    FunctionProgress progress([&](int p) { bar.push_back(p); });
+    ASSERT_EQ(RunGainScan(file, data, profile, progress), GainScanResult::Completed);
     EXPECT_EQ(data.FrameCount, 198);
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(*std::max_element(bar.begin(), bar.end()), 100);

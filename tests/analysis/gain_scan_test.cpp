@@ -30,12 +30,15 @@ Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0)
     AnalysisFile file;
     EXPECT_EQ(AnalyseFile(file, path, s.data), ValidMpegFile);
     s.analysedFrames = s.data.FrameCount;
-    std::uint8_t cancelled = 0;
-    s.result = RunGainScan(file, s.data, s.profile, cancelled, [&](int percent) {
-        s.bar.push_back(percent);
-        if (cancelAfterBar > 0 && static_cast<int>(s.bar.size()) == cancelAfterBar)
-            cancelled = 1;
-    });
+    bool cancelled = false;
+    FunctionProgress progress(
+        [&](int percent) {
+            s.bar.push_back(percent);
+            if (cancelAfterBar > 0 && static_cast<int>(s.bar.size()) == cancelAfterBar)
+                cancelled = true;
+        },
+        [&] { return cancelled; });
+    s.result = RunGainScan(file, s.data, s.profile, progress);
     return s;
 }
 

@@ -29,8 +29,7 @@ MPEGData Open(AnalysisFile& file, const fs::path& path)
     MPEGData data;
     EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
     GainProfileData profile;
-    std::uint8_t cancelled = 0;
-    EXPECT_EQ(RunGainScan(file, data, profile, cancelled), GainScanResult::Completed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
     return data;
 }
 
@@ -287,9 +286,10 @@ TEST(JoinOutput, VbrHeaderWhenFirstIsVbrOrBitratesDiffer)
         const Bytes written = test::ReadFile(out);
         const Bytes audio = AudioOf(planned.front(), written, {});
         EXPECT_TRUE(audio == expected) << c.Files[0];
-        if (c.Header)
+        if (c.Header) {
             EXPECT_TRUE(
                 std::equal(written.begin(), written.begin() + 3, Bytes{0xFF, 0xFB, 0x30}.begin()));
+        }
         ExpectDecodesCleanly(out, c.Header);
         fs::remove(out);
     }

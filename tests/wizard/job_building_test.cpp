@@ -65,7 +65,7 @@ TEST(SplitJobs, OddAndEvenSectionsAreNumberedInOrder)
     FixedAnswer yes(true);
     SaveOptions options;
     options.SplitFile.PostText = " - x.mp3";
-    for (const auto [choice, sections] : {std::pair{SectionChoice::Odd, std::vector<int>{1, 3, 5}},
+    for (const auto& [choice, sections] : {std::pair{SectionChoice::Odd, std::vector<int>{1, 3, 5}},
                                           std::pair{SectionChoice::Even, std::vector<int>{2, 4}}}) {
         options.SplitFile.Sections = choice;
         JobList jobs;
