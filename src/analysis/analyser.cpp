@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
@@ -272,6 +273,7 @@ struct ScanResult
     std::int64_t FrameBytes = 0; // its length, Trunc(L)
     int FrameKbps = 0;           // its bitrate
     int LastKbps = -1;           // bitrate of the last header that reached the confirmation
+    std::string Error;           // why the file could not be read ("" when it could)
 };
 
 // The window of the byte-by-byte scan: positions from First towards Last, both examined,
@@ -527,23 +529,47 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
     return ValidMpegFile;
 }
 
+// AnalysisFile's text for a read the system refused (as opposed to one outside the file).
+constexpr std::string_view ReadFailedText = "read failed: ";
+
+// A FileError's message names the file first; the callers name it themselves.
+std::string WithoutPath(const std::string& message, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
 // One whole call: opens the file unless the caller holds it open, runs it, completes a full
 // analysis and closes the file again. Never throws.
 ScanResult Run(AnalysisFile& file, const std::string& path, MPEGData& data, const Request& r)
 {
     ScanResult found;
-    if (!r.FileIsOpen && !FileExistsAndNotEmpty(path))
-        return found;
-    try {
-        if (!r.FileIsOpen)
+    if (!r.FileIsOpen) {
+        found.Error = WhyNotAUsableFile(path);
+        if (!found.Error.empty())
+            return found;
+        try {
             file.Open(path);
+        } catch (const FileError& error) {
+            found.Error = WithoutPath(error.what(), path);
+            return found;
+        }
+    }
+    try {
         found = RunOnOpenFile(file, path, data, r);
         if (r.FullAnalysis() && found.Result == ValidMpegFile)
             found.Result = CompleteAnalysis(file, path, data, found);
-    } catch (const std::exception&) {
-        // A read outside the file or a failed read: the file is not usable as MPEG audio.
+    } catch (const std::bad_alloc&) {
+        if (!r.FileIsOpen)
+            file.Close();
+        throw;
+    } catch (const std::exception& error) {
+        // A read outside the file (a stream cut short) or a failed read: the file is not usable
+        // as MPEG audio. Only the failed read is worth telling the user about.
         found.Result = -1;
         found.NextPos = -1;
+        if (std::string_view(error.what()).find(ReadFailedText) != std::string_view::npos)
+            found.Error = WithoutPath(error.what(), path);
     }
     if (!r.FileIsOpen)
         file.Close();
@@ -578,6 +604,19 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data)
 {
     return static_cast<std::int32_t>(Run(file, path, data, Request{}).Result);
+}
+
+std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data,
+                         std::string& whyNot)
+{
+    const ScanResult found = Run(file, path, data, Request{});
+    if (found.Result == ValidMpegFile)
+        whyNot.clear();
+    else if (!found.Error.empty())
+        whyNot = found.Error;
+    else
+        whyNot = "Not a Valid MPEG File.";
+    return static_cast<std::int32_t>(found.Result);
 }
 
 FrameStep StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,

@@ -35,6 +35,11 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
 // Full analysis of a file into `data`: ValidMpegFile (100) or NotValid (-1). Opens and closes
 // `file` itself.
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data);
+// The same, and why a file was not valid: the system's reason when it could not be read ("No
+// such file or directory", the failed read), otherwise "Not a Valid MPEG File."; "" for a valid
+// file. Throws std::bad_alloc when memory runs out; never anything else.
+std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data,
+                         std::string& whyNot);
 
 // One step of a frame walk.
 struct FrameStep

@@ -1,6 +1,7 @@
 #include "analysis/gain_scan.h"
 
 #include <algorithm>
+#include <new>
 
 #include "analysis/analyser.h"
 #include "analysis/mpeg_tables.h"
@@ -79,6 +80,9 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
             }
         } while (position != -1);
         file.Close();
+    } catch (const std::bad_alloc&) {
+        file.Close();
+        throw;
     } catch (const std::exception&) {
         file.Close();
         data.AverageGain = 0;

@@ -44,14 +44,26 @@ std::string FileNamePart(std::string_view path)
 
 bool FileExistsAndNotEmpty(const std::string& path)
 {
+    return WhyNotAUsableFile(path).empty();
+}
+
+std::string WhyNotAUsableFile(const std::string& path)
+{
     if (path.empty())
-        return false;
+        return "no file name";
     std::error_code error;
     const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error))
-        return false;
+    const auto status = std::filesystem::status(file, error);
+    if (error)
+        return error.message();
+    if (std::filesystem::is_directory(status))
+        return "is a folder";
+    if (!std::filesystem::is_regular_file(status))
+        return "is not a regular file";
     const auto size = std::filesystem::file_size(file, error);
-    return !error && size >= 1;
+    if (error)
+        return error.message();
+    return size >= 1 ? std::string() : std::string("the file is empty");
 }
 
 } // namespace mevrada

@@ -25,4 +25,8 @@ std::string FileNamePart(std::string_view path);
 // for "", a folder, a missing file or one whose size cannot be read.
 bool FileExistsAndNotEmpty(const std::string& path);
 
+// Why FileExistsAndNotEmpty is false, in words for the user ("No such file or directory",
+// "is a folder", "the file is empty"); "" when it is true.
+std::string WhyNotAUsableFile(const std::string& path);
+
 } // namespace mevrada

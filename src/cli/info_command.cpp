@@ -6,14 +6,13 @@
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "cli/command.h"
+#include "cli/job_options.h"
 #include "cli/json_text.h"
 #include "cli/text_output.h"
 #include "editor/stream_info.h"
 
 namespace mevrada::cli {
 namespace {
-
-constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
 
 std::string TagText(std::span<const std::uint8_t> field)
 {
@@ -99,8 +98,7 @@ status is then 1.
         AnalysisFile file;
         for (const auto& path : args.Operands) {
             MPEGData data;
-            if (AnalyseFile(file, path, data) != ValidMpegFile) {
-                output.Err << path << ": " << NotValidMessage << '\n';
+            if (!AnalyseListFile(path, file, data, output)) {
                 status = ExitFailed;
                 continue;
             }

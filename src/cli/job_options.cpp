@@ -269,17 +269,11 @@ std::optional<std::int32_t> ParsePosition(const std::string& text)
 
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
 {
-    if (AnalyseFile(file, path, data) != ValidMpegFile) {
-        struct stat info
-        {
-        };
-        if (::stat(path.c_str(), &info) != 0)
-            output.Err << path << ": " << std::strerror(errno) << '\n';
-        else
-            output.Err << path << ": Not a Valid MPEG File.\n";
-        return false;
-    }
-    return true;
+    std::string whyNot;
+    if (AnalyseFile(file, path, data, whyNot) == ValidMpegFile)
+        return true;
+    output.Err << path << ": " << whyNot << '\n';
+    return false;
 }
 
 bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)

@@ -33,7 +33,8 @@ std::optional<std::int32_t> ParsePosition(const std::string& text);
 // frame count and average gain). Writes the reason to err and returns false when it cannot.
 bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
 
-// Analyses a file of a join list. false (with the message written) when it is not MPEG audio.
+// Analyses a file given on the command line. false, with "FILE: reason" written, when it is not
+// MPEG audio or cannot be read (the reason is the system's when there is one).
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
 
 // One output of a run for the report: its final name and the frames of audio it holds.

@@ -5,13 +5,12 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
+#include "cli/job_options.h"
 #include "cli/json_text.h"
 #include "cli/terminal_progress.h"
 
 namespace mevrada::cli {
 namespace {
-
-constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
 
 class ScanCommand final : public Command
 {
@@ -43,8 +42,7 @@ number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
         const std::string& path = args.Operands.front();
         AnalysisFile file;
         MPEGData data;
-        if (AnalyseFile(file, path, data) != ValidMpegFile) {
-            output.Err << path << ": " << NotValidMessage << '\n';
+        if (!AnalyseListFile(path, file, data, output)) {
             return ExitFailed;
         }
         GainProfileData profile;

@@ -6,6 +6,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
+#include "cli/job_options.h"
 #include "cli/json_text.h"
 #include "cli/terminal_progress.h"
 #include "editor/editor_model.h"
@@ -13,8 +14,6 @@
 
 namespace mevrada::cli {
 namespace {
-
-constexpr std::string_view NotValidMessage = "Not a Valid MPEG File.";
 
 // "HH:MM:SS:XX" with eight digits, as the masked time fields take it.
 bool IsTimeText(std::string_view text)
@@ -115,8 +114,7 @@ later (one earlier at the end), as in the editor.
         const std::string& path = args.Operands.front();
         AnalysisFile file;
         MPEGData data;
-        if (AnalyseFile(file, path, data) != ValidMpegFile) {
-            output.Err << path << ": " << NotValidMessage << '\n';
+        if (!AnalyseListFile(path, file, data, output)) {
             return ExitFailed;
         }
         // The editor times the file by its scan: T is the last index of the gain profile.

@@ -114,7 +114,7 @@ TEST(CliInfo, InvalidFilesAreReportedAndFailTheRun)
         Cli({"info", text.string(), Fixture("mono.mp3"), dir.File("gone.mp3").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(text.string() + ": Not a Valid MPEG File."), std::string::npos);
-    EXPECT_NE(run.err.find("gone.mp3: Not a Valid MPEG File."), std::string::npos);
+    EXPECT_NE(run.err.find("gone.mp3: No such file or directory"), std::string::npos) << run.err;
     // The valid file in between is still shown.
     EXPECT_NE(run.out.find("mono.mp3\n"), std::string::npos);
     EXPECT_NE(run.out.find("64 kbps"), std::string::npos);
@@ -242,7 +242,8 @@ TEST(CliUsage, HelpAndErrors)
         {{"info", "--frobnicate", "a.mp3"}, 2, "unknown option --frobnicate"},
         {{"info", "--json=yes", "a.mp3"}, 2, "option --json takes no value"},
         {{"frobnicate", "a.mp3"}, 2, "unknown command 'frobnicate'"},
-        {{"scan", "/nonexistent/a.mp3"}, 1, "Not a Valid MPEG File."},
+        {{"scan", "/nonexistent/a.mp3"}, 1, "/nonexistent/a.mp3: No such file or directory"},
+        {{"info", "/"}, 1, "/: is a folder"},
     };
     for (const auto& c : cases) {
         const auto run = Cli(c.args);
