@@ -3,6 +3,8 @@
 // checked once more against libmpg123's own scan of each file.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <mpg123.h>
 
 #include "analysis/analyser.h"
@@ -23,6 +25,12 @@ struct Fixture
     std::int32_t framesWalked; // entries of the gain profile: every frame after AudioStart but the last
     bool gains;                // MPEG 1 Layer III
 };
+
+// Names the case in test output (and in CTest's list) by its file.
+void PrintTo(const Fixture& fixture, std::ostream* out)
+{
+    *out << fixture.file;
+}
 
 // Audio frames of a file as libmpg123 counts them in a full scan; like the analyser it takes a
 // Xing or Info frame for a header, not for audio.
