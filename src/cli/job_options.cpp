@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "analysis/mpeg_tables.h"
 #include "cli/json_text.h"
 #include "cli/terminal_progress.h"
+#include "editor/positions.h"
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
 
@@ -236,35 +238,10 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
 
 std::optional<std::int32_t> ParsePosition(const std::string& text)
 {
-    if (const auto frame = WholeNumber(text); frame && text.front() != '+') {
-        if (*frame < 0)
-            return std::nullopt;
-        return *frame;
-    }
-    // "HH:MM:SS:XX": seconds and minutes of 60..99 carry into the next field; hundredths are
-    // taken as they are. Typed times become frames by Trunc(hundredths / FrameHundredths).
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != ':')
+    const auto frame = ParsePositionText(text);
+    if (!frame || *frame > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    int fields[4];
-    for (int i = 0; i < 4; ++i) {
-        const auto value = WholeNumber(text.substr(static_cast<std::size_t>(3 * i), 2));
-        if (!value || *value < 0 || text[static_cast<std::size_t>(3 * i)] == '+')
-            return std::nullopt;
-        fields[i] = *value;
-    }
-    auto [hours, minutes, seconds, hundredths] = fields;
-    if (seconds > 59) {
-        seconds -= 60;
-        minutes += 1;
-    }
-    if (minutes > 59) {
-        minutes -= 60;
-        hours += 1;
-    }
-    const std::int64_t total =
-        std::int64_t{hours} * 360000 + minutes * 6000 + seconds * 100 + hundredths;
-    return static_cast<std::int32_t>(static_cast<long double>(total) /
-                                     static_cast<long double>(FrameHundredths));
+    return static_cast<std::int32_t>(*frame);
 }
 
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)

@@ -9,6 +9,7 @@
 #include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "editor/split_wizard.h"
 #include "jobs/output_file.h"
 #include "wizard/job_building.h"
 
@@ -21,20 +22,29 @@ public:
     std::string_view Name() const override { return "split"; }
     std::string_view Synopsis() const override
     {
-        return "split FILE --at POS[,POS...] [-o DIR]   one MP3 file per section";
+        return "split FILE --at POS[,POS...] | --count N | --length TIME | --size KB [-o DIR]\n"
+               "                          one MP3 file per section";
     }
     std::string_view Help() const override
     {
         static const std::string text =
             std::string(R"(Usage: mevrada-cli split FILE --at POS[,POS...] [-o DIR] [OPTIONS]
+       mevrada-cli split FILE --count N | --length TIME | --size KB [-o DIR] [OPTIONS]
 
 Cuts FILE at markers placed at the positions (and at its start and end) and writes one MP3 file
 per section, frame by frame, without decoding. A position is a frame number or a time
-HH:MM:SS:XX (XX hundredths; one frame counts as 2.6 hundredths). Files are named
+HH:MM:SS:XX (XX hundredths; one frame counts as 2.6 hundredths). Instead of positions, the
+file can be divided evenly, as the editor's split wizard divides it: into N sections, into
+sections of a play length, or into sections of a size in Kbytes (1 Kbyte = 1000 bytes); the
+wizard's limits apply (at most 999 sections, at least 5 seconds or a thousandth of the file,
+at least about 5 seconds' worth of Kbytes), and the last section holds what is left. Files are named
 DIR/PREFIX, "0" unless --no-zeros, the file number, SUFFIX, and ".mp3" when the name has no
 extension: "Part 01 - FILE" by default.
 
   --at POS[,POS...]           the cut positions (may be repeated)
+  --count N                   N sections of equal length
+  --length TIME               sections of this play length, HH:MM:SS:XX
+  --size KB                   sections of this size in Kbytes
   -o, --output DIR            the output folder (default: the folder of FILE)
   --sections all|odd|even     which sections to write (default all)
   --prefix TEXT               text before the number (default "Part ")
@@ -50,6 +60,9 @@ extension: "Part 01 - FILE" by default.
     {
         auto specs = JobOptionSpecs(false);
         specs.insert(specs.end(), {{"--at", "", true},
+                                   {"--count", "", true},
+                                   {"--length", "", true},
+                                   {"--size", "", true},
                                    {"--sections", "", true},
                                    {"--prefix", "", true},
                                    {"--suffix", "", true},
@@ -61,8 +74,12 @@ extension: "Part 01 - FILE" by default.
     {
         if (args.Operands.size() != 1)
             return UsageError(output.Err, Name(), "give exactly one FILE");
-        if (!args.Has("--at"))
-            return UsageError(output.Err, Name(), "give the cut positions with --at");
+        const int ways = int{args.Has("--at")} + int{args.Has("--count")} +
+                         int{args.Has("--length")} + int{args.Has("--size")};
+        if (ways != 1)
+            return UsageError(output.Err, Name(),
+                              "give the cut positions with --at, or one of --count, --length "
+                              "and --size");
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
@@ -91,7 +108,31 @@ extension: "Part 01 - FILE" by default.
         if (!OpenSource(path, file, data, output))
             return ExitFailed;
         std::vector<std::int32_t> markers{0, data.FrameCount};
-        for (const std::string& list : args.Values.at("--at")) {
+        if (!args.Has("--at")) {
+            // The split wizard's arithmetic, on the field the user would have typed into.
+            SplitWizardFields fields = ActivateFields(data);
+            int method = 1;
+            if (args.Has("--count")) {
+                fields.Total = args.Value("--count");
+            } else if (args.Has("--length")) {
+                method = 2;
+                fields.Length = args.Value("--length");
+            } else {
+                method = 3;
+                fields.Size = args.Value("--size");
+            }
+            const auto positions = SplitIntoSections(data, method, fields);
+            if (!positions)
+                return UsageError(output.Err, Name(),
+                                  "not a number or time: '" +
+                                      args.Value(method == 1   ? "--count"
+                                                 : method == 2 ? "--length"
+                                                               : "--size") +
+                                      "'");
+            markers = *positions;
+        }
+        for (const std::string& list :
+             args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
             std::istringstream items(list);
             std::string item;
             while (std::getline(items, item, ',')) {

@@ -171,7 +171,7 @@ std::optional<std::int64_t> ParseFieldNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData& data)
+std::optional<std::int64_t> ParsePositionText(std::string_view text)
 {
     std::int64_t frame = 0;
     const bool timeShape = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == ':';
@@ -189,9 +189,15 @@ std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData&
             frame = frame * 10 + (c - '0');
         }
     }
-    if (frame > data.FrameCount)
-        frame = data.FrameCount;
-    return static_cast<std::int32_t>(frame);
+    return frame;
+}
+
+std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData& data)
+{
+    const auto frame = ParsePositionText(text);
+    if (!frame)
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(*frame, data.FrameCount));
 }
 
 } // namespace mevrada

@@ -76,6 +76,11 @@ inline bool PassesKeyFilter(int key)
 // surrounded by spaces, with an optional leading '-'. nullopt otherwise (also for "").
 std::optional<std::int64_t> ParseFieldNumber(std::string_view text);
 
+// A position given as a frame number ("12345", at most 18 digits) or a time text
+// ("HH:MM:SS:XX", converted with HundredthsToFrames), not limited to any file. nullopt when the
+// text is neither.
+std::optional<std::int64_t> ParsePositionText(std::string_view text);
+
 // A position given as a frame number ("12345") or a time text ("HH:MM:SS:XX", converted with
 // HundredthsToFrames), clamped to the file's T as a typed marker position is. nullopt when the
 // text is neither, or is negative.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
 #include "cli/commands.h"
+#include "editor/split_wizard.h"
 #include "frame_synth.h"
 
 namespace mevrada {
@@ -62,6 +66,64 @@ TEST(CliSplit, WritesNamedSectionsAndReportsThemAsJson)
         Cli({"split", Fixture("cbr128.mp3"), "--at", "20", "-o", dir.Path.string(), "--force"})
             .status,
         0);
+}
+
+TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
+{
+    // 2000 frames of 417 bytes: about 52 seconds, long enough for several sections of the
+    // wizard's 190-frame minimum.
+    test::TempDir dir;
+    const auto source = dir.File("long.mp3");
+    test::StreamBuilder stream;
+    stream.Frames(test::FrameSpec{}, 2000);
+    stream.WriteTo(source);
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, source.string(), data), ValidMpegFile);
+    GainProfileData profile; // the CLI, like the editor, positions by the scanned frame count
+    ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
+
+    const struct
+    {
+        const char* option;
+        const char* value;
+        int method;
+    } cases[] = {
+        {"--count", "4", 1},
+        {"--length", "00:00:12:00", 2},
+        {"--size", "250", 3},
+        {"--count", "0", 1}, // corrected to one section, as the wizard corrects it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        const auto out = dir.Path / (std::string("out") + c.option + c.value);
+        fs::create_directory(out);
+        const auto run =
+            Cli({"split", source.string(), c.option, c.value, "-o", out.string(), "--json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        SplitWizardFields fields = ActivateFields(data);
+        (c.method == 1 ? fields.Total : c.method == 2 ? fields.Length : fields.Size) = c.value;
+        const auto positions = SplitIntoSections(data, c.method, fields);
+        ASSERT_TRUE(positions.has_value());
+        ASSERT_GE(positions->size(), 2u);
+        std::string expected;
+        for (std::size_t k = 0; k + 1 < positions->size(); ++k)
+            expected += "\"Frames\":" + std::to_string((*positions)[k + 1] - (*positions)[k]);
+        std::string written;
+        for (std::size_t at = run.out.find("\"Frames\":"); at != std::string::npos;
+             at = run.out.find("\"Frames\":", at + 1))
+            written += run.out.substr(at, run.out.find(',', at) - at);
+        EXPECT_EQ(written, expected) << run.out;
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+                  positions->size() - 1);
+    }
+
+    const auto letters = Cli({"split", source.string(), "--size", "lots", "-o", dir.Path.string()});
+    EXPECT_EQ(letters.status, 2);
+    const auto both = Cli({"split", source.string(), "--count", "2", "--at", "5"});
+    EXPECT_EQ(both.status, 2);
 }
 
 TEST(CliJobs, UsageErrorsAndFailures)
