@@ -73,8 +73,12 @@ SectionPanel::SectionPanel(EditorModel& model, int expandedHeight, QWidget* pare
 
 void SectionPanel::Refresh()
 {
-    SectionTotal->setText(QString::fromStdString(m_model.SectionTotalText()));
-    ShowItems(SectionSelectSection, m_model.SectionItems(), m_model.SelectedSection());
+    // Without a file the sections of the last one are gone.
+    const bool open = m_model.FileOpen();
+    SectionTotal->setText(open ? QString::fromStdString(m_model.SectionTotalText()) : tr("None"));
+    static const std::vector<std::string> none{""};
+    ShowItems(SectionSelectSection, open ? m_model.SectionItems() : none,
+              open ? m_model.SelectedSection() : 0);
     const QString length = QString::fromStdString(m_model.SectionLengthText());
     if (SectionLengthEdit->displayText() != length || length.isEmpty()) {
         const QSignalBlocker block(SectionLengthEdit);
