@@ -27,23 +27,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QToolButton>
 #include <QUrl>
 
+#include <fstream>
 #include <optional>
 
 namespace mevrada {
@@ -304,9 +301,7 @@ bool TMevradaForm::ScanAndMarkOpenFile()
     // A stream too short to give one profile entry is still a file to edit; a file that cannot
     // be read (gone, or unreadable since it was analysed) is not.
     const bool tooShort = result == GainScanResult::Failed && m_state.Profile.GainProfileLast < 0 &&
-                          FileExistsAndNotEmpty(open.FileName) &&
-                          QFile(QFile::decodeName(QByteArray::fromStdString(open.FileName)))
-                              .open(QIODevice::ReadOnly);
+                          std::ifstream(open.FileName, std::ios::binary).good();
     if (result == GainScanResult::Failed && !tooShort) {
         CloseEditorFile();
         Dialogs().Information(this, tr("The file could not be read."));

@@ -11,16 +11,10 @@
 #include "shell/widgets.h"
 #include "shell/work_area.h"
 
-#include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 namespace mevrada {
 
