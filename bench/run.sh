@@ -7,3 +7,6 @@ bindir=${1:-build/bin}
 here=$(cd "$(dirname "$0")" && pwd)
 "$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100 "${BENCH_ROUNDS:-15}"
 "$bindir/mevrada_job_bench" "$here/../tests/data/crc.mp3" 100
+if [ -x "$bindir/mevrada_open_bench" ]; then
+    "$bindir/mevrada_open_bench" "$here/../tests/data/cbr128.mp3" 120 "${BENCH_ROUNDS:-7}"
+fi

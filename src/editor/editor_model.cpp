@@ -186,7 +186,9 @@ void EditorModel::DoSortMarkers()
         for (std::int32_t i = 1; i <= n; ++i) {
             if (i == m)
                 continue;
-            if (p[m - 1] == p[i - 1]) {
+            // A file of a single position (T = 0) has nowhere to step to: no marker goes
+            // below frame 0.
+            if (p[m - 1] == p[i - 1] && m_frameCount > 0) {
                 p[m - 1] += p[m - 1] < m_frameCount ? 1 : -1;
                 px[m - 1] = PixelOf(p[m - 1]);
             }

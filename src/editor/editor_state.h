@@ -3,24 +3,13 @@
 // file lists of the Joiner and the WAV tool. One object, owned by the program for its lifetime
 // and passed by reference to the windows that show it.
 
-#include <cstdint>
-
 #include "analysis/analysis_file.h"
 #include "analysis/gain_scan.h"
 #include "analysis/mpeg_data.h"
+#include "editor/editor_model.h"
 #include "editor/file_list.h"
 
 namespace mevrada {
-
-// Counts and selections of the editor's markers and sections that the tool view reads. They stay
-// zero (no file divided into sections) until the marker and section model drives them.
-struct EditorSelection
-{
-    std::int32_t MarkerCount = 0;     // N
-    std::int32_t SelectedMarker = 0;  // M, 0 = none
-    std::int32_t SectionCount = 0;    // K
-    std::int32_t SelectedSection = 0; // S, 0 = none
-};
 
 struct EditorState
 {
@@ -31,7 +20,8 @@ struct EditorState
     GainProfileData Profile;
     FileList JoinList{FileList::Kind::Joiner};
     FileList WavList{FileList::Kind::Wav};
-    EditorSelection Selection;
+    // The markers and sections of the open file, their selection and the editor's texts.
+    EditorModel Editor;
 };
 
 } // namespace mevrada

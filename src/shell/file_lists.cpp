@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ const QString MixMessageAfterDrop = QStringLiteral("You Cannot Mix MPEG Versions
 
 void TMevradaForm::OpenFileDialog()
 {
+    if (m_busy)
+        return;
     if (m_currentTool == CatalogTool || m_currentTool == BatchTool) {
         ChooseDirectory();
         return;
@@ -76,6 +79,12 @@ void TMevradaForm::ChooseDirectory()
 
 void TMevradaForm::OpenInEditor(const std::string& path)
 {
+    // The window paints and the scan's Cancel works while a file is opened; a second open
+    // (the menu, a recent file, a drop) waits for its end instead of reusing the file handle.
+    if (m_busy)
+        return;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
     MPEGData record;
     if (AnalyseFile(m_state.File, path, record) != ValidMpegFile) {
         Dialogs().Information(this, NotValidMessage);
@@ -84,14 +93,26 @@ void TMevradaForm::OpenInEditor(const std::string& path)
     UpdateRecentFiles(path);
     m_state.OpenFile = record;
     FillDisplay();
-    m_state.Selection = EditorSelection{};
+    m_state.Editor.ClearMarkers();
+    m_state.Editor.TakeInversions();
     m_infoPanel->ShowFileInfo(m_state.OpenFile);
     ScanAndMarkOpenFile();
     RefreshToolView();
 }
 
+void TMevradaForm::OpenFromCommandLine(const std::string& path)
+{
+    if (m_busy)
+        return;
+    if (m_currentTool != VisualEditorTool)
+        SelectTool(VisualEditorTool);
+    FilesDropped({path});
+}
+
 void TMevradaForm::AddFiles(const std::vector<std::string>& paths, bool dropped)
 {
+    if (m_busy)
+        return;
     if (m_currentTool != JoinerTool && m_currentTool != WavTool)
         return;
     const auto tool = static_cast<Tool>(m_currentTool);
@@ -116,7 +137,7 @@ void TMevradaForm::AddFiles(const std::vector<std::string>& paths, bool dropped)
 
 void TMevradaForm::FilesDropped(const std::vector<std::string>& paths)
 {
-    if (paths.empty())
+    if (paths.empty() || m_busy)
         return;
     if (m_currentTool == VisualEditorTool)
         OpenInEditor(paths.front());

@@ -4,5 +4,8 @@
 int main(int argc, char** argv)
 {
     mevrada::MevradaApplication app(argc, argv);
-    return mevrada::RunMevrada(app, mevrada::ShellOptions{});
+    // The application has taken its own options out of argv; a file name stays as its bytes.
+    mevrada::ShellOptions options;
+    options.StartFile = mevrada::StartFileFromArguments(argc, argv);
+    return mevrada::RunMevrada(app, options);
 }

@@ -4,6 +4,10 @@
 #include "shell/main_form.h"
 #include "shell/contact.h"
 
+#include "editor/gui/marker_glyphs.h"
+#include "editor/gui/marker_panel.h"
+#include "editor/gui/section_panel.h"
+#include "editor/gui/waveform_display.h"
 #include "editor/stream_info.h"
 #include "editor/time_text.h"
 #include "shell/about_form.h"
@@ -16,28 +20,27 @@
 #include "shell/guard.h"
 #include "shell/info_panel.h"
 #include "shell/mevrada_application.h"
+#include "shell/progress_form.h"
 #include "shell/tool_strip.h"
 #include "shell/widgets.h"
 #include "shell/work_area.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QToolButton>
 #include <QUrl>
 
+#include <fstream>
 #include <optional>
 
 namespace mevrada {
@@ -46,10 +49,6 @@ namespace {
 
 const QString BaseTitle = QStringLiteral("Mevrada");
 const QString SettingsGroup = QStringLiteral("Form Settings");
-constexpr int DisplayWidthPx = 459;
-constexpr int DisplayHeightPx = 129;
-// The display's background, colour value 13947080 (0x00BBGGRR).
-const QColor DisplayBackground(200, 208, 212);
 
 QString HelpFolderOf(const ShellOptions& options)
 {
@@ -197,7 +196,8 @@ void TMevradaForm::FormCreate()
     m_state.WavList.Clear();
 
     FillDisplay();
-    m_state.Selection = EditorSelection{};
+    m_state.Editor.ClearMarkers();
+    m_state.Editor.TakeInversions();
     RefreshToolView();
 }
 
@@ -282,17 +282,75 @@ void TMevradaForm::RegisterDropTarget(QWidget* target)
 
 void TMevradaForm::FillDisplay()
 {
-    QImage picture(DisplayWidthPx, DisplayHeightPx, QImage::Format_RGB32);
-    picture.fill(DisplayBackground);
-    ImgMP3->setPixmap(QPixmap::fromImage(picture));
+    ImgMP3->SetColours(DisplayColours{});
+    ImgMP3->Clear();
 }
 
-void TMevradaForm::ScanAndMarkOpenFile()
+bool TMevradaForm::ScanAndMarkOpenFile()
 {
-    // The gain scan in the progress window, the level curve and the markers at the first frame
-    // and at the end belong to the waveform display and the marker model. Without them the
-    // open file shows its information but is not divided into sections (the selection stays
-    // zero).
+    MPEGData& open = m_state.OpenFile;
+    GainScanResult result = GainScanResult::Failed;
+    bool cancelled = false;
+    if (TProgressForm* progress = m_windows.ProgressForm) {
+        CentreOverMain(progress);
+        result = progress->RunScan(m_state.File, open, m_state.Profile);
+        cancelled = progress->ScanCancelled == 1;
+    } else {
+        result = RunGainScan(m_state.File, open, m_state.Profile);
+    }
+    // A stream too short to give one profile entry is still a file to edit; a file that cannot
+    // be read (gone, or unreadable since it was analysed) is not.
+    const bool tooShort = result == GainScanResult::Failed && m_state.Profile.GainProfileLast < 0 &&
+                          std::ifstream(open.FileName, std::ios::binary).good();
+    if (result == GainScanResult::Failed && !tooShort) {
+        CloseEditorFile();
+        Dialogs().Information(this, tr("The file could not be read."));
+        return false;
+    }
+    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, cancelled);
+    m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
+    m_state.Editor.TakeInversions();
+    m_glyphs->update();
+    return true;
+}
+
+void TMevradaForm::CloseEditorFile()
+{
+    m_state.OpenFile = MPEGData{};
+    m_state.Profile = GainProfileData{};
+    m_state.Editor.ClearMarkers();
+    m_state.Editor.TakeInversions();
+    FillDisplay();
+    m_glyphs->update();
+}
+
+void TMevradaForm::SyncEditor()
+{
+    EditorModel& editor = m_state.Editor;
+    RangePanel1->Refresh();
+    SectionPanel1->Refresh();
+    for (const auto& [left, right] : editor.TakeInversions())
+        ImgMP3->Invert(left, right);
+    m_glyphs->update();
+    if (m_currentTool == VisualEditorTool)
+        ApplyEditorControls(editor.Controls());
+}
+
+void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
+{
+    RangePanel1->ApplyControls(controls);
+    SectionPanel1->ApplyControls(controls);
+    FileSaveMenu->setEnabled(controls.FileOpen);
+    for (QAction* command : {AddMarker1, ResetMarkers1, S1, SplitWizard1})
+        command->setEnabled(controls.FileOpen);
+    DeleteMarker1->setEnabled(controls.DeleteMarker);
+    Play3SecsBefore1->setEnabled(controls.RangePos);
+    Play3SecsAfter1->setEnabled(controls.RangePos);
+    FileMP3Menu->setEnabled(controls.SectionCommands);
+    ExportasMP31->setEnabled(controls.SectionCommands);
+    for (QMenu* presets :
+         {AutoSectionLength2, AutoSectionSize2, AutoSectionLength1, AutoSectionSize1})
+        presets->menuAction()->setEnabled(controls.SectionCommands);
 }
 
 // --- Recent files ---------------------------------------------------------------------------
@@ -329,6 +387,8 @@ void TMevradaForm::EnableRecentFiles(bool enabled)
 
 void TMevradaForm::OpenRecent(const std::string& path)
 {
+    if (m_busy)
+        return;
     switch (m_currentTool) {
     case VisualEditorTool:
         OpenInEditor(path);
@@ -388,31 +448,8 @@ void TMevradaForm::SetTitleFor(const MPEGData* shown)
         setWindowTitle(title);
 }
 
-void TMevradaForm::SetMarkerCommandsEnabled(bool markerSelected)
-{
-    for (QWidget* control : {static_cast<QWidget*>(RangePos), static_cast<QWidget*>(Range_Before),
-                             static_cast<QWidget*>(Range_After)})
-        control->setEnabled(markerSelected);
-    Play3SecsBefore1->setEnabled(markerSelected);
-    Play3SecsAfter1->setEnabled(markerSelected);
-}
-
-void TMevradaForm::SetSectionCommandsEnabled(bool enabled)
-{
-    SectionLengthEdit->setEnabled(enabled);
-    SectionSizeEdit->setEnabled(enabled);
-    FileMP3Menu->setEnabled(enabled);
-    ExportasMP31->setEnabled(enabled);
-    for (QMenu* presets :
-         {AutoSectionLength2, AutoSectionSize2, AutoSectionLength1, AutoSectionSize1})
-        presets->menuAction()->setEnabled(enabled);
-}
-
 void TMevradaForm::RefreshToolView()
 {
-    PositionMark = 0;
-    LengthMark = 0;
-    SizeMark = 0;
     const std::uint8_t tool = m_currentTool;
     if (tool > BatchTool)
         return;
@@ -438,24 +475,13 @@ void TMevradaForm::RefreshToolView()
     switch (tool) {
     case VisualEditorTool: {
         const MPEGData& open = m_state.OpenFile;
-        const EditorSelection& editor = m_state.Selection;
         m_infoPanel->ShowFileInfo(open);
         m_displayHint->setVisible(open.FileSize <= 0);
-        const bool fileOpen = editor.SectionCount >= 1;
-        SetTitleFor(fileOpen ? &open : nullptr);
-        FileSaveMenu->setEnabled(fileOpen);
-        for (QWidget* control :
-             {static_cast<QWidget*>(RangeSelectMarker), static_cast<QWidget*>(Range_Add),
-              static_cast<QWidget*>(SectionSelectSection)})
-            control->setEnabled(fileOpen);
-        for (QAction* command : {AddMarker1, ResetMarkers1, S1, SplitWizard1})
-            command->setEnabled(fileOpen);
-        const bool markerSelected = fileOpen && editor.SelectedMarker > 0;
-        const bool canDelete = markerSelected && editor.MarkerCount > 2;
-        Range_Del->setEnabled(canDelete);
-        DeleteMarker1->setEnabled(canDelete);
-        SetMarkerCommandsEnabled(markerSelected);
-        SetSectionCommandsEnabled(fileOpen && editor.SelectedSection > 0);
+        SetTitleFor(m_state.Editor.FileOpen() ? &open : nullptr);
+        // The edit marks are cleared, and the selected marker and section are selected again:
+        // the section's highlight is removed and drawn again, so it stays.
+        m_state.Editor.RefreshSelection();
+        SyncEditor();
         break;
     }
     case JoinerTool:
@@ -561,22 +587,54 @@ void TMevradaForm::ConnectHandlers()
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {
-        const bool fileOpen = m_state.Selection.SectionCount >= 1;
+        const bool fileOpen = m_state.Editor.FileOpen();
         return m_currentTool == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
     });
 
-    // Edit marks: any change of the text, typed or assigned.
-    on(RangePos, &QLineEdit::textChanged, [this] { PositionMark = 1; });
-    on(SectionLengthEdit, &QLineEdit::textChanged, [this] { LengthMark = 1; });
-    on(SectionSizeEdit, &QLineEdit::textChanged, [this] { SizeMark = 1; });
-
-    connect(MP3Panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        Guarded([&] { PopupMenu1->popup(MP3Panel->mapToGlobal(at)); });
-    });
-    for (QLineEdit* field : {SectionLengthEdit, SectionSizeEdit}) {
-        connect(field, &QWidget::customContextMenuRequested, this, [this, field](const QPoint& at) {
-            Guarded([&] { PopupMenu3->popup(field->mapToGlobal(at)); });
+    // The Visual Editor: every operation on the model is followed by SyncEditor.
+    EditorModel& editor = m_state.Editor;
+    const auto edit = [this](auto* sender, auto signal, auto body) {
+        connect(sender, signal, this, [this, body] {
+            Guarded(body);
+            SyncEditor();
         });
+    };
+    connect(RangePanel1, &MarkerPanel::Edited, this, [this] { SyncEditor(); });
+    connect(SectionPanel1, &SectionPanel::Edited, this, [this] { SyncEditor(); });
+    connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { SyncEditor(); });
+    connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {
+        Guarded([&] { m_state.Editor.SectionAtPixel(x); });
+        SyncEditor();
+    });
+    connect(MP3Panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        Guarded([&] {
+            m_popupX = at.x() - MP3Panel->contentsRect().left();
+            m_state.Editor.SectionAtPixel(m_popupX);
+            SyncEditor();
+            PopupMenu1->popup(MP3Panel->mapToGlobal(at));
+        });
+    });
+    connect(m_glyphs, &MarkerGlyphs::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu2->popup(at); }); });
+    connect(SectionPanel1, &SectionPanel::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
+    edit(AddMarker1, &QAction::triggered, [this, &editor] { editor.AddMarkerAtPixel(m_popupX); });
+    edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
+    on(ResetMarkers1, &QAction::triggered, [this, &editor] {
+        editor.ResetMarkers();
+        RefreshToolView();
+    });
+    for (QMenu* lengths : {AutoSectionLength1, AutoSectionLength2}) {
+        const QList<QAction*> items = lengths->actions();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            edit(items[i], &QAction::triggered,
+                 [&editor, i] { editor.ApplyLengthPreset(static_cast<std::size_t>(i)); });
+    }
+    for (QMenu* sizes : {AutoSectionSize1, AutoSectionSize2}) {
+        const QList<QAction*> items = sizes->actions();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            edit(items[i], &QAction::triggered,
+                 [&editor, i] { editor.ApplySizePreset(static_cast<std::size_t>(i)); });
     }
 
     // Collapsing the display moves the panels below it up by the height it gave up.

@@ -19,14 +19,10 @@
 #include <vector>
 
 class QAction;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 class QSettings;
-class QToolButton;
 
 namespace mevrada {
 
@@ -36,6 +32,10 @@ struct ListCommands;
 class DirectoryPanel;
 class FileListPanel;
 class InfoPanel;
+class MarkerGlyphs;
+class MarkerPanel;
+class SectionPanel;
+class WaveformDisplay;
 class TAboutMeForm;
 class TErrorForm;
 class TProgressForm;
@@ -83,6 +83,10 @@ public:
     // Files given to the program from outside (a drop, the command line), in order: the Visual
     // Editor opens the first, the Joiner and WAV tools add them all, the other tools ignore them.
     void FilesDropped(const std::vector<std::string>& paths);
+    // The file named on the command line: the Visual Editor becomes the tool and opens it.
+    void OpenFromCommandLine(const std::string& path);
+    // True while a file is being opened (analysis and scan).
+    bool Busy() const { return m_busy; }
 
     void SelectTool(std::uint8_t tool);
     std::uint8_t CurrentTool() const { return m_currentTool; }
@@ -140,11 +144,16 @@ private:
 
     // The display area and the editor's tool view.
     void FillDisplay();
-    void ScanAndMarkOpenFile();
+    // The gain scan in the progress window, the curve and the markers at the start and the end.
+    // False when the file could not be read (the user has been told).
+    bool ScanAndMarkOpenFile();
+    void CloseEditorFile();
+    // Brings the editor's panels, display, glyphs and commands into line with the model, after
+    // every operation on it.
+    void SyncEditor();
+    void ApplyEditorControls(const EditorControls& controls);
     void RefreshToolView();
     void RefreshListTool(Tool list);
-    void SetSectionCommandsEnabled(bool enabled);
-    void SetMarkerCommandsEnabled(bool markerSelected);
     void SetTitleFor(const MPEGData* shown);
     void SetListCommandsEnabled(const ListCommands& commands);
 
@@ -195,20 +204,11 @@ private:
     // The Visual Editor's panels, menus and controls.
     CollapsiblePanel* VisualPanel1;
     QFrame* MP3Panel;
-    QLabel* ImgMP3;
+    WaveformDisplay* ImgMP3;
+    MarkerGlyphs* m_glyphs;
     QLabel* m_displayHint = nullptr; // over the empty display while no file is open
-    CollapsiblePanel* RangePanel1;
-    QComboBox* RangeSelectMarker;
-    QLineEdit* RangePos;
-    QPushButton* Range_Add;
-    QPushButton* Range_Del;
-    QToolButton* Range_Before;
-    QToolButton* Range_After;
-    CollapsiblePanel* SectionPanel1;
-    QLabel* SectionTotal;
-    QComboBox* SectionSelectSection;
-    QLineEdit* SectionLengthEdit;
-    QLineEdit* SectionSizeEdit;
+    MarkerPanel* RangePanel1;
+    SectionPanel* SectionPanel1;
     QMenu* PopupMenu1; // the display's
     QAction* AddMarker1;
     QAction* ResetMarkers1;
@@ -224,10 +224,10 @@ private:
     QMenu* AutoSectionLength1;
     QMenu* AutoSectionSize1;
     QAction* SplitWizard1;
-    // Edit marks of the marker position, section length and section size fields.
-    std::uint8_t PositionMark = 0;
-    std::uint8_t LengthMark = 0;
-    std::uint8_t SizeMark = 0;
+    // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
+    int m_popupX = 0;
+    // True while a file is analysed and scanned: no second open, drop or recent file starts.
+    bool m_busy = false;
 };
 
 } // namespace mevrada

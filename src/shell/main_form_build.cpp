@@ -2,21 +2,19 @@
 // area keeps fixed pixel geometry: the panels move by fixed amounts when they collapse, and the
 // display maps frames onto a 459-pixel picture.
 
+#include "editor/gui/marker_glyphs.h"
+#include "editor/gui/marker_panel.h"
+#include "editor/gui/section_panel.h"
+#include "editor/gui/waveform_display.h"
 #include "shell/art.h"
 #include "shell/main_form.h"
 #include "shell/widgets.h"
 #include "shell/work_area.h"
 
-#include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 namespace mevrada {
 
@@ -72,29 +70,6 @@ void AddPresetItems(QMenu* lengthMenu, QMenu* sizeMenu, const char* suffix)
     for (const auto& item : sizes)
         sizeMenu->addAction(QString::fromLatin1(item.caption))
             ->setObjectName(QString::fromLatin1(item.name) + QString::fromLatin1(suffix));
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = Named(new QPushButton(caption, parent), name);
-    button->setAutoDefault(false);
-    // A button keeps the room its caption needs in the current font.
-    button->setMinimumWidth(button->sizeHint().width());
-    return button;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text)
-{
-    return new QLabel(text, parent);
-}
-
-// A masked time field "HH:MM:SS:XX"; unfilled digits show and read back as 0.
-QLineEdit* TimeField(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* field = Named(new QLineEdit(parent), name);
-    field->setInputMask(QStringLiteral("99:99:99:99;0"));
-    field->setToolTip(hint);
-    return field;
 }
 
 } // namespace
@@ -186,8 +161,8 @@ void TMevradaForm::BuildEditorPanels(QWidget* workArea)
     QPalette border = MP3Panel->palette();
     border.setColor(QPalette::WindowText, Colours::PanelBorder);
     MP3Panel->setPalette(border);
-    ImgMP3 = Named(new QLabel(MP3Panel), "ImgMP3");
-    ImgMP3->setGeometry(1, 1, 459, 129);
+    ImgMP3 = new WaveformDisplay(MP3Panel);
+    ImgMP3->move(1, 1);
     m_displayHint = new QLabel(tr("Drop an MP3 file here, or choose File > Open MP3..."), MP3Panel);
     m_displayHint->setObjectName(QStringLiteral("DisplayHint"));
     m_displayHint->setGeometry(ImgMP3->geometry());
@@ -197,78 +172,16 @@ void TMevradaForm::BuildEditorPanels(QWidget* workArea)
     hint.setColor(QPalette::WindowText, QColor(0x5a, 0x66, 0x73));
     m_displayHint->setPalette(hint);
 
-    RangePanel1 = new CollapsiblePanel(
-        QStringLiteral("RangePanel1"), tr("Range Marker Information"), Picture::Markers,
-        QStringLiteral("Range_Up"), QStringLiteral("Range_Down"), WorkArea::LowerHeight, workArea);
-    RangePanel1->setGeometry(WorkArea::Left, WorkArea::LowerTop, 242, WorkArea::LowerHeight);
-    {
-        QWidget* body = RangePanel1->Body();
-        RangeSelectMarker = Named(new QComboBox(body), "RangeSelectMarker");
-        RangeSelectMarker->setToolTip(tr("Select Marker"));
-        RangePos = TimeField(body, "RangePos", tr("Marker Position"));
-        Range_Add = Button(body, "Range_Add", tr("Add Marker"));
-        Range_Del = Button(body, "Range_Del", tr("Delete Marker"));
-        // The two previews show their captions as hints: the panel is too narrow for the text.
-        const std::pair<QToolButton**, std::pair<const char*, QString>> previews[] = {
-            {&Range_Before, {"Range_Before", tr("Play 3 Secs Before")}},
-            {&Range_After, {"Range_After", tr("Play 3 Secs After")}}};
-        for (const auto& [button, nameAndCaption] : previews) {
-            *button = Named(new QToolButton(body), nameAndCaption.first);
-            (*button)->setText(nameAndCaption.second);
-            (*button)->setToolTip(nameAndCaption.second);
-            (*button)->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            (*button)->setIconSize(QSize(16, 16));
-            (*button)->setFixedSize(30, 24);
-        }
-        Range_Before->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-        Range_After->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-        auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(8, 5, 8, 6);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(3);
-        grid->addWidget(Caption(body, tr("Select Marker:")), 0, 0, 1, 4);
-        grid->addWidget(RangeSelectMarker, 1, 0, 1, 4);
-        grid->addWidget(Caption(body, tr("Marker Position:")), 2, 0, 1, 4);
-        grid->addWidget(RangePos, 3, 0, 1, 2);
-        grid->addWidget(Range_Before, 3, 2);
-        grid->addWidget(Range_After, 3, 3);
-        grid->addWidget(Range_Add, 4, 0);
-        grid->addWidget(Range_Del, 4, 1, 1, 3);
-        grid->setRowStretch(5, 1);
-    }
+    m_glyphs = new MarkerGlyphs(m_state.Editor, VisualPanel1->Body());
+    // Glyph i's centre stands over column pixel(i) of the display, just below the panel.
+    m_glyphs->setGeometry(MP3Panel->x() + 1 - 4, MP3Panel->geometry().bottom() + 1,
+                          MP3Panel->width() + MarkerGlyphs::GlyphWidth, MarkerGlyphs::GlyphHeight);
 
-    SectionPanel1 = new CollapsiblePanel(
-        QStringLiteral("SectionPanel1"), tr("Section Information"), Picture::Sections,
-        QStringLiteral("Sect_Up"), QStringLiteral("Sect_Down"), WorkArea::LowerHeight, workArea);
+    RangePanel1 = new MarkerPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
+    RangePanel1->setGeometry(WorkArea::Left, WorkArea::LowerTop, 242, WorkArea::LowerHeight);
+    SectionPanel1 = new SectionPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
     SectionPanel1->setGeometry(WorkArea::Left + 250, WorkArea::LowerTop, 242,
                                WorkArea::LowerHeight);
-    {
-        QWidget* body = SectionPanel1->Body();
-        SectionTotal = ValueLabel(body, "SectionTotal", tr("None"));
-        SectionSelectSection = Named(new QComboBox(body), "SectionSelectSection");
-        SectionSelectSection->setToolTip(tr("Select Section"));
-        SectionLengthEdit = TimeField(body, "SectionLengthEdit", tr("Approximate Length"));
-        SectionLengthEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-        SectionSizeEdit = Named(new QLineEdit(QStringLiteral("0"), body), "SectionSizeEdit");
-        SectionSizeEdit->setToolTip(tr("Approximate Size"));
-        SectionSizeEdit->setMaxLength(10);
-        SectionSizeEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-        auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(8, 5, 8, 6);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(3);
-        grid->addWidget(Caption(body, tr("Total No. Of Sections:")), 0, 0);
-        grid->addWidget(SectionTotal, 0, 1);
-        grid->addWidget(Caption(body, tr("Select Section:")), 1, 0, 1, 2);
-        grid->addWidget(SectionSelectSection, 2, 0, 1, 2);
-        grid->addWidget(Caption(body, tr("Length:")), 3, 0);
-        grid->addWidget(Caption(body, tr("Size (Kb):")), 3, 1);
-        grid->addWidget(SectionLengthEdit, 4, 0);
-        grid->addWidget(SectionSizeEdit, 4, 1);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        grid->setRowStretch(5, 1);
-    }
 }
 
 } // namespace mevrada

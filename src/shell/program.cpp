@@ -10,8 +10,12 @@
 #include "shell/splash_screen.h"
 #include "shell/wizard_forms.h"
 
+#include "shell/guard.h"
+
+#include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace mevrada {
 
@@ -24,10 +28,14 @@ std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOption
 
     QCoreApplication::setApplicationName(QStringLiteral("Mevrada"));
     // Long loops of the core (analysis, scans, job runs) keep the windows painted through this.
-    // User input waits until the loop is done: a second open or a drop must not start another
-    // analysis on the shared file handle while one runs. (A loop that offers a Cancel button
-    // lets input through itself, within its modal window.)
-    SetMessageHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // User input waits until the loop is done, except while a modal window of the loop is up
+    // (the scan's progress window with its Cancel): the modal window is then the only one that
+    // takes input, and the main window refuses to start a second open while it is busy.
+    SetMessageHook([] {
+        QCoreApplication::processEvents(QApplication::activeModalWidget() != nullptr
+                                            ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents);
+    });
 
     auto main = std::make_unique<TMevradaForm>(options, state);
     ModalWindows windows;
@@ -45,6 +53,21 @@ std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOption
     return main;
 }
 
+void OpenStartFile(TMevradaForm& main, const ShellOptions& options)
+{
+    if (options.StartFile.empty())
+        return;
+    // As a drop would be, once the window is up and the event loop runs.
+    QTimer::singleShot(0, &main, [&main, file = options.StartFile] {
+        Guarded([&] { main.OpenFromCommandLine(file); });
+    });
+}
+
+std::string StartFileFromArguments(int argc, const char* const* argv)
+{
+    return argc >= 2 && argv[1] != nullptr ? std::string(argv[1]) : std::string();
+}
+
 int RunMevrada(MevradaApplication& app, const ShellOptions& options)
 {
     // The work area has fixed geometry: one style and its light palette everywhere.
@@ -55,6 +78,7 @@ int RunMevrada(MevradaApplication& app, const ShellOptions& options)
     EditorState state;
     const std::unique_ptr<TMevradaForm> main = StartUp(app, options, state);
     main->show();
+    OpenStartFile(*main, options);
     const int result = app.exec();
     SetMessageHook(nullptr);
     return result;

@@ -2,6 +2,7 @@
 #include "shell/shell_options.h"
 
 #include <memory>
+#include <string>
 
 namespace mevrada {
 
@@ -16,6 +17,12 @@ class TMevradaForm;
 // shown yet.
 std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOptions& options,
                                       EditorState& state);
+
+// Opens options.StartFile in the Visual Editor once the event loop runs (nothing for "").
+void OpenStartFile(TMevradaForm& main, const ShellOptions& options);
+// The file named on the command line: the first argument left after Qt took its own, as the
+// file system's bytes ("" for none).
+std::string StartFileFromArguments(int argc, const char* const* argv);
 
 // The whole program: the editor state, StartUp, then show the main window and run the event
 // loop.

@@ -14,6 +14,7 @@ TProgressForm::TProgressForm(QWidget* parent)
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowTitle(tr("Processing MP3..."));
     setFixedSize(218, 94);
+    setModal(true);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -32,6 +33,58 @@ TProgressForm::TProgressForm(QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(); }); });
 }
 
+GainScanResult TProgressForm::RunScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile)
+{
+    m_file = &file;
+    m_data = &data;
+    m_profile = &profile;
+    m_result = GainScanResult::Failed;
+    m_started = false;
+    ScanCancelled = 0;
+    exec();
+    m_file = nullptr;
+    m_data = nullptr;
+    m_profile = nullptr;
+    return m_result;
+}
+
+void TProgressForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Once per showing, after the window is up (its own events are let through by the scan).
+    if (m_started)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, [this] { Guarded([&] { FormActivate(); }); });
+}
+
+void TProgressForm::FormActivate()
+{
+    if (m_file == nullptr || m_data == nullptr || m_profile == nullptr) {
+        Timer1.start();
+        return;
+    }
+    m_scanning = true;
+    ScanCancelled = 0;
+    m_result = GainScanResult::Failed;
+    try {
+        m_result = RunGainScan(*m_file, *m_data, *m_profile, *this);
+    } catch (...) {
+        // Whatever went wrong, the window must not stay up with no one to close it.
+        m_scanning = false;
+        Timer1.start();
+        throw;
+    }
+    m_scanning = false;
+    ProgressBar1->setValue(0);
+    Timer1.start();
+}
+
+void TProgressForm::SetPosition(int percent)
+{
+    ProgressBar1->setValue(percent);
+}
+
 void TProgressForm::keyPressEvent(QKeyEvent* event)
 {
     // Escape presses Cancel: the scan stops, and its end closes the window.
@@ -42,6 +95,11 @@ void TProgressForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TProgressForm::reject()
+{
+    cmdCancel->click();
+}
+
 void TProgressForm::cmdCancelClick()
 {
     ScanCancelled = 1;
@@ -50,7 +108,8 @@ void TProgressForm::cmdCancelClick()
 void TProgressForm::Timer1Timer()
 {
     Timer1.stop();
-    done(ScanCancelled == 1 ? QDialog::Rejected : QDialog::Accepted);
+    const bool ok = ScanCancelled != 1 && m_result == GainScanResult::Completed;
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
 } // namespace mevrada

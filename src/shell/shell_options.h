@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace mevrada {
 
@@ -21,6 +22,8 @@ struct ShellOptions
     int SplashMilliseconds = 5000;
     // Ends the program after the error report; empty = leave the event loops.
     std::function<void()> Terminate;
+    // A file to open in the Visual Editor after start-up (the file system's bytes; "" = none).
+    std::string StartFile;
 };
 
 } // namespace mevrada

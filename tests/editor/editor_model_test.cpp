@@ -92,6 +92,18 @@ TEST(EditorModel, AddingSeparatesTheNewMarker)
     EXPECT_EQ(model.SelectedMarker(), 4);
 }
 
+TEST(EditorModel, AFileOfOnePositionKeepsEveryMarkerAtFrameZero)
+{
+    // A two-frame stream scans to T = 0: there is no frame to step the new marker to.
+    EditorModel model = Opened(Record(0, 417));
+    model.AddMarkerInMiddle();
+    model.AddMarkerAtPixel(1);
+    model.TypeRangePos("99:99:99:99");
+    model.ApplyRangePos();
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 0, 0, 0}));
+    EXPECT_EQ(model.SectionCount(), 3);
+}
+
 TEST(EditorModel, AddingFromThePopupPoint)
 {
     EditorModel model = Opened(Record(1000, 417));

@@ -102,13 +102,14 @@ TEST_F(InfoPanelTest, GenreBoxUndoesTheUsersChoice)
     const int jazz = Child<QComboBox>(form, "ID3Genre")->currentIndex();
     ASSERT_GT(jazz, 0);
 
-    // A file divided into sections gets its genre back.
-    State.Selection = EditorSelection{2, 0, 1, 0};
+    // The open file (divided into sections from its opening) gets its genre back.
+    ASSERT_EQ(State.Editor.SectionCount(), 1);
     QTest::keyClick(Child<QComboBox>(form, "ID3Genre"), Qt::Key_Down);
     EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), jazz);
 
-    // Without sections, and in the list tools, the empty entry is selected.
-    State.Selection = EditorSelection{};
+    // Without an open file (the catalogue shows none), and in the list tools, the empty entry
+    // is selected.
+    form.SelectTool(CatalogTool);
     QTest::keyClick(Child<QComboBox>(form, "ID3Genre"), Qt::Key_Down);
     EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), 0);
 

@@ -5,6 +5,7 @@
 #include "shell/widgets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,10 +33,24 @@ struct ViewCase
 
 TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
 {
-    const auto openFile = [](const EditorSelection& editor) {
-        return [editor](ShellTest& test, TMevradaForm& form) {
+    // Opens the fixture, then drives the marker and section controls.
+    const auto openFile = [](std::function<void(TMevradaForm&)> then) {
+        return [then](ShellTest& test, TMevradaForm& form) {
             form.OpenInEditor(Bytes(test.Fixture("cbr128.mp3")));
-            test.State.Selection = editor; // as the marker model will leave it
+            if (then)
+                then(form);
+        };
+    };
+    const auto selectMarker = [](int item) {
+        return [item](TMevradaForm& form) {
+            Child<QComboBox>(form, "RangeSelectMarker")->setCurrentIndex(item);
+        };
+    };
+    const auto addMarkerThenSelectSection = [](int section) {
+        return [section](TMevradaForm& form) {
+            Child<QPushButton>(form, "Range_Add")->click();
+            if (section > 0)
+                Child<QComboBox>(form, "SectionSelectSection")->setCurrentIndex(section);
         };
     };
     const auto joinFiles = [](int count, int selected) {
@@ -51,18 +66,19 @@ TEST_F(ToolViewTest, EveryToolShowsItsPanelsCaptionsAndStates)
     };
     const ViewCase cases[] = {
         {"editor, nothing open", 0, {}, "&Open MP3...", "&Save Split MP3's...", false, ""},
-        {"editor, analysed but not divided", 0,
+        {"editor, not an MPEG file", 0,
          [](ShellTest& test, TMevradaForm& form) {
-             form.OpenInEditor(Bytes(test.Fixture("cbr128.mp3")));
+             form.OpenInEditor(Bytes(test.JunkFile("junk.mp3")));
          },
          "&Open MP3...", "&Save Split MP3's...", false, ""},
-        {"editor, one section", 0, openFile({2, 0, 1, 0}), "&Open MP3...", "&Save Split MP3's...",
-         true, "Mevrada - 'cbr128.mp3'", true, false, false, false},
-        {"editor, marker of two selected", 0, openFile({2, 1, 1, 0}), "&Open MP3...",
+        {"editor, one section", 0, openFile({}), "&Open MP3...", "&Save Split MP3's...", true,
+         "Mevrada - 'cbr128.mp3'", true, false, false, false},
+        {"editor, marker of two selected", 0, openFile(selectMarker(1)), "&Open MP3...",
          "&Save Split MP3's...", true, "Mevrada - 'cbr128.mp3'", true, false, true, false},
-        {"editor, marker of three selected", 0, openFile({3, 2, 2, 0}), "&Open MP3...",
-         "&Save Split MP3's...", true, "Mevrada - 'cbr128.mp3'", true, true, true, false},
-        {"editor, section selected", 0, openFile({3, 0, 2, 2}), "&Open MP3...",
+        {"editor, marker of three selected", 0, openFile(addMarkerThenSelectSection(0)),
+         "&Open MP3...", "&Save Split MP3's...", true, "Mevrada - 'cbr128.mp3'", true, true, true,
+         false},
+        {"editor, section selected", 0, openFile(addMarkerThenSelectSection(2)), "&Open MP3...",
          "&Save Split MP3's...", true, "Mevrada - 'cbr128.mp3'", true, false, false, true},
         {"joiner, empty", 1, {}, "&Add MP3...", "&Save Joined MP3...", false, ""},
         {"joiner, one file", 1, joinFiles(1, -1), "&Add MP3...", "&Save Joined MP3...", false, ""},

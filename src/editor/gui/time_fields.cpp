@@ -1,0 +1,65 @@
+#include "editor/gui/time_fields.h"
+
+#include "editor/positions.h"
+#include "shell/guard.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace mevrada {
+
+namespace {
+
+class FieldFilter : public QObject
+{
+public:
+    FieldFilter(QLineEdit* field, std::function<void()> apply)
+        : QObject(field), m_apply(std::move(apply))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                Guarded(m_apply);
+                return true;
+            }
+            const QString text = key->text();
+            // Keys without text (arrows, Home, End) move the cursor; a shortcut with Ctrl passes.
+            if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier) != 0)
+                return false;
+            return text.size() != 1 || !PassesKeyFilter(text.at(0).unicode());
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            // The press places the cursor first; then what was typed is applied.
+            static_cast<QLineEdit*>(watched)->event(event);
+            Guarded(m_apply);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+};
+
+} // namespace
+
+QLineEdit* NewTimeField(QWidget* parent, const char* name, const QString& hint)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setInputMask(QStringLiteral("99:99:99:99;0"));
+    field->setToolTip(hint);
+    return field;
+}
+
+void FilterAndApply(QLineEdit* field, std::function<void()> apply)
+{
+    field->installEventFilter(new FieldFilter(field, std::move(apply)));
+}
+
+} // namespace mevrada

@@ -1,0 +1,432 @@
+// The Visual Editor on real widgets: opening a file through its scan window, the curve, the
+// marker glyphs, the marker and section panels, the display's menus and the command line.
+
+#include "shell_fixture.h"
+
+#include "editor/gui/waveform_display.h"
+#include "editor/positions.h"
+#include "shell/program.h"
+#include "shell/progress_form.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+
+namespace mevrada::test {
+namespace {
+
+constexpr int H = WaveformDisplay::ImageHeight;
+
+// Runs `action` whenever `watched` is shown.
+class OnShow : public QObject
+{
+public:
+    OnShow(QObject* watched, std::function<void()> action) : m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++Shown;
+            if (m_action)
+                m_action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+class EditorViewTest : public ShellTest
+{
+public:
+    // MPEG 1 Layer III stereo frames: the first half at display level 40, the second at 100.
+    // 6000 frames fill the display's whole width and move the scan's bar.
+    QString TwoLevelFile(const std::string& name, int frames = 6000) const
+    {
+        FrameSpec low;
+        low.Gains = {80, 80, 80, 80};
+        FrameSpec high = low;
+        high.Gains = {200, 200, 200, 200};
+        StreamBuilder stream;
+        stream.Frames(low, frames / 2).Frames(high, frames - frames / 2);
+        stream.WriteTo(Temp.File(name));
+        return Path(name);
+    }
+
+    TProgressForm* Progress() const { return Child<TProgressForm>(*Form, "ProgressForm"); }
+    QImage Picture() const { return Child<WaveformDisplay>(*Form, "ImgMP3")->Picture(); }
+    QColor At(int x, int y) const { return Picture().pixelColor(x, y); }
+    QComboBox* Markers() const { return Child<QComboBox>(*Form, "RangeSelectMarker"); }
+    QComboBox* Sections() const { return Child<QComboBox>(*Form, "SectionSelectSection"); }
+    QLineEdit* RangePos() const { return Child<QLineEdit>(*Form, "RangePos"); }
+    QString Total() const { return Child<QLabel>(*Form, "SectionTotal")->text(); }
+    std::int32_t T() const { return State.OpenFile.FrameCount; }
+
+    // A mouse event on the glyph strip at x (buttons held: `held`).
+    void Glyphs(QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) const
+    {
+        QWidget* strip = Child<QWidget>(*Form, "MarkerGlyphs");
+        const QPointF local(x, 5);
+        QMouseEvent event(type, local, strip->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    }
+    // Opens the display's menu at column x of the picture.
+    void DisplayMenu(int x) const
+    {
+        auto* panel = Child<QFrame>(*Form, "MP3Panel");
+        const QPoint at(panel->contentsRect().left() + x, 50);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel->mapToGlobal(at));
+        QApplication::sendEvent(panel, &event);
+    }
+    void Type(QLineEdit* field, const QString& keys) const
+    {
+        field->setFocus();
+        field->setCursorPosition(0);
+        QTest::keyClicks(field, keys);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+TEST_F(EditorViewTest, OpeningScansInTheProgressWindowAndDrawsCurveAndMarkers)
+{
+    TMevradaForm& form = Start();
+    const DisplayColours colours;
+    EXPECT_EQ(At(200, 60), colours.Background); // blank until a file is opened
+    OnShow shown(Progress(), {});
+    QSignalSpy bar(Progress()->ProgressBar1, &QProgressBar::valueChanged);
+    AddThroughDialog({TwoLevelFile("two.mp3")});
+
+    EXPECT_EQ(shown.Shown, 1);
+    EXPECT_FALSE(Progress()->isVisible());
+    EXPECT_GE(bar.count(), 10); // about every 5 %, then back to 0
+    EXPECT_EQ(Progress()->ProgressBar1->value(), 0);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(T(), 6000 - 2);
+    EXPECT_GT(State.OpenFile.AverageGain, 0);
+    EXPECT_EQ(form.windowTitle(), "Mevrada - 'two.mp3'");
+
+    // Markers at the first frame and at the end, none selected.
+    ASSERT_EQ(Markers()->count(), 3);
+    EXPECT_EQ(Markers()->itemText(1), "Marker 1 - 00:00:00");
+    EXPECT_EQ(State.Editor.Position(2), T());
+    EXPECT_EQ(State.Editor.Pixel(2), 460);
+    EXPECT_EQ(Markers()->currentIndex(), 0);
+    EXPECT_EQ(Total(), "1");
+    EXPECT_FALSE(Child<QPushButton>(form, "Range_Del")->isEnabled());
+    EXPECT_FALSE(RangePos()->isEnabled());
+
+    // The curve: level 40 in the first half, 100 in the second; fill below, background above.
+    for (const auto& [x, level] : {std::pair{20, 40}, {200, 40}, {260, 100}, {440, 100}}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(At(x, H - level + 3), colours.Fill);
+        EXPECT_EQ(At(x, H - level - 3), colours.Background);
+        EXPECT_EQ(At(x, H - 1), colours.Fill);
+    }
+}
+
+TEST_F(EditorViewTest, CancelStopsTheScanAndTheCurveStaysFlatAfterIt)
+{
+    const std::pair<const char*, std::function<void(TProgressForm*)>> ways[] = {
+        {"Cancel button",
+         [](TProgressForm* p) { QTest::mouseClick(p->cmdCancel, Qt::LeftButton); }},
+        {"Escape", [](TProgressForm* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        TMevradaForm& form = Start();
+        const QString file = TwoLevelFile("two.mp3");
+        TProgressForm* progress = Progress();
+        // The first movement of the bar is at 5 %: still in the lower half.
+        QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress,
+                         [&, progress](int value) {
+                             if (value > 0 && progress->ScanCancelled == 0)
+                                 cancel(progress);
+                         });
+        form.OpenInEditor(Bytes(file));
+
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(progress->result(), QDialog::Rejected);
+        EXPECT_LT(State.Profile.GainProfileLast, 1000);
+        EXPECT_EQ(State.OpenFile.AverageGain, 0);
+        EXPECT_EQ(T(), 6000); // the analyser's count stays
+        EXPECT_TRUE(Dialogs.Messages.isEmpty());
+        // The file is open, and the second half of the curve is flat at the last level read.
+        EXPECT_EQ(Total(), "1");
+        EXPECT_EQ(At(440, H - 40 + 3), DisplayColours{}.Fill);
+        EXPECT_EQ(At(440, H - 40 - 3), DisplayColours{}.Background);
+        Finish();
+    }
+}
+
+TEST_F(EditorViewTest, TypedPositionsMoveTheSelectedMarker)
+{
+    struct Case
+    {
+        const char* name;
+        int marker;
+        QString keys;
+        std::function<std::int32_t(std::int32_t)> position; // of the typed marker, from T
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"one second", 2, "00000100", [](std::int32_t) { return 38; }, 2},
+        {"past the end, onto the other marker", 1, "99999999", [](std::int32_t t) { return t - 1; },
+         1},
+        {"letters never reach the field", 2, "ab:cd-x.", [](std::int32_t t) { return t; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Form->OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+        const std::int32_t t = T();
+        Markers()->setCurrentIndex(c.marker);
+        ASSERT_TRUE(RangePos()->isEnabled());
+        const QString before = RangePos()->displayText();
+        Type(RangePos(), c.keys);
+        EXPECT_EQ(State.Editor.SelectedMarker(), c.selectedAfter);
+        EXPECT_EQ(State.Editor.Position(c.selectedAfter), c.position(t));
+        EXPECT_EQ(RangePos()->displayText(),
+                  QString::fromStdString(TimeFieldText(FramesToHundredths64(c.position(t)))));
+        if (c.keys.startsWith('a')) {
+            EXPECT_EQ(RangePos()->displayText(), before);
+        }
+        EXPECT_EQ(Markers()->count(), 3);
+        Finish();
+    }
+}
+
+TEST_F(EditorViewTest, AddDeleteAndSelectSectionsWithTheirHighlight)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(TwoLevelFile("two.mp3")));
+    auto* add = Child<QPushButton>(form, "Range_Add");
+    auto* del = Child<QPushButton>(form, "Range_Del");
+    add->click();
+    ASSERT_EQ(Markers()->count(), 4);
+    EXPECT_EQ(State.Editor.SelectedMarker(), 2);
+    EXPECT_EQ(State.Editor.Position(2), T() / 2);
+    EXPECT_EQ(State.Editor.Pixel(2), 230);
+    EXPECT_TRUE(del->isEnabled());
+    EXPECT_EQ(Total(), "2");
+
+    // Section 2 inverts columns 230..459; choosing section 1 restores them first.
+    const QImage plain = Picture();
+    Sections()->setCurrentIndex(2);
+    EXPECT_TRUE(Child<QLineEdit>(form, "SectionLengthEdit")->isEnabled());
+    EXPECT_FALSE(RangePos()->isEnabled());
+    EXPECT_EQ(At(300, 5).rgb(), ~plain.pixel(300, 5) | 0xFF000000u);
+    EXPECT_EQ(At(229, 5).rgb(), plain.pixel(229, 5));
+    EXPECT_EQ(At(300, 5), QColor(55, 47, 43)); // the background, inverted
+    Sections()->setCurrentIndex(1);
+    EXPECT_EQ(At(300, 5).rgb(), plain.pixel(300, 5));
+    EXPECT_EQ(At(100, 5).rgb(), ~plain.pixel(100, 5) | 0xFF000000u);
+
+    // Another tool and back: the same section, still highlighted once.
+    const QImage highlighted = Picture();
+    form.SelectTool(JoinerTool);
+    form.SelectTool(VisualEditorTool);
+    EXPECT_EQ(Sections()->currentIndex(), 1);
+    EXPECT_EQ(Picture(), highlighted);
+    EXPECT_TRUE(Child<QAction>(form, "FileMP3Menu")->isEnabled());
+
+    // A click on the display selects the section under the pointer.
+    QTest::mouseClick(Child<WaveformDisplay>(form, "ImgMP3"), Qt::LeftButton, {}, QPoint(400, 60));
+    EXPECT_EQ(Sections()->currentIndex(), 2);
+    EXPECT_EQ(Picture().pixel(100, 5), plain.pixel(100, 5));
+
+    // Delete the middle marker: one section again, and two markers cannot be deleted.
+    Markers()->setCurrentIndex(2);
+    del->click();
+    EXPECT_EQ(Markers()->count(), 3);
+    EXPECT_EQ(Total(), "1");
+    Markers()->setCurrentIndex(1);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_FALSE(Child<QAction>(form, "DeleteMarker1")->isEnabled());
+}
+
+TEST_F(EditorViewTest, DisplayMenuAddsMarkersAndAppliesPresets)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(TwoLevelFile("two.mp3")));
+    EXPECT_FALSE(Child<QMenu>(form, "AutoSectionSize2")->menuAction()->isEnabled());
+
+    // The menu opens on section 1, "&Add Marker" puts a marker at the menu's column.
+    DisplayMenu(100);
+    auto* menu = Child<QMenu>(form, "PopupMenu1");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(Sections()->currentIndex(), 1);
+    EXPECT_TRUE(Child<QMenu>(form, "AutoSectionSize2")->menuAction()->isEnabled());
+    Child<QAction>(form, "AddMarker1")->trigger();
+    menu->hide();
+    ASSERT_EQ(Markers()->count(), 4);
+    EXPECT_EQ(State.Editor.Pixel(2), 100);
+    EXPECT_EQ(State.Editor.Position(2), PixelToFrame(100, T(), 460));
+    EXPECT_EQ(Sections()->currentIndex(), 0);
+
+    // "1.44Mb" on section 2 ends it 1,440 Kbytes after its start.
+    DisplayMenu(200);
+    EXPECT_EQ(Sections()->currentIndex(), 2);
+    Child<QAction>(form, "N144MbFloppyDisk2")->trigger();
+    menu->hide();
+    EXPECT_EQ(Total(), "3");
+    EXPECT_GE(State.Editor.SectionKbytes(2), 1439);
+    EXPECT_LE(State.Editor.SectionKbytes(2), 1440);
+
+    // "15 mins" from the fields' menu: longer than the file, so section 1 runs to the end.
+    Sections()->setCurrentIndex(1);
+    Child<QAction>(form, "N15mins1")->trigger();
+    EXPECT_EQ(Total(), "1");
+    EXPECT_EQ(State.Editor.Position(State.Editor.MarkerCount()), T());
+
+    // Reset puts back the two end markers.
+    Child<QPushButton>(form, "Range_Add")->click();
+    Child<QAction>(form, "ResetMarkers1")->trigger();
+    EXPECT_EQ(Markers()->count(), 3);
+    EXPECT_EQ(Sections()->currentIndex(), 0);
+}
+
+TEST_F(EditorViewTest, DraggedMarkersStayOnTheDisplay)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(TwoLevelFile("two.mp3")));
+    // Marker 1's glyph is at strip x 0..8; its centre at 4.
+    Glyphs(QEvent::MouseButtonPress, 4, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(State.Editor.SelectedMarker(), 1);
+    Glyphs(QEvent::MouseMove, -80, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(State.Editor.Pixel(1), 0);
+    EXPECT_EQ(State.Editor.Position(1), 0);
+    Glyphs(QEvent::MouseMove, 900, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(State.Editor.Pixel(1), 460);
+    EXPECT_EQ(State.Editor.Position(1), T());
+    EXPECT_EQ(RangePos()->displayText(),
+              QString::fromStdString(TimeFieldText(FramesToHundredths64(T()))));
+    Glyphs(QEvent::MouseButtonRelease, 900, Qt::LeftButton, Qt::NoButton);
+    // Released on the other marker: it steps off it and the list is sorted again.
+    EXPECT_EQ(State.Editor.Position(1), T() - 1);
+    EXPECT_EQ(State.Editor.Position(2), T());
+    EXPECT_EQ(Markers()->currentIndex(), 1);
+
+    // A right click on the other glyph selects it and opens its menu.
+    Glyphs(QEvent::MouseButtonPress, 460 + 8, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(State.Editor.SelectedMarker(), 2);
+    EXPECT_TRUE(Child<QMenu>(form, "PopupMenu2")->isVisible());
+    Child<QMenu>(form, "PopupMenu2")->hide();
+    // Moving without the left button drags nothing.
+    Glyphs(QEvent::MouseMove, 100, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(State.Editor.Position(2), T());
+}
+
+TEST_F(EditorViewTest, VeryShortFilesOpenWithoutACurve)
+{
+    // The analyser refuses a stream of one frame; two frames and more open.
+    for (const int frames : {1, 2, 3, 12}) {
+        SCOPED_TRACE(frames);
+        Dialogs.Messages.clear();
+        TMevradaForm& form = Start();
+        form.OpenInEditor(Bytes(Mpeg1File("short.mp3", frames)));
+        EXPECT_FALSE(Progress()->isVisible());
+        EXPECT_FALSE(form.Busy());
+        if (frames == 1) {
+            EXPECT_EQ(Dialogs.Messages, QStringList{"Not a Valid MPEG File."});
+            EXPECT_EQ(Total(), "None");
+            Finish();
+            continue;
+        }
+        EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("|").toStdString();
+        ASSERT_EQ(Markers()->count(), 3);
+        EXPECT_EQ(State.Editor.Position(2), T());
+        EXPECT_GE(T(), 0);
+        // Fewer than 10 frames draw no curve.
+        if (T() < 10) {
+            EXPECT_EQ(At(0, H - 1), DisplayColours{}.Background);
+        }
+        Child<QPushButton>(form, "Range_Add")->click();
+        Type(RangePos(), "99999999");
+        QTest::mouseClick(Child<WaveformDisplay>(form, "ImgMP3"), Qt::LeftButton, {},
+                          QPoint(1, 60));
+        EXPECT_GE(State.Editor.Position(1), 0);
+        EXPECT_LE(State.Editor.Position(State.Editor.MarkerCount()), T());
+        Finish();
+    }
+}
+
+TEST_F(EditorViewTest, AFileThatVanishesBeforeTheScanIsReportedAndNotOpened)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+    const QString file = TwoLevelFile("going.mp3", 200);
+    OnShow vanish(Progress(), [&] { std::filesystem::remove(Temp.File("going.mp3")); });
+    form.OpenInEditor(Bytes(file));
+
+    EXPECT_EQ(vanish.Shown, 1);
+    EXPECT_FALSE(Progress()->isVisible());
+    EXPECT_EQ(Dialogs.Messages, QStringList{"The file could not be read."});
+    EXPECT_EQ(form.windowTitle(), "Mevrada");
+    EXPECT_EQ(State.OpenFile.FileSize, 0);
+    EXPECT_EQ(Markers()->count(), 1);
+    EXPECT_EQ(Total(), "None");
+    EXPECT_FALSE(Child<QAction>(form, "FileSaveMenu")->isEnabled());
+    EXPECT_FALSE(form.Busy());
+    // The editor works again afterwards.
+    form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+    EXPECT_EQ(Total(), "1");
+}
+
+TEST_F(EditorViewTest, NoSecondOpenStartsWhileAScanRuns)
+{
+    SetSetting("MRU1", Fixture("mono.mp3"));
+    TMevradaForm& form = Start();
+    const QString first = TwoLevelFile("first.mp3");
+    bool tried = false;
+    QObject::connect(Progress()->ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
+        if (value == 0 || tried)
+            return;
+        tried = true;
+        EXPECT_TRUE(form.Busy());
+        Dialogs.FileAnswers.push_back({Fixture("tagged.mp3")});
+        Child<QAction>(form, "FileOpenMenu")->trigger();
+        Child<QAction>(form, "MRUFile1")->trigger();
+        DropFiles(Child<QFrame>(form, "MP3Panel"), {Fixture("crc.mp3")});
+        form.OpenInEditor(Bytes(Fixture("mpeg2.mp3")));
+    });
+    form.OpenInEditor(Bytes(first));
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(QString::fromStdString(State.OpenFile.FileName), first);
+    EXPECT_EQ(Dialogs.OpenRequests.size(), 0U);
+    EXPECT_EQ(T(), 6000 - 2);
+    EXPECT_FALSE(form.Busy());
+}
+
+TEST_F(EditorViewTest, TheCommandLineFileOpensInTheVisualEditor)
+{
+    const char raw[] = "/tmp/caf\xe9-\xff.mp3"; // not UTF-8: stays as its bytes
+    const char* argv[] = {"mevrada", raw};
+    EXPECT_EQ(StartFileFromArguments(2, argv), std::string(raw));
+    EXPECT_EQ(StartFileFromArguments(1, argv), "");
+
+    SetSetting("OpenTool", 1);
+    TMevradaForm& form = Start();
+    ShellOptions options;
+    options.StartFile = Bytes(Fixture("cbr128.mp3"));
+    OpenStartFile(form, options);
+    EXPECT_EQ(State.OpenFile.FileSize, 0); // after start-up, from the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.CurrentTool(), VisualEditorTool);
+    EXPECT_EQ(form.windowTitle(), "Mevrada - 'cbr128.mp3'");
+    EXPECT_EQ(Total(), "1");
+}
+
+} // namespace
+} // namespace mevrada::test
