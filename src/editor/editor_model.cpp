@@ -52,7 +52,8 @@ std::int32_t TimeOrThrow(std::string_view text)
 
 } // namespace
 
-// The Parts' exception guard: any failure ends the operation silently.
+// The editor's guard: a failure (a text that is not a number, an index out of range) ends the
+// user's action quietly, keeping whatever it had already changed.
 template <typename F> void EditorModel::Guarded(F&& body)
 {
     try {
@@ -63,7 +64,7 @@ template <typename F> void EditorModel::Guarded(F&& body)
 
 void EditorModel::Assign(std::string& field, std::string text, std::uint8_t& mark)
 {
-    // A program assignment that changes the text counts as an edit (Part 3.1).
+    // A program assignment that changes the text counts as an edit, as typing does.
     if (field != text) {
         field = std::move(text);
         mark = 1;

@@ -1,11 +1,11 @@
 #pragma once
-// The visual editor's model (Parts 3.2 and 3.3): the markers of the open file, the sections
+// The visual editor's model: the markers of the open file, the sections
 // between them, the selection, the texts of the marker and section controls and their edit
-// marks, and every operation the Parts give, in the Parts' order of steps. The GUI is a view:
+// marks, and every operation on them, each in its fixed order of steps. The GUI is a view:
 // it calls an operation for each event and then reads the texts, enabled states, marker
-// pixels and highlight inversions back. Numbering is 1-based as in the Parts; 0 = none.
+// pixels and highlight inversions back. Numbering is 1-based; 0 = none.
 //
-// Each public operation runs under the Parts' exception guard: a text that is not a number or
+// Each public operation runs under the editor's guard: a text that is not a number or
 // an index out of range ends it silently, keeping whatever it had already changed.
 
 #include <array>
@@ -21,7 +21,7 @@ namespace mevrada {
 
 inline constexpr std::int32_t MaxMarkers = 1000;
 
-// MarkerList (Part 3.2). Position[i] and Pixel[i] are stored at index i - 1. Pixel is the
+// MarkerList. Position[i] and Pixel[i] are stored at index i - 1. Pixel is the
 // glyph's place on the display (ImgMP3 x; its left is MP3Panel left + Pixel - 4). It is set
 // together with the position, from the position's pixel or from the pointer.
 struct MarkerList
@@ -35,7 +35,7 @@ struct MarkerList
     std::int32_t Count() const { return static_cast<std::int32_t>(Position.size()); }
 };
 
-// SectionList (Part 3.3): derived from the markers by RebuildSections.
+// SectionList: derived from the markers by RebuildSections.
 struct SectionList
 {
     std::int32_t Count = 0;                             // K
@@ -62,7 +62,7 @@ struct SectionPreset
 extern const std::array<SectionPreset, 6> LengthPresets;
 extern const std::array<SectionPreset, 12> SizePresets;
 
-// Enabled states of the tool-0 controls that follow from the model (Part 3.6, tool 0).
+// Enabled states of the tool-0 controls that follow from the model (the Visual Editor's tool view).
 struct EditorControls
 {
     bool FileOpen = false;        // FileSaveMenu, RangeSelectMarker, Range_Add, AddMarker1,
@@ -77,7 +77,7 @@ class EditorModel
 {
 public:
     // --- the file --------------------------------------------------------------------------
-    // Opening a file in the editor (Part 2.2's marker steps): ClearMarkers, T and A from the
+    // Opening a file in the editor (the marker steps of opening): ClearMarkers, T and A from the
     // record (FrameCount after the gain scan), DisplayWidth for T, two markers at 0 and T,
     // no selection, sorted and listed. thousandsSeparator groups the size texts ("12,345Kb").
     void Open(const MPEGData& data, std::string thousandsSeparator = ",");
@@ -86,7 +86,7 @@ public:
     long double AverageFrameSize() const { return m_average; } // A
     std::int32_t DisplayWidth() const { return m_displayWidth; }
 
-    // --- markers (Part 3.2) ----------------------------------------------------------------
+    // --- markers ---------------------------------------------------------------------------
     const MarkerList& Markers() const { return m_markers; }
     std::int32_t MarkerCount() const { return m_markers.Count(); }
     std::int32_t Position(std::int32_t i) const; // 1-based
@@ -129,7 +129,7 @@ public:
     // RangePos's text "HH:MM:SS:XX", "" while no marker is selected.
     const std::string& RangePosText() const { return m_rangePosText; }
 
-    // --- sections (Part 3.3) ---------------------------------------------------------------
+    // --- sections --------------------------------------------------------------------------
     const SectionList& Sections() const { return m_sections; }
     std::int32_t SectionCount() const { return m_sections.Count; }
     std::int32_t SelectedSection() const { return m_sections.Selected; }
@@ -170,14 +170,14 @@ public:
     // the old highlight restored, then the new one drawn (SelectSection).
     std::vector<std::pair<std::int32_t, std::int32_t>> TakeInversions();
 
-    // --- tool view (Part 3.6) --------------------------------------------------------------
+    // --- tool view -------------------------------------------------------------------------
     EditorControls Controls() const;
     // RefreshToolView's share for tool 0: clears the three edit marks, then selects the
     // selected marker and the selected section again (the highlight is restored and drawn).
     void RefreshSelection();
 
-    // Split wizard OK (Part 3.4, steps 3 to 6): ClearMarkers, one marker per position (glyphs
-    // at their pixels; past 1000 the last marker takes the position), no selection, sorted.
+    // Split wizard OK (after its positions are worked out): ClearMarkers, one marker per position
+    // (glyphs at their pixels; past 1000 the last marker takes the position), no selection, sorted.
     void ReplaceMarkers(const std::vector<std::int32_t>& positions);
 
 private:

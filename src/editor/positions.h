@@ -1,5 +1,5 @@
 #pragma once
-// Positions, times and sizes of the file open in the editor (Part 3.1). A position is a frame
+// Positions, times and sizes of the file open in the editor. A position is a frame
 // index 0..T (T = MPEGData.FrameCount); one frame counts as FrameHundredths hundredths of a
 // second; one Kbyte is 1000 bytes. Every conversion truncates toward zero and is formed in
 // extended precision (long double) from the widened 32-bit FrameHundredths. All take and give
@@ -50,7 +50,7 @@ inline std::int32_t GlyphLeftToPixel(std::int32_t left, std::int32_t panelLeft)
 }
 
 // FormatTimeText for 64-bit values: the eight (or nine) digits HHMMSSXX with hours and minutes
-// kept in 8-bit fields as the Part fixes them (hours of 256 and more wrap).
+// kept in 8-bit fields as the time field holds them (hours of 256 and more wrap).
 std::string FormatTimeText64(std::int64_t hundredths);
 // ShortTimeText for 64-bit values: "HH:MM:SS", the first six digits of FormatTimeText64.
 std::string ShortTimeText64(std::int64_t hundredths);

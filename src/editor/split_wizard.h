@@ -1,5 +1,5 @@
 #pragma once
-// The split wizard's arithmetic (Part 3.4): the three fields, their corrections and the
+// The split wizard's arithmetic: the three fields, their corrections and the
 // marker positions that divide the whole file evenly. The pure functions take the open file's
 // record and the field texts; SplitWizardModel adds the edit marks, the checked method and the
 // activation for the window, which stays a thin view.
@@ -35,7 +35,7 @@ SplitWizardFields ActivateFields(const MPEGData& data);
 // length and total ceil(W_kb / s).
 // Each step writes its field and the next reads it back, so the texts are what the window
 // shows. false when the field read first is not a number (or a division by zero, for files
-// under 1000 bytes of audio): the steps already done stay written, as the Part's guard leaves
+// under 1000 bytes of audio): the steps already done stay written, as the editor's guard leaves
 // them.
 bool ApplyTotal(const MPEGData& data, SplitWizardFields& fields);
 bool ApplyLength(const MPEGData& data, SplitWizardFields& fields);

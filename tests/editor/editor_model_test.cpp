@@ -84,7 +84,7 @@ TEST(EditorModel, AddingSeparatesTheNewMarker)
     EXPECT_EQ(model.Markers().Position, (Positions{0, 500, 501, 1000}));
     EXPECT_EQ(model.SelectedMarker(), 3);
     EXPECT_EQ(model.MarkerItems()[3], "Marker 3 - 00:00:13");
-    // The field was filled before the sort separated the marker (the Part's order).
+    // The field was filled before the sort separated the marker (the order of the steps).
     EXPECT_EQ(model.RangePosText(), "00:00:12:99");
 
     model.AddMarker(102, 1000); // at T: one frame earlier

@@ -127,10 +127,10 @@ TEST(FileListTest, RowTextsAndTotals)
 
     // 57-character name: its first 6 characters, "..." and its last 41. 1000 frames are
     // Trunc(1000 x 2.6f) = 2599 hundredths: the 32-bit float 2.6 lies just below 2.6.
-    EXPECT_EQ(list.RowTexts(0, "."),
-              (std::array<std::string, 5>{
-                  "1", "'a-very...-of-a-live-recording-from-the-archive.mp3'", "VBR", "00:00:25",
-                  "1.234Kb"}));
+    EXPECT_EQ(
+        list.RowTexts(0, "."),
+        (std::array<std::string, 5>{"1", "'a-very...-of-a-live-recording-from-the-archive.mp3'",
+                                    "VBR", "00:00:25", "1.234Kb"}));
     EXPECT_EQ(list.RowTexts(1),
               (std::array<std::string, 5>{"2", "'tiny.mp3'", "128kbps", "00:00:00", "0Kb"}));
 
