@@ -68,6 +68,9 @@ PreviewRange PreviewByteRange(AnalysisFile& file, const MPEGData& data, std::int
     std::int64_t start = data.AudioStart;
     std::int64_t length = 0;
     if (direction == PreviewDirection::After) {
+        // Nothing follows the marker at the end of the audio.
+        if (data.FrameCount > 0 && frame >= data.FrameCount)
+            return {};
         start = frame <= 0 ? data.AudioStart : FrameToOffset(file, data, frame);
         length = PreviewBytes;
     } else if (frame > PreviewLeadFrames) {
