@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <out123.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -129,9 +130,11 @@ void Player::InitStream()
         target = m_outputName;
     } else {
         driver = std::getenv(AudioDriverVariable);
-        if (driver != nullptr && *driver == '\0')
-            driver = nullptr;
-        target = std::string("audio output ") + (driver != nullptr ? driver : "(default)");
+        // Not libout123's own default list: it goes on to drivers (openal, jack) that can hang
+        // without a sound card, and ends at "dummy", which would play a preview nobody hears.
+        if (driver == nullptr || *driver == '\0')
+            driver = DefaultAudioDrivers;
+        target = std::string("audio output ") + driver;
     }
     if (out123_open(m_out, driver, device) != OUT123_OK)
         Fail(target, std::string("cannot open: ") + out123_strerror(m_out));

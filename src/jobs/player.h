@@ -28,11 +28,14 @@ enum class PlayerMode : int
 enum class PlayerOutput
 {
     WavFile,     // a 16-bit PCM WAV file named by the output name
-    AudioDevice, // the default audio driver, or the one named by MEVRADA_AUDIO_DRIVER
+    AudioDevice, // DefaultAudioDrivers, or the driver named by MEVRADA_AUDIO_DRIVER
 };
 
-// Environment variable that names the libout123 driver of audio output ("pulse", "alsa", "test").
+// Environment variable that names the libout123 driver of audio output ("pulse", "alsa", "test",
+// or a comma-separated list tried in order).
 inline constexpr const char* AudioDriverVariable = "MEVRADA_AUDIO_DRIVER";
+// The drivers tried, in order, when the variable is not set.
+inline constexpr const char* DefaultAudioDrivers = "pulse,alsa";
 
 // One player per operation. Every failing operation throws FileError naming the file and the
 // library's message. The destructor stops, closes and unloads whatever is still active.
