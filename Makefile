@@ -41,7 +41,8 @@ format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES) && echo "Formatting: every file follows .clang-format"
 
 bench: build
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench mevrada_open_bench
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench mevrada_open_bench \
+		mevrada_wav_bench mevrada-cli
 	bench/run.sh $(BUILD_DIR)/bin
 
 # The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for

@@ -74,5 +74,6 @@ std::unique_ptr<Command> MakeSectionsCommand();
 std::unique_ptr<Command> MakeSplitCommand();
 std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeJoinCommand();
+std::unique_ptr<Command> MakeToWavCommand();
 
 } // namespace mevrada::cli

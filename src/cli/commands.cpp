@@ -31,6 +31,7 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(MakeSplitCommand());
     commands.push_back(MakeExportCommand());
     commands.push_back(MakeJoinCommand());
+    commands.push_back(MakeToWavCommand());
     return commands;
 }
 

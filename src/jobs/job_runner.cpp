@@ -15,6 +15,7 @@
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
 #include "jobs/output_file.h"
+#include "jobs/player.h"
 
 namespace mevrada {
 namespace {
@@ -25,6 +26,10 @@ constexpr std::size_t CopyBlock = 4097;
 constexpr std::size_t CopyBlocksPerRead = 64;
 // Window of the output that the gain step reads, changes and writes back.
 constexpr std::size_t GainWindowBytes = 1 << 20;
+// Decoded bytes the player writes per block into a WAV file.
+constexpr std::size_t WavBufferSize = 32768;
+// How often the WAV step looks at the player between blocks of the user interface's work.
+constexpr int WavPollMilliseconds = 10;
 
 struct Cancelled
 {
@@ -97,6 +102,7 @@ private:
     void GainStep(JobStacker& job);
     void GainPass(JobStacker& job, std::int64_t start, bool measuring);
     void SeekInfoStep();
+    void WavStep(const JobStacker& job);
     void ShowProgress(double jobShare);
     void CheckOutputsAreNotSources() const;
     void RemoveUnfinishedOutputs(std::size_t fromJob);
@@ -331,6 +337,33 @@ void Runner::SeekInfoStep()
     m_vbrFramePos = 0;
 }
 
+void Runner::WavStep(const JobStacker& job)
+{
+    // The player lives only for this step: leaving it by a cancel or an error stops the decoding
+    // thread and closes the WAV file before the runner removes the unfinished output.
+    Player player;
+    player.Load();
+    player.SetBufferSize(WavBufferSize);
+    player.Open(job.SourceFile, PlayerOutput::WavFile, job.TempFile);
+    player.InitStream();
+    const double size = static_cast<double>(std::max<std::int64_t>(player.Size(), 1));
+    player.Play();
+    while (player.Mode() == PlayerMode::Playing || player.Mode() == PlayerMode::Paused) {
+        if (player.Mode() == PlayerMode::Paused)
+            player.Resume();
+        // A pause of the run holds the decoder, not only this loop.
+        if (m_report.PauseRequested() && !m_report.CancelRequested())
+            player.Pause();
+        Yield();
+        ShowProgress(static_cast<double>(player.Position()) / size);
+        player.WaitWhilePlaying(WavPollMilliseconds);
+    }
+    if (const std::string error = player.PlayError(); !error.empty())
+        throw FileError(job.SourceFile + ": " + error);
+    player.Close();
+    player.Unload();
+}
+
 void Runner::RunJob(JobStacker& job)
 {
     const auto afterStep = [&] {
@@ -378,6 +411,11 @@ void Runner::RunJob(JobStacker& job)
         OpenOutput(job);
         const auto tag = MakeTagV1(job);
         Append(tag.data(), tag.size());
+        afterStep();
+    }
+    if (job.WavJob == 1) {
+        Step("Creating WAV File...");
+        WavStep(job);
         afterStep();
     }
     if (job.CloseSource == 1)

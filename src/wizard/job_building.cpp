@@ -159,4 +159,43 @@ void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
     }
 }
 
+std::string WavFileName(const std::string& sourcePath)
+{
+    const std::size_t slash = sourcePath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = sourcePath.rfind('.');
+    // A dot that starts the name (".hidden") marks no extension.
+    if (dot == std::string::npos || dot <= nameStart)
+        return sourcePath + ".wav";
+    return sourcePath.substr(0, dot) + ".wav";
+}
+
+void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
+                  const std::string& wavOutputDir, WavPlacement placement)
+{
+    jobs.clear();
+    try {
+        for (const std::string& source : sources) {
+            std::string folder;
+            std::string dest;
+            if (placement == WavPlacement::OneDirectory) {
+                folder = wavOutputDir.empty() ? std::string(".") : wavOutputDir;
+                dest =
+                    folder + (folder.back() == '/' ? "" : "/") + FileNamePart(WavFileName(source));
+            } else {
+                folder = FolderOf(source);
+                dest = WavFileName(source);
+            }
+            JobStacker& job = AddJob(jobs, MakeTempFileName(folder, "wav"), dest, source);
+            job.WavJob = 1;
+            job.FinishOutput = 1;
+        }
+    } catch (...) {
+        for (const JobStacker& job : jobs)
+            ::unlink(job.TempFile.c_str());
+        jobs.clear();
+        throw;
+    }
+}
+
 } // namespace mevrada

@@ -52,4 +52,22 @@ bool SameVersionAndLayer(const std::vector<MPEGData>& files);
 void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
                    const std::string& joinedFileName, const SaveOptions& options);
 
+// Where MP3 -> WAV puts its files: "In One Directory" (Wav_Radio1) or "Beside Each MP3".
+enum class WavPlacement
+{
+    OneDirectory,
+    BesideEachMp3,
+};
+
+// The name of a WAV file: the source path with its extension (the part after the last '.' of
+// its file name) replaced by ".wav", or ".wav" appended to a name without one.
+std::string WavFileName(const std::string& sourcePath);
+
+// MP3 -> WAV: one job per source in list order, WavJob and FinishOutput set, each with its own
+// temporary file ("wav" prefix) in the folder of its destination: wavOutputDir for OneDirectory,
+// the source's folder otherwise. Throws FileError when a temporary file cannot be made (those
+// already made are removed and the list emptied).
+void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
+                  const std::string& wavOutputDir, WavPlacement placement);
+
 } // namespace mevrada

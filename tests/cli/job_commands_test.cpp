@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -209,6 +210,83 @@ TEST(CliJobs, HelpNamesEveryOption)
     }
     EXPECT_NE(Cli({"split", "--help"}).out.find("--sections"), std::string::npos);
     EXPECT_NE(Cli({"join", "--help"}).out.find("--fade each|whole"), std::string::npos);
+}
+
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CliToWav, BesideEachFileOrIntoAFolder)
+{
+    test::TempDir dir;
+    fs::copy_file(Fixture("mono.mp3"), dir.File("mono.mp3"));
+    fs::copy_file(Fixture("layer2.mp2"), dir.File("layer2.mp2"));
+    const auto beside =
+        Cli({"towav", dir.File("mono.mp3").string(), dir.File("layer2.mp2").string(), "--quiet"});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(Entries(dir.Path),
+              (std::vector<std::string>{"layer2.mp2", "layer2.wav", "mono.mp3", "mono.wav"}));
+    EXPECT_NE(beside.out.find(dir.File("mono.wav").string()), std::string::npos) << beside.out;
+
+    fs::create_directory(dir.File("out"));
+    const auto json =
+        Cli({"towav", Fixture("mpeg2.mp3"), "-o", dir.File("out").string(), "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(Entries(dir.File("out")), std::vector<std::string>{"mpeg2.wav"});
+    EXPECT_NE(
+        json.out.find("\"Bytes\":" + std::to_string(fs::file_size(dir.File("out/mpeg2.wav")))),
+        std::string::npos)
+        << json.out;
+
+    // Existing WAV files are refused without --force and replaced with it.
+    const auto refused = Cli({"towav", dir.File("mono.mp3").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(Cli({"towav", dir.File("mono.mp3").string(), "--force"}).status, 0);
+    EXPECT_EQ(Entries(dir.Path).size(), 5u) << "no temporary file stays";
+}
+
+TEST(CliToWav, UsageErrorsAndBadInputWriteNothing)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
+    fs::copy_file(Fixture("mono.mp3"), dir.File("mono.mp3"));
+    fs::create_directory(dir.File("other"));
+    fs::copy_file(Fixture("cbr128.mp3"), dir.File("other/mono.mp3"));
+    const std::string text = dir.File("text.mp3").string();
+    struct Case
+    {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"towav"}, 2, "give the files"},
+        {{"towav", dir.File("mono.mp3").string(), text}, 1, "Not a Valid MPEG File."},
+        {{"towav", dir.File("missing.mp3").string()}, 1, "missing.mp3"},
+        {{"towav", dir.File("mono.mp3").string(), "-o", text}, 1, "not a folder"},
+        {{"towav", dir.File("mono.mp3").string(), "-o", text + "/sub"}, 1, "not a folder"},
+        {{"towav", dir.File("mono.mp3").string(), dir.File("other/mono.mp3").string(), "-o",
+          dir.Path.string()},
+         1,
+         "two files"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Cli(c.Args);
+        EXPECT_EQ(run.status, c.Status) << c.Args.back() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
+        EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"mono.mp3", "other", "text.mp3"}))
+            << c.Args.back();
+        EXPECT_EQ(Entries(dir.File("other")), std::vector<std::string>{"mono.mp3"});
+    }
+    const auto help = Cli({"towav", "--help"});
+    for (const char* option : {"--output", "--force", "--quiet", "--json"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 } // namespace

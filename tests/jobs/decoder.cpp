@@ -46,4 +46,35 @@ Decoded DecodeFile(const std::string& path)
     return result;
 }
 
+Pcm DecodePcm(const std::string& path)
+{
+    Pcm result;
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        return result;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
+        int encoding = 0;
+        mpg123_getformat(handle, &result.Rate, &result.Channels, &encoding);
+        unsigned char block[8192];
+        for (;;) {
+            size_t got = 0;
+            const int status = mpg123_read(handle, block, sizeof block, &got);
+            result.Bytes.insert(result.Bytes.end(), block, block + got);
+            if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
+                break;
+        }
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    return result;
+}
+
 } // namespace mevrada::test

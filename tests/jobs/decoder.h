@@ -2,7 +2,9 @@
 // Decoding checks with a real decoder (libmpg123): every written file must decode without a
 // sync loss, and a VBR header's frame count must match the frames decoded.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mevrada::test {
 
@@ -18,5 +20,15 @@ struct Decoded
 
 // Decodes the whole file with resync disabled (a broken frame is an error, not a warning).
 Decoded DecodeFile(const std::string& path);
+
+// The whole file decoded by libmpg123 to signed 16-bit samples, as a player or a WAV writer
+// should give them.
+struct Pcm
+{
+    long Rate = 0;
+    int Channels = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+Pcm DecodePcm(const std::string& path);
 
 } // namespace mevrada::test

@@ -65,8 +65,9 @@ TEST(SplitJobs, OddAndEvenSectionsAreNumberedInOrder)
     FixedAnswer yes(true);
     SaveOptions options;
     options.SplitFile.PostText = " - x.mp3";
-    for (const auto& [choice, sections] : {std::pair{SectionChoice::Odd, std::vector<int>{1, 3, 5}},
-                                          std::pair{SectionChoice::Even, std::vector<int>{2, 4}}}) {
+    for (const auto& [choice, sections] :
+         {std::pair{SectionChoice::Odd, std::vector<int>{1, 3, 5}},
+          std::pair{SectionChoice::Even, std::vector<int>{2, 4}}}) {
         options.SplitFile.Sections = choice;
         JobList jobs;
         ASSERT_TRUE(
@@ -292,6 +293,57 @@ TEST(JoinJobs, PerFileAndFinalJobs)
     files[1].LayerCode = 2;
     EXPECT_FALSE(SameVersionAndLayer(files));
     fs::remove(jobs[0].TempFile);
+}
+
+TEST(WavJobs, WavFileNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/music/song.mp3", "/music/song.wav"}, {"/music/SONG.MP3", "/music/SONG.wav"},
+        {"/music/a.b.mp2", "/music/a.b.wav"},   {"/music/noext", "/music/noext.wav"},
+        {"/mu.sic/noext", "/mu.sic/noext.wav"}, {"/music/.hidden", "/music/.hidden.wav"},
+        {"relative.mp3", "relative.wav"},
+    };
+    for (const auto& [source, wav] : cases)
+        EXPECT_EQ(WavFileName(source), wav) << source;
+}
+
+TEST(WavJobs, OneJobPerFileWithItsOwnTemporaryFileInTheDestinationFolder)
+{
+    test::TempDir dir;
+    fs::create_directories(dir.File("a"));
+    fs::create_directories(dir.File("b"));
+    fs::create_directories(dir.File("out"));
+    const std::vector<std::string> sources{dir.File("a/one.mp3").string(),
+                                           dir.File("b/two.mp3").string()};
+    struct Case
+    {
+        WavPlacement Placement;
+        std::string Dest1, Dest2;
+    } cases[] = {
+        {WavPlacement::OneDirectory, dir.File("out/one.wav").string(),
+         dir.File("out/two.wav").string()},
+        {WavPlacement::BesideEachMp3, dir.File("a/one.wav").string(),
+         dir.File("b/two.wav").string()},
+    };
+    for (const Case& c : cases) {
+        JobList jobs;
+        BuildWavJobs(jobs, sources, dir.File("out").string(), c.Placement);
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_EQ(jobs[0].DestFile, c.Dest1);
+        EXPECT_EQ(jobs[1].DestFile, c.Dest2);
+        EXPECT_NE(jobs[0].TempFile, jobs[1].TempFile);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const JobStacker& job = jobs[i];
+            EXPECT_EQ(job.SourceFile, sources[i]);
+            EXPECT_EQ(fs::path(job.TempFile).parent_path(), fs::path(job.DestFile).parent_path());
+            EXPECT_EQ(fs::path(job.TempFile).filename().string().substr(0, 3), "wav");
+            EXPECT_TRUE(fs::exists(job.TempFile));
+            EXPECT_EQ(fs::file_size(job.TempFile), 0u);
+            EXPECT_EQ(job.WavJob, 1);
+            EXPECT_EQ(job.FinishOutput, 1);
+            EXPECT_EQ(job.CopyAudio + job.CloseSource + job.CloseOutput + job.WriteTagV1, 0);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+// mevrada-cli towav: each MP3 file decoded into a WAV file.
+
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "wizard/job_building.h"
+
+namespace mevrada::cli {
+namespace {
+
+class ToWavCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "towav"; }
+    std::string_view Synopsis() const override
+    {
+        return "towav FILE... [-o DIR]   each MPEG audio file decoded into a WAV file";
+    }
+    std::string_view Help() const override
+    {
+        return R"(Usage: mevrada-cli towav [OPTIONS] FILE...
+
+Decodes each FILE into a 16-bit PCM WAV file: FILE with its extension replaced by .wav, beside
+FILE, or in DIR with -o. Every FILE must be MPEG audio; nothing is written otherwise.
+
+  -o, --output DIR     put every WAV file into DIR
+  --force              replace existing WAV files
+  --quiet              no progress line
+  --json               the report as one JSON object
+
+Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a file failed,
+2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished one is removed).
+)";
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        return {{"--output", "-o", true},
+                {"--force", "", false},
+                {"--quiet", "", false},
+                {"--json", "", false}};
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.empty())
+            return UsageError(output.Err, Name(), "give the files to convert");
+        const bool oneDirectory = args.Has("--output");
+        const std::string folder = args.Value("--output");
+        if (oneDirectory) {
+            struct stat info
+            {
+            };
+            if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                output.Err << "mevrada-cli towav: " << folder << ": not a folder\n";
+                return ExitFailed;
+            }
+        }
+
+        std::vector<PlannedOutput> planned;
+        AnalysisFile file;
+        for (const std::string& path : args.Operands) {
+            MPEGData data;
+            if (!AnalyseListFile(path, file, data, output))
+                return ExitFailed;
+            planned.push_back({"", data.FrameCount});
+        }
+
+        JobList jobs;
+        try {
+            BuildWavJobs(jobs, args.Operands, folder,
+                         oneDirectory ? WavPlacement::OneDirectory : WavPlacement::BesideEachMp3);
+        } catch (const FileError& error) {
+            output.Err << "mevrada-cli towav: " << error.what() << '\n';
+            return ExitFailed;
+        }
+        std::set<std::string> names;
+        std::string refused;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const std::string& dest = jobs[i].DestFile;
+            planned[i].File = dest;
+            if (!names.insert(dest).second)
+                refused = dest + ": two files would become this WAV file";
+            else if (refused.empty() && !args.Has("--force") && FileExistsAndNotEmpty(dest))
+                refused = dest + ": exists; use --force to replace it";
+        }
+        if (!refused.empty()) {
+            for (const JobStacker& job : jobs)
+                ::unlink(job.TempFile.c_str());
+            output.Err << "mevrada-cli towav: " << refused << '\n';
+            return ExitFailed;
+        }
+        return RunAndReport(jobs, planned, args, output, "towav");
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeToWavCommand()
+{
+    return std::make_unique<ToWavCommand>();
+}
+
+} // namespace mevrada::cli

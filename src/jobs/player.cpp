@@ -1,0 +1,317 @@
+#include "jobs/player.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <out123.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include <mpg123.h>
+
+#include "base/file_error.h"
+
+namespace mevrada {
+namespace {
+
+// Every stream is decoded to signed 16-bit samples: what a PCM WAV file of the usual kind holds
+// and what every audio device takes.
+constexpr int SampleEncoding = MPG123_ENC_SIGNED_16;
+constexpr int BytesPerSample = 2;
+
+std::int64_t Milliseconds(std::int64_t samples, long rate)
+{
+    return rate > 0 ? samples * 1000 / rate : 0;
+}
+
+} // namespace
+
+Player::Player() = default;
+
+Player::~Player()
+{
+    try {
+        Unload();
+    } catch (const std::exception&) {
+        // A player that goes with an error left has nobody to tell.
+    }
+}
+
+void Player::Fail(const std::string& what, const std::string& detail) const
+{
+    throw FileError(what + ": " + detail);
+}
+
+void Player::Load()
+{
+    if (Initialized())
+        return;
+    int error = MPG123_OK;
+    m_decoder = mpg123_new(nullptr, &error);
+    if (m_decoder == nullptr)
+        Fail("libmpg123",
+             std::string("cannot set up the decoder: ") + mpg123_plain_strerror(error));
+    mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(m_decoder);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(m_decoder, rates[i], MPG123_MONO | MPG123_STEREO, SampleEncoding);
+    m_out = out123_new();
+    if (m_out == nullptr) {
+        mpg123_delete(m_decoder);
+        m_decoder = nullptr;
+        Fail("libout123", "cannot set up the audio output");
+    }
+    out123_param_int(m_out, OUT123_ADD_FLAGS, OUT123_QUIET);
+}
+
+void Player::Unload()
+{
+    if (!Initialized())
+        return;
+    try {
+        Close();
+    } catch (...) {
+        out123_del(m_out);
+        mpg123_delete(m_decoder);
+        m_out = nullptr;
+        m_decoder = nullptr;
+        throw;
+    }
+    out123_del(m_out);
+    mpg123_delete(m_decoder);
+    m_out = nullptr;
+    m_decoder = nullptr;
+}
+
+void Player::Open(const std::string& input, PlayerOutput output, const std::string& outputName)
+{
+    if (!Initialized())
+        Fail(input, "the player is not loaded");
+    Close();
+    m_input = input;
+    m_output = output;
+    m_outputName = outputName;
+    if (mpg123_open(m_decoder, input.c_str()) != MPG123_OK)
+        Fail(input, std::string("cannot open: ") + mpg123_strerror(m_decoder));
+    m_inputOpen = true;
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(m_decoder, &rate, &channels, &encoding) != MPG123_OK) {
+        const std::string reason = mpg123_strerror(m_decoder);
+        mpg123_close(m_decoder);
+        m_inputOpen = false;
+        Fail(input, "not MPEG audio that can be decoded (" + reason + ")");
+    }
+    // The format stays fixed from here on, whatever later frames say.
+    mpg123_format_none(m_decoder);
+    mpg123_format(m_decoder, rate, channels, encoding);
+    m_rate = rate;
+    m_channels = channels;
+    m_encoding = encoding;
+    m_mode = PlayerMode::Ready;
+}
+
+void Player::InitStream()
+{
+    if (!m_inputOpen)
+        Fail(m_input, "nothing is open to play");
+    if (m_streamOpen)
+        return;
+    const char* driver = nullptr;
+    const char* device = nullptr;
+    std::string target;
+    if (m_output == PlayerOutput::WavFile) {
+        driver = "wav";
+        device = m_outputName.c_str();
+        target = m_outputName;
+    } else {
+        driver = std::getenv(AudioDriverVariable);
+        // Not libout123's own default list: it goes on to drivers (openal, jack) that can hang
+        // without a sound card, and ends at "dummy", which would play a preview nobody hears.
+        if (driver == nullptr || *driver == '\0')
+            driver = DefaultAudioDrivers;
+        target = std::string("audio output ") + driver;
+    }
+    if (out123_open(m_out, driver, device) != OUT123_OK)
+        Fail(target, std::string("cannot open: ") + out123_strerror(m_out));
+    if (out123_start(m_out, m_rate, m_channels, m_encoding) != OUT123_OK) {
+        const std::string reason = out123_strerror(m_out);
+        out123_close(m_out);
+        Fail(target, "cannot start: " + reason);
+    }
+    m_streamOpen = true;
+    m_bytesWritten = 0;
+}
+
+void Player::Play(std::int64_t startMs, std::int64_t endMs)
+{
+    if (!m_streamOpen || m_mode.load() != PlayerMode::Ready)
+        Fail(m_input, "the player is not ready to play");
+    JoinThread();
+    std::int64_t startSample = 0;
+    if (startMs > 0) {
+        startSample = startMs * m_rate / 1000;
+        if (mpg123_seek(m_decoder, static_cast<off_t>(startSample), SEEK_SET) < 0)
+            Fail(m_input, std::string("cannot seek: ") + mpg123_strerror(m_decoder));
+    }
+    const std::int64_t endSample = endMs < 0 ? -1 : endMs * m_rate / 1000;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_pauseRequested = false;
+        m_stopRequested = false;
+        m_playError.clear();
+    }
+    m_samplesDone = startSample;
+    m_mode = PlayerMode::Playing;
+    m_thread = std::thread(&Player::Decode, this, endSample);
+}
+
+void Player::Decode(std::int64_t endSample)
+{
+    const bool device = m_output == PlayerOutput::AudioDevice;
+    const auto frameBytes = static_cast<std::int64_t>(m_channels) * BytesPerSample;
+    std::vector<unsigned char> block(m_bufferSize);
+    std::string error;
+    bool stopped = false;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (m_pauseRequested && !m_stopRequested) {
+                if (device)
+                    out123_pause(m_out);
+                m_mode = PlayerMode::Paused;
+                m_changed.notify_all();
+                m_changed.wait(hold, [&] { return !m_pauseRequested || m_stopRequested; });
+                if (device)
+                    out123_continue(m_out);
+                m_mode = PlayerMode::Playing;
+                m_changed.notify_all();
+            }
+            if (m_stopRequested) {
+                stopped = true;
+                break;
+            }
+        }
+        std::size_t want = block.size();
+        if (endSample >= 0) {
+            const std::int64_t left = (endSample - m_samplesDone.load()) * frameBytes;
+            if (left <= 0)
+                break;
+            want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(block)));
+        }
+        std::size_t got = 0;
+        const int result = mpg123_read(m_decoder, block.data(), want, &got);
+        if (got > 0) {
+            if (out123_play(m_out, block.data(), got) < got) {
+                error = std::string("cannot write: ") + out123_strerror(m_out);
+                break;
+            }
+            m_bytesWritten += static_cast<std::int64_t>(got);
+            m_samplesDone += static_cast<std::int64_t>(got) / frameBytes;
+        }
+        if (result == MPG123_DONE)
+            break;
+        if (result == MPG123_ERR) {
+            error = std::string("decoding failed: ") + mpg123_strerror(m_decoder);
+            break;
+        }
+        // MPG123_NEW_FORMAT cannot change the output: the format was fixed when opening.
+    }
+    if (device && !stopped && error.empty())
+        out123_drain(m_out);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_playError = error;
+    m_mode = PlayerMode::Ready;
+    m_changed.notify_all();
+}
+
+void Player::Pause()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_mode.load() != PlayerMode::Playing)
+        return;
+    m_pauseRequested = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_mode.load() != PlayerMode::Playing; });
+}
+
+void Player::Resume()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_pauseRequested = false;
+    m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_mode.load() != PlayerMode::Paused; });
+}
+
+void Player::Stop()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopRequested = true;
+        m_changed.notify_all();
+    }
+    JoinThread();
+}
+
+void Player::JoinThread()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Player::Close()
+{
+    Stop();
+    const bool checkWav = m_streamOpen && m_output == PlayerOutput::WavFile;
+    if (m_streamOpen) {
+        // For a WAV file this writes the final RIFF and data sizes into the header.
+        out123_close(m_out);
+        m_streamOpen = false;
+    }
+    if (m_inputOpen) {
+        mpg123_close(m_decoder);
+        m_inputOpen = false;
+    }
+    m_mode = PlayerMode::Closed;
+    if (checkWav) {
+        // libout123 does not report a failing write when it closes its file, so a disk that
+        // filled up shows only as a file shorter than the samples given to it.
+        struct stat info
+        {
+        };
+        if (::stat(m_outputName.c_str(), &info) != 0 || info.st_size < m_bytesWritten + 44)
+            Fail(m_outputName, "the WAV file could not be written completely (is the disk full?)");
+    }
+}
+
+std::int64_t Player::Size() const
+{
+    if (!m_inputOpen)
+        return 0;
+    const off_t samples = mpg123_length(m_decoder);
+    return samples < 0 ? 0 : Milliseconds(samples, m_rate);
+}
+
+std::int64_t Player::Position() const
+{
+    return Milliseconds(m_samplesDone.load(), m_rate);
+}
+
+std::string Player::PlayError() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_playError;
+}
+
+void Player::WaitWhilePlaying(int ms)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                       [&] { return m_mode.load() != PlayerMode::Playing; });
+}
+
+} // namespace mevrada
