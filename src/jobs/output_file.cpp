@@ -49,6 +49,15 @@ void ByteFile::Create(const std::string& path)
         Fail("cannot create");
 }
 
+void ByteFile::OpenWrite(const std::string& path)
+{
+    Abandon();
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0)
+        Fail("cannot open for writing");
+}
+
 void ByteFile::Close()
 {
     if (m_fd < 0)

@@ -20,6 +20,8 @@ public:
     void OpenRead(const std::string& path);
     // Opens for reading and writing, creating the file or emptying it.
     void Create(const std::string& path);
+    // Opens an existing file for reading and writing, keeping its bytes.
+    void OpenWrite(const std::string& path);
     // Closes; throws when the system reports a failure of earlier writes.
     void Close();
     // Closes without reporting anything (cleanup after a failure).

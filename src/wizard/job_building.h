@@ -52,4 +52,12 @@ bool SameVersionAndLayer(const std::vector<MPEGData>& files);
 void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
                    const std::string& joinedFileName, const SaveOptions& options);
 
+// The catalogue's jobs (Part 5.1) for the entries a directory scan appended to `jobs`: a
+// temporary "csv" file in the folder of catalogFileName with the header line written, every job
+// a row into it, the last one giving it the name catalogFileName. A scan that found nothing
+// gets one job without a source that only gives the header-only file its name (decided here:
+// an empty catalogue is written, so the user sees the scan ran). Throws FileError when the
+// temporary file cannot be made or written (nothing is left behind then).
+void BuildCatalogJobs(JobList& jobs, const std::string& catalogFileName, bool tagColumns);
+
 } // namespace mevrada
