@@ -236,6 +236,9 @@ BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& 
             planned.Reason = run.Message;
         } else {
             SyncFolder(FolderOf(job.DestFile));
+            // The rewritten file has a new inode: a link to it named later is the same file.
+            if (::stat(job.DestFile.c_str(), &info) == 0)
+                seen.insert({info.st_dev, info.st_ino});
         }
         result.Files.push_back(std::move(planned));
     }
