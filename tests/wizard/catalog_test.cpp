@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,37 @@ TEST(CatalogFile, MissingDestinationFolderFailsBeforeAnything)
     JobList jobs;
     EXPECT_THROW(BuildCatalogJobs(jobs, dir.File("no/such/out.csv").string(), false), FileError);
     EXPECT_TRUE(jobs.empty());
+}
+
+TEST(CatalogFile, ReadOnlyDestinationFailsAndKeepsTheOldCsv)
+{
+    test::TempDir dir;
+    fs::create_directory(dir.File("src"));
+    fs::create_directory(dir.File("ro"));
+    test::WriteFile(dir.File("src/out.csv"), {'o', 'l', 'd'});
+    const fs::path folder = dir.File("ro");
+    if (::geteuid() != 0) {
+        ::chmod(dir.File("src").c_str(), 0555);
+        JobList jobs;
+        EXPECT_THROW(BuildCatalogJobs(jobs, dir.File("src/out.csv").string(), false), FileError);
+        ::chmod(dir.File("src").c_str(), 0755);
+        return;
+    }
+    if (::mount(dir.File("src").c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        ::umount2(folder.c_str(), MNT_DETACH);
+        GTEST_SKIP() << "running as root without permission to make a read-only bind mount";
+    }
+    JobList jobs;
+    bool threw = false;
+    try {
+        BuildCatalogJobs(jobs, (folder / "out.csv").string(), false);
+    } catch (const FileError& error) {
+        threw = std::string(error.what()).find("Read-only") != std::string::npos;
+    }
+    ::umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Text(dir.File("src/out.csv")), "old");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frame_synth.h"
@@ -142,19 +143,41 @@ TEST(DirectoryScan, MissingFolderAddsNothingAndIsReported)
 
 TEST(DirectoryScan, UnreadableSubFolderIsSkipped)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: a folder without permissions can still be listed";
     test::TempDir dir;
     Touch(dir.File("a.mp3"));
     fs::create_directory(dir.File("locked"));
     Touch(dir.File("locked/b.mp3"));
     fs::create_directory(dir.File("open"));
     Touch(dir.File("open/c.mp3"));
+    ::chmod(dir.Path.c_str(), 0755);
     ::chmod(dir.File("locked").c_str(), 0);
-    RecordingReport report;
-    EXPECT_EQ(Scan(dir.Path, "*.mp3", true, &report), (Names{"a.mp3", "open/c.mp3"}));
+    const auto check = [&] {
+        RecordingReport report;
+        const auto found = Scan(dir.Path, "*.mp3", true, &report);
+        return found == Names{"a.mp3", "open/c.mp3"} && report.Skipped.size() == 1 &&
+               report.Skipped[0] == dir.File("locked").string() + "/";
+    };
+    bool held = false;
+    if (::geteuid() != 0) {
+        held = check();
+    } else {
+        // Root lists any folder: the scan runs in a child that has become user "nobody".
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::_exit(check() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "running as root and cannot become another user";
+        held = WEXITSTATUS(status) == 0;
+    }
     ::chmod(dir.File("locked").c_str(), 0755);
-    EXPECT_EQ(report.Skipped.size(), 1u);
+    EXPECT_TRUE(held) << "the locked folder is skipped, the others scanned";
 }
 
 TEST(DirectoryScan, PauseWaitsAndCancelStopsKeepingWhatWasFound)
