@@ -41,7 +41,7 @@ format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES) && echo "Formatting: every file follows .clang-format"
 
 bench: build
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench mevrada_catalog_bench
 	bench/run.sh $(BUILD_DIR)/bin
 
 # The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for

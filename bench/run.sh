@@ -7,3 +7,4 @@ bindir=${1:-build/bin}
 here=$(cd "$(dirname "$0")" && pwd)
 "$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100 "${BENCH_ROUNDS:-15}"
 "$bindir/mevrada_job_bench" "$here/../tests/data/crc.mp3" 100
+"$bindir/mevrada_catalog_bench" "$here/../tests/data" 1000
