@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     }
     const fs::path fixtures = argv[1];
     const int count = argc > 2 ? std::atoi(argv[2]) : 1000;
-    const fs::path dir = fs::temp_directory_path() / ("mevrada-catalog-bench-" +
-                                                      std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("mevrada-catalog-bench-" + std::to_string(::getpid()));
     const fs::path pristine = dir / "pristine";
     const fs::path tree = dir / "tree";
     const char* names[] = {"cbr128.mp3", "crc.mp3", "mono.mp3", "vbr_xing.mp3", "tagged.mp3"};
@@ -90,21 +90,24 @@ int main(int argc, char** argv)
     std::printf("tree: %d MP3 files of 18-37 kB in %d folders\n", count, (count + 99) / 100);
 
     const std::string csv = (dir / "catalog.csv").string();
-    const double catalog = BestSeconds([] {}, [&] {
-        JobList jobs;
-        ScanReport quiet;
-        ScanDirectory(jobs, tree.string(), "*.mp3", true, quiet);
-        BuildCatalogJobs(jobs, csv, true);
-        Silent report;
-        if (RunJobs(jobs, report).Outcome != RunOutcome::Finished)
-            std::exit(1);
-    });
-    const double head = BestSeconds([] {}, [&] {
-        Shell("find '" + tree.string() +
-              "' -type f -name '*.mp3' -print0 | xargs -0 head -q -c 8192 > /dev/null");
-    });
-    std::printf("catalog (scan + rows)  %8.1f ms  %8.0f files/s\n", catalog * 1e3,
-                count / catalog);
+    const double catalog =
+        BestSeconds([] {},
+                    [&] {
+                        JobList jobs;
+                        ScanReport quiet;
+                        ScanDirectory(jobs, tree.string(), "*.mp3", true, quiet);
+                        BuildCatalogJobs(jobs, csv, true);
+                        Silent report;
+                        if (RunJobs(jobs, report).Outcome != RunOutcome::Finished)
+                            std::exit(1);
+                    });
+    const double head = BestSeconds(
+        [] {},
+        [&] {
+            Shell("find '" + tree.string() +
+                  "' -type f -name '*.mp3' -print0 | xargs -0 head -q -c 8192 > /dev/null");
+        });
+    std::printf("catalog (scan + rows)  %8.1f ms  %8.0f files/s\n", catalog * 1e3, count / catalog);
     std::printf("head -c 8192 (each)    %8.1f ms  %8.0f files/s   catalog / head %5.2f\n",
                 head * 1e3, count / head, catalog / head);
 
@@ -125,20 +128,23 @@ int main(int argc, char** argv)
     SaveOptions louder;
     louder.SplitNorm = plusTwo.Volume;
     const fs::path out = dir / "out.mp3";
-    const double perFile = BestSeconds([] {}, [&] {
-        for (const std::string& file : files) {
-            AnalysisFile handle;
-            MPEGData data;
-            AnalyseFile(handle, file, data);
-            GainProfileData profile;
-            RunGainScan(handle, data, profile);
-            JobList jobs;
-            BuildExportJobs(jobs, handle, {data, {0, data.FrameCount}}, 1, out.string(), louder);
-            Silent report;
-            if (RunJobs(jobs, report).Outcome != RunOutcome::Finished)
-                std::exit(1);
-        }
-    });
+    const double perFile =
+        BestSeconds([] {},
+                    [&] {
+                        for (const std::string& file : files) {
+                            AnalysisFile handle;
+                            MPEGData data;
+                            AnalyseFile(handle, file, data);
+                            GainProfileData profile;
+                            RunGainScan(handle, data, profile);
+                            JobList jobs;
+                            BuildExportJobs(jobs, handle, {data, {0, data.FrameCount}}, 1,
+                                            out.string(), louder);
+                            Silent report;
+                            if (RunJobs(jobs, report).Outcome != RunOutcome::Finished)
+                                std::exit(1);
+                        }
+                    });
     std::printf("batch +2 (in place)    %8.1f ms  %8.0f files/s\n", batch * 1e3, count / batch);
     std::printf("normalise +2 per file  %8.1f ms  (sum of exports)   batch / sum %5.2f\n",
                 perFile * 1e3, batch / perFile);

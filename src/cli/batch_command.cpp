@@ -182,7 +182,8 @@ private:
                 std::ostringstream& list = lists[k];
                 list << (counts[k]++ ? "," : "") << "{\"File\":";
                 WriteJsonString(list, file.File);
-                list << (file.Outcome == BatchOutcome::Rewritten ? ",\"Changes\":" : ",\"Reason\":");
+                list << (file.Outcome == BatchOutcome::Rewritten ? ",\"Changes\":"
+                                                                 : ",\"Reason\":");
                 WriteJsonString(list, file.Reason);
                 list << '}';
             }

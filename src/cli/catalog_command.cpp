@@ -68,7 +68,7 @@ is written).
     }
     std::vector<OptionSpec> Options() const override
     {
-        return {{"--output", "-o", true}, {"--mask", "", true},  {"--recursive", "", false},
+        return {{"--output", "-o", true}, {"--mask", "", true},   {"--recursive", "", false},
                 {"--tags", "", false},    {"--quiet", "", false}, {"--json", "", false}};
     }
 

@@ -10,11 +10,11 @@ namespace mevrada {
 namespace {
 
 constexpr std::array<std::string_view, 17> StreamColumns{
-    "File Name",         "File Path",      "File Size",      "MPEG Version",
-    "MPEG Layer",        "MPEG Bit Rate",  "MPEG Frames Total",
-    "Play Length (HH:MM:SS)", "Sampling Rate", "Channel Mode",  "Mode Extension",
-    "Emphasis",          "Copyrighted",    "Original",       "Check Sum",
-    "ID3 v1 Tag",        "ID3 v2 Tag"};
+    "File Name",     "File Path",     "File Size",         "MPEG Version",
+    "MPEG Layer",    "MPEG Bit Rate", "MPEG Frames Total", "Play Length (HH:MM:SS)",
+    "Sampling Rate", "Channel Mode",  "Mode Extension",    "Emphasis",
+    "Copyrighted",   "Original",      "Check Sum",         "ID3 v1 Tag",
+    "ID3 v2 Tag"};
 constexpr std::array<std::string_view, 6> TagColumns{"ID3 Title", "ID3 Artist", "ID3 Album",
                                                      "ID3 Year",  "ID3 Genre",  "ID3 Comment"};
 
@@ -51,8 +51,7 @@ std::size_t SequenceLength(std::string_view s)
     return n;
 }
 
-template <std::size_t N>
-std::string TagText(const std::array<std::uint8_t, N>& field)
+template <std::size_t N> std::string TagText(const std::array<std::uint8_t, N>& field)
 {
     return Windows1252ToUtf8(TagFieldText(field));
 }
@@ -146,9 +145,12 @@ std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
         std::array<std::string, 6> tag;
         if (data.HasTagV1 == 1) {
             // Entry TagGenre + 1 of the genre box: a number beyond the list gives "".
-            tag = {TagText(data.TagTitle),   TagText(data.TagArtist),
-                   TagText(data.TagAlbum),   TagText(data.TagYear),
-                   std::string(GenreName(data.TagGenre)), TagText(data.TagComment)};
+            tag = {TagText(data.TagTitle),
+                   TagText(data.TagArtist),
+                   TagText(data.TagAlbum),
+                   TagText(data.TagYear),
+                   std::string(GenreName(data.TagGenre)),
+                   TagText(data.TagComment)};
         }
         line += ',';
         AppendLine(line, tag);

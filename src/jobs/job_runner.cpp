@@ -6,12 +6,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "base/process_messages.h"
-#include "analysis/analyser.h"
 #include "jobs/analyser_calls.h"
 #include "jobs/catalog.h"
 #include "jobs/gain.h"

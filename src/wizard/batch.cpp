@@ -81,10 +81,9 @@ public:
     void StepStarted(std::string_view text) override { m_outer.StepStarted(text); }
     void ElapsedSeconds(int) override
     {
-        m_outer.ElapsedSeconds(static_cast<int>(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                             m_start)
-                .count()));
+        m_outer.ElapsedSeconds(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    std::chrono::steady_clock::now() - m_start)
+                                                    .count()));
     }
     void SetPosition(int percent) override
     {
@@ -167,8 +166,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
         section = from > 0 ? 2 : 1;
     }
     JobList jobs;
-    if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags,
-                       options.Volume))
+    if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags, options.Volume))
         return fail(BatchOutcome::Skipped, "the section limits leave no audio");
     JobStacker planned = jobs.front();
     const std::string changes = Changes(planned, data, options.Tags);

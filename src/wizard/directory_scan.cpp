@@ -18,7 +18,7 @@ namespace {
 struct Entry
 {
     std::string Name;
-    std::string Key; // the name with ASCII letters folded, for the order
+    std::string Key;       // the name with ASCII letters folded, for the order
     bool IsFolder = false; // a real folder, not a link to one
 };
 

@@ -90,9 +90,9 @@ TEST(CliBatch, DryRunListsAndChangesNothing)
     EXPECT_NE(run.out.find("would rewrite  " + dir.File("m/a.mp3").string() + "  (gain +2)"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("skipped  " + dir.File("m/notes.mp3").string() +
-                           "  (Not a Valid MPEG File.)"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find("skipped  " + dir.File("m/notes.mp3").string() + "  (Not a Valid MPEG File.)"),
+        std::string::npos);
     EXPECT_NE(run.out.find("2 to rewrite, 2 skipped, 0 failed"), std::string::npos) << run.out;
     EXPECT_EQ(test::ReadFile(dir.File("m/a.mp3")), before);
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.File("m")),
@@ -114,7 +114,8 @@ TEST(CliBatch, RewritesFilesAndFoldersAndReportsJson)
     EXPECT_NE(test::ReadFile(dir.File("m/a.mp3")), before);
     EXPECT_NE(test::ReadFile(dir.File("single.mp3")), test::ReadFile(test::FixturePath("crc.mp3")));
     // Without --recursive the sub-folder's files stay.
-    EXPECT_EQ(test::ReadFile(dir.File("m/sub/B.MP3")), test::ReadFile(test::FixturePath("tagged.mp3")));
+    EXPECT_EQ(test::ReadFile(dir.File("m/sub/B.MP3")),
+              test::ReadFile(test::FixturePath("tagged.mp3")));
 }
 
 TEST(CliBatch, UsageErrorsAndFailures)

@@ -53,10 +53,13 @@ echo "files a complete run rewrites: $changed"
 
 failures=0
 mixed=0
-for trial in $(seq 1 "$trials"); do
+trial=0
+# More kills when too few landed inside the run (a loaded machine makes the timing uneven).
+while [ "$trial" -lt "$trials" ] || { [ "$mixed" -lt 2 ] && [ "$trial" -lt $((trials * 3)) ]; }; do
+    trial=$((trial + 1))
     tree="$work/t$trial"
     cp -a "$work/orig" "$tree"
-    # A moment anywhere from the start to a little past the middle of the run.
+    # A moment anywhere from the start to three quarters of the complete run.
     delay_ms=$((RANDOM % (duration_ms * 3 / 4 + 1)))
     "$cli" batch "$tree" --recursive --normalise 2 --quiet >/dev/null 2>&1 &
     pid=$!
@@ -112,4 +115,4 @@ if [ "$mixed" -eq 0 ]; then
     echo "FAIL: no kill landed between the first and the last rewrite"
     exit 1
 fi
-echo "PASS: every file whole or completely rewritten in $trials kills ($mixed inside the run)"
+echo "PASS: every file whole or completely rewritten in $trial kills ($mixed inside the run)"

@@ -94,7 +94,8 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
         {"cbr_info.mp3", "sub dir/cbr_info.mp3"},
     };
     const std::vector<std::pair<std::string, std::string>> others{
-        {"mpeg2.mp3", "mpeg2.mp3"}, {"mpeg25.mp3", "sub dir/mpeg25.mp3"},
+        {"mpeg2.mp3", "mpeg2.mp3"},
+        {"mpeg25.mp3", "sub dir/mpeg25.mp3"},
         {"layer2.mp2", "layer2.mp2"}};
     for (const auto& [fixture, name] : layer3)
         fs::copy_file(test::FixturePath(fixture), root / name);
@@ -168,7 +169,8 @@ TEST(Batch, FileWithoutWritePermissionIsSkippedAndUntouched)
     ASSERT_EQ(result.Files.size(), 1u);
     EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Skipped);
     EXPECT_EQ(result.Files[0].Reason, "no write permission");
-    EXPECT_EQ(test::ReadFile(dir.File("locked.mp3")), test::ReadFile(test::FixturePath("cbr128.mp3")));
+    EXPECT_EQ(test::ReadFile(dir.File("locked.mp3")),
+              test::ReadFile(test::FixturePath("cbr128.mp3")));
 }
 
 TEST(Batch, FileThatVanishedAfterTheScanIsReportedAsFailed)
@@ -241,8 +243,8 @@ TEST(Batch, SectionLimitsCutAtFrameStartsAndEmptyLimitsSkip)
               original.end());
 
     fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("b.mp3"));
-    for (const auto& [start, length] : {std::pair{"00:00:09:00", "00:00:01:00"},
-                                        std::pair{"00:00:00:00", "00:00:00:00"}}) {
+    for (const auto& [start, length] :
+         {std::pair{"00:00:09:00", "00:00:01:00"}, std::pair{"00:00:00:00", "00:00:00:00"}}) {
         options.Limits = *BatchLimitsFromTimeTexts(start, length);
         result = RunBatch({dir.File("b.mp3").string()}, options, report);
         EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Skipped);
@@ -305,9 +307,10 @@ TEST(Batch, ReadOnlyFolderFailsAndLeavesTheFile)
     fs::path folder = dir.File("ro");
     bool mounted = false;
     if (::geteuid() == 0) {
-        mounted = ::mount(dir.File("src").c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                  ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                          nullptr) == 0;
+        mounted =
+            ::mount(dir.File("src").c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+                0;
         if (!mounted) {
             ::umount2(folder.c_str(), MNT_DETACH);
             GTEST_SKIP() << "running as root without permission to make a read-only bind mount";

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "../jobs/job_test_support.h"
@@ -104,8 +104,11 @@ TEST(CatalogLines, CsvValueDoublesQuotesOnly)
 TEST(CatalogLines, ValidUtf8ReplacesOnlyBadBytes)
 {
     EXPECT_EQ(ValidUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(ValidUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(ValidUtf8("\xC3"), "\xEF\xBF\xBD");             // cut short
+    EXPECT_EQ(ValidUtf8("a\xFF"
+                        "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(ValidUtf8("\xC3"), "\xEF\xBF\xBD");                                 // cut short
     EXPECT_EQ(ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // surrogate
     EXPECT_EQ(ValidUtf8("\xF0\x9F\x8E\xB5"), "\xF0\x9F\x8E\xB5");
 }
@@ -125,12 +128,12 @@ TEST(CatalogLines, RowsOfRealAndSynthesisedFiles)
         fs::copy_file(test::FixturePath(name), dir.File(name));
     test::FrameSpec mpeg2;
     mpeg2.VersionCode = 2;
-    mpeg2.BitrateIndex = 8; // 64 kbit/s
+    mpeg2.BitrateIndex = 8;    // 64 kbit/s
     mpeg2.SampleRateIndex = 0; // 22050 Hz
     Synthesise(dir.File("s22050.mp3"), mpeg2);
     test::FrameSpec mpeg25;
     mpeg25.VersionCode = 0;
-    mpeg25.BitrateIndex = 1; // 8 kbit/s
+    mpeg25.BitrateIndex = 1;    // 8 kbit/s
     mpeg25.SampleRateIndex = 2; // 8000 Hz
     mpeg25.ChannelMode = 3;
     Synthesise(dir.File("s8000.mp3"), mpeg25);
@@ -181,12 +184,13 @@ TEST(CatalogLines, RowsOfRealAndSynthesisedFiles)
          R"c("Single Channel (Mono)","Intensity OFF MS OFF","None","False","False","False",)c"
          R"c("False","False")c"},
         {"blues.mp3", true,
-         "\"417128\"," + cbr +
-             R"c("True","False","Song","Band","Record","1999","Blues","note")c"},
-        {"genre200.mp3", true, "\"417128\"," + cbr + R"c("True","False","T","A","B","2001","","")c"},
+         "\"417128\"," + cbr + R"c("True","False","Song","Band","Record","1999","Blues","note")c"},
+        {"genre200.mp3", true,
+         "\"417128\"," + cbr + R"c("True","False","T","A","B","2001","","")c"},
         {"quote.mp3", true,
-         "\"417128\"," + cbr + "\"True\",\"False\",\"12\"\" Mix, Part 2\",\"Caf\xC3\xA9\",\"\","
-                               "\"\",\"\",\"\""},
+         "\"417128\"," + cbr +
+             "\"True\",\"False\",\"12\"\" Mix, Part 2\",\"Caf\xC3\xA9\",\"\","
+             "\"\",\"\",\"\""},
     };
     for (const Case& c : cases) {
         const std::string expected =

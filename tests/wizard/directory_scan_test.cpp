@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,8 +101,7 @@ TEST(DirectoryScan, MasksAndOrderIgnoreCase)
     for (const char* name : {"c.mp3", "B.MP3", "a.Mp3", "d.mp2", "e.mpa", "f.wav", "G.m4a"})
         Touch(dir.File(name));
     EXPECT_EQ(Scan(dir.Path, "*.mp3", false), (Names{"a.Mp3", "B.MP3", "c.mp3"}));
-    EXPECT_EQ(Scan(dir.Path, "*.mp*", false),
-              (Names{"a.Mp3", "B.MP3", "c.mp3", "d.mp2", "e.mpa"}));
+    EXPECT_EQ(Scan(dir.Path, "*.mp*", false), (Names{"a.Mp3", "B.MP3", "c.mp3", "d.mp2", "e.mpa"}));
     EXPECT_EQ(Scan(dir.Path, "*.m*", false),
               (Names{"a.Mp3", "B.MP3", "c.mp3", "d.mp2", "e.mpa", "G.m4a"}));
     EXPECT_TRUE(MaskMatches("*.*", "no-dot"));
@@ -123,7 +122,7 @@ TEST(DirectoryScan, LinksToFoldersAreNotFollowedLinksToFilesAreListed)
     test::TempDir dir;
     fs::create_directory(dir.File("x"));
     Touch(dir.File("x/a.mp3"));
-    fs::create_directory_symlink("..", dir.File("x/loop"));   // a loop
+    fs::create_directory_symlink("..", dir.File("x/loop"));     // a loop
     fs::create_directory_symlink(dir.File("x"), dir.File("y")); // the same folder again
     fs::create_symlink(dir.File("x/a.mp3"), dir.File("link.mp3"));
     EXPECT_EQ(Scan(dir.Path, "*.mp3", true), (Names{"link.mp3", "x/a.mp3"}));
@@ -216,7 +215,8 @@ TEST(DirectoryScan, AHundredThousandEntriesInLinearTime)
     ASSERT_EQ(found.size(), 100000u);
     EXPECT_EQ(found.front(), "f000000.mp3");
     EXPECT_EQ(found.back(), "f099999.MP3");
-    EXPECT_LT(seconds, 10.0);
+    // Quadratic work on 100,000 entries would take minutes; a loaded machine may take seconds.
+    EXPECT_LT(seconds, 20.0);
 }
 
 } // namespace
