@@ -1,5 +1,6 @@
 // mevrada-cli catalog: the MP3 Catalog tool, a CSV file describing every MPEG file of a folder.
 
+#include <filesystem>
 #include <ostream>
 
 #include "base/file_error.h"
@@ -78,7 +79,14 @@ is written).
             return UsageError(output.Err, Name(), "give exactly one DIR");
         if (!args.Has("--output"))
             return UsageError(output.Err, Name(), "give the CSV file with -o");
-        const std::string& folder = args.Operands.front();
+        // The catalogue names every file's folder in full, also for a folder given relative.
+        std::string folder = args.Operands.front();
+        if (!folder.empty() && folder.front() != '/') {
+            std::error_code error;
+            const auto current = std::filesystem::current_path(error);
+            if (!error)
+                folder = (current / folder).string();
+        }
         const std::string csv = args.Value("--output");
         const std::string mask = args.Value("--mask", "*.mp3");
         if (mask.empty())

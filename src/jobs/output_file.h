@@ -50,7 +50,8 @@ private:
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
 
 // Gives tempFile the name destFile in one rename(2): an existing destFile stays whole until the
-// new file takes its place, and the new file then keeps its permission bits, its data flushed to
+// new file takes its place, and the new file then keeps its permission bits (and owner and group where the system allows),
+// its data flushed to
 // the disk before. When the rename fails, tempFile is removed and FileError thrown; destFile
 // is untouched.
 void ReplaceFile(const std::string& tempFile, const std::string& destFile);

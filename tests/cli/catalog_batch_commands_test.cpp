@@ -49,6 +49,16 @@ TEST(CliCatalog, WritesTheCsvAndReportsIt)
     const auto bytes = test::ReadFile(csv);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("\"ID3 Comment\"\r\n\"a.mp3\""), std::string::npos);
+    // A folder given relative is named in full.
+    const auto current = fs::current_path();
+    fs::current_path(dir.Path);
+    run = Cli({"catalog", "m", "-o", "rel.csv"});
+    fs::current_path(current);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rel = test::ReadFile(dir.File("rel.csv"));
+    EXPECT_NE(
+        std::string(rel.begin(), rel.end()).find("\"a.mp3\",\"" + dir.Path.string() + "/m/\""),
+        std::string::npos);
 }
 
 TEST(CliCatalog, BadFoldersAndDestinations)

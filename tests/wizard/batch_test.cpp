@@ -173,6 +173,27 @@ TEST(Batch, FileWithoutWritePermissionIsSkippedAndUntouched)
               test::ReadFile(test::FixturePath("cbr128.mp3")));
 }
 
+TEST(Batch, RewrittenFileKeepsItsOwnerWhenRootRewritesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can rewrite another user's file";
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    ASSERT_EQ(::chown(dir.File("a.mp3").c_str(), 65534, 65534), 0);
+    ::chmod(dir.File("a.mp3").c_str(), 0664);
+    test::ScriptedReport report;
+    ASSERT_EQ(
+        RunBatch({dir.File("a.mp3").string()}, PlusTwo(), report).Count(BatchOutcome::Rewritten),
+        1);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(dir.File("a.mp3").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
 TEST(Batch, FileThatVanishedAfterTheScanIsReportedAsFailed)
 {
     test::TempDir dir;
