@@ -50,10 +50,9 @@ private:
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
 
 // Gives tempFile the name destFile in one rename(2): an existing destFile stays whole until the
-// new file takes its place, and the new file then keeps its permission bits (and owner and group where the system allows),
-// its data flushed to
-// the disk before. When the rename fails, tempFile is removed and FileError thrown; destFile
-// is untouched.
+// new file takes its place, and the new file then keeps its permission bits (and its owner and
+// group where the system allows), its data flushed to the disk before. When the rename fails,
+// tempFile is removed and FileError thrown; destFile is untouched.
 void ReplaceFile(const std::string& tempFile, const std::string& destFile);
 
 // The folder part of a path ("." when it has none).
