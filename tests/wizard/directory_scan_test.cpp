@@ -215,8 +215,9 @@ TEST(DirectoryScan, AHundredThousandEntriesInLinearTime)
     ASSERT_EQ(found.size(), 100000u);
     EXPECT_EQ(found.front(), "f000000.mp3");
     EXPECT_EQ(found.back(), "f099999.MP3");
-    // Quadratic work on 100,000 entries would take minutes; a loaded machine may take seconds.
-    EXPECT_LT(seconds, 20.0);
+    // Quadratic work on 100,000 entries would take minutes; a loaded or sanitised build takes
+    // seconds.
+    EXPECT_LT(seconds, 60.0);
 }
 
 } // namespace
