@@ -42,7 +42,7 @@ format-check: deps
 
 bench: build
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench mevrada_open_bench \
-		mevrada_wav_bench mevrada-cli
+		mevrada_wav_bench mevrada_catalog_bench mevrada-cli
 	bench/run.sh $(BUILD_DIR)/bin
 
 # The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for

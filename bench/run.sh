@@ -11,3 +11,4 @@ if [ -x "$bindir/mevrada_open_bench" ]; then
     "$bindir/mevrada_open_bench" "$here/../tests/data/cbr128.mp3" 120 "${BENCH_ROUNDS:-7}"
 fi
 "$bindir/mevrada_wav_bench" "$bindir/mevrada-cli" "$here/../tests/data/cbr128.mp3" 100 3
+"$bindir/mevrada_catalog_bench" "$here/../tests/data" 1000

@@ -75,5 +75,7 @@ std::unique_ptr<Command> MakeSplitCommand();
 std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeJoinCommand();
 std::unique_ptr<Command> MakeToWavCommand();
+std::unique_ptr<Command> MakeCatalogCommand();
+std::unique_ptr<Command> MakeBatchCommand();
 
 } // namespace mevrada::cli

@@ -32,6 +32,8 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(MakeExportCommand());
     commands.push_back(MakeJoinCommand());
     commands.push_back(MakeToWavCommand());
+    commands.push_back(MakeCatalogCommand());
+    commands.push_back(MakeBatchCommand());
     return commands;
 }
 

@@ -267,6 +267,11 @@ bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Out
     return true;
 }
 
+std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)
+{
+    return std::make_unique<CliJobReport>(output, quiet);
+}
+
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
                  Output& output, const std::string& command)
 {

@@ -3,6 +3,7 @@
 // the run with its progress line, and the result report.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "analysis/mpeg_data.h"
 #include "cli/command.h"
 #include "jobs/job_list.h"
+#include "jobs/job_runner.h"
 #include "wizard/save_options.h"
 
 namespace mevrada::cli {
@@ -46,6 +48,9 @@ struct PlannedOutput
 
 // Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
 // then prints the outputs (text, or one JSON object with --json). Returns the exit status.
+// The run's progress line on a terminal stderr (unless quiet), with Ctrl-C as cancel.
+std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
+
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
                  Output& output, const std::string& command);
 

@@ -49,6 +49,9 @@ struct JobStacker
     std::uint8_t Normalise = 0;
     std::uint8_t Fade = 0;
     std::uint8_t WavJob = 0;
+    // Additions of this implementation:
+    std::uint8_t CatalogTags = 0;    // the catalogue row carries the six ID3 v1 columns
+    std::uint8_t ReplacesSource = 0; // Batch Mode: DestFile is this job's own SourceFile
 };
 
 using JobList = std::vector<JobStacker>;

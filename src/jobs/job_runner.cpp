@@ -6,12 +6,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "base/process_messages.h"
 #include "jobs/analyser_calls.h"
+#include "jobs/catalog.h"
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
 #include "jobs/output_file.h"
@@ -418,6 +420,21 @@ void Runner::RunJob(JobStacker& job)
         WavStep(job);
         afterStep();
     }
+    if (job.CatalogRow == 1) {
+        // A full analysis of its own; a file the analyser rejects (or cannot read)
+        // gets no row. The header line is in the temporary file already: append after it.
+        AnalysisFile file;
+        MPEGData data;
+        if (AnalyseFile(file, job.SourceFile, data) == ValidMpegFile) {
+            if (!m_output.IsOpen()) {
+                m_output.OpenWrite(job.TempFile);
+                m_outputSize = m_output.Size();
+            }
+            const std::string row = CatalogRowLine(data, job.CatalogTags == 1);
+            Append(row.data(), row.size());
+        }
+        afterStep();
+    }
     if (job.CloseSource == 1)
         m_input.Close();
     if (job.CloseOutput == 1)
@@ -437,10 +454,15 @@ void Runner::CheckOutputsAreNotSources() const
     for (const JobStacker& output : m_jobs) {
         if (output.FinishOutput != 1)
             continue;
-        for (const JobStacker& input : m_jobs)
+        for (const JobStacker& input : m_jobs) {
+            // A catalogue row reads its source before the last job gives the CSV its name; a
+            // batch job replaces the source it alone reads, after closing it.
+            if (input.CatalogRow == 1 || (&input == &output && output.ReplacesSource == 1))
+                continue;
             if (!input.SourceFile.empty() && SameFile(output.DestFile, input.SourceFile))
                 throw FileError(output.DestFile +
                                 ": the output would replace a file the run reads");
+        }
     }
 }
 

@@ -49,6 +49,15 @@ void ByteFile::Create(const std::string& path)
         Fail("cannot create");
 }
 
+void ByteFile::OpenWrite(const std::string& path)
+{
+    Abandon();
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0)
+        Fail("cannot open for writing");
+}
+
 void ByteFile::Close()
 {
     if (m_fd < 0)
@@ -170,6 +179,11 @@ void ReplaceFile(const std::string& tempFile, const std::string& destFile)
         // data must be on the disk before the name moves, or a crash could leave an empty file
         // where the old one was.
         const int fd = ::open(tempFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        // Owner and group too, where the system allows it (root rewriting a user's files in
+        // Batch Mode); a user who may not give the file away keeps it as the new owner. Before
+        // the mode, since a change of owner clears the set-user-ID bits.
+        if (fd >= 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         bool ok = fd >= 0 && ::fchmod(fd, old.st_mode & 07777) == 0 && ::fsync(fd) == 0;
         const int error = errno;
         if (fd >= 0)

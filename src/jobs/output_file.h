@@ -20,6 +20,8 @@ public:
     void OpenRead(const std::string& path);
     // Opens for reading and writing, creating the file or emptying it.
     void Create(const std::string& path);
+    // Opens an existing file for reading and writing, keeping its bytes.
+    void OpenWrite(const std::string& path);
     // Closes; throws when the system reports a failure of earlier writes.
     void Close();
     // Closes without reporting anything (cleanup after a failure).
@@ -48,9 +50,9 @@ private:
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
 
 // Gives tempFile the name destFile in one rename(2): an existing destFile stays whole until the
-// new file takes its place, and the new file then keeps its permission bits, its data flushed to
-// the disk before. When the rename fails, tempFile is removed and FileError thrown; destFile
-// is untouched.
+// new file takes its place, and the new file then keeps its permission bits (and its owner and
+// group where the system allows), its data flushed to the disk before. When the rename fails,
+// tempFile is removed and FileError thrown; destFile is untouched.
 void ReplaceFile(const std::string& tempFile, const std::string& destFile);
 
 // The folder part of a path ("." when it has none).

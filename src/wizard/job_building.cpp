@@ -6,6 +6,7 @@
 
 #include "analysis/mpeg_tables.h"
 #include "base/file_names.h"
+#include "jobs/catalog.h"
 #include "jobs/gain.h"
 #include "jobs/output_file.h"
 
@@ -196,6 +197,30 @@ void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
         jobs.clear();
         throw;
     }
+}
+
+void BuildCatalogJobs(JobList& jobs, const std::string& catalogFileName, bool tagColumns)
+{
+    const std::string temp = MakeTempFileName(FolderOf(catalogFileName), "csv");
+    try {
+        ByteFile file;
+        file.Create(temp);
+        const std::string header = CatalogHeaderLine(tagColumns);
+        file.WriteAt(0, header.data(), header.size());
+        file.Close();
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (jobs.empty())
+        AddJob(jobs, temp, "", "");
+    for (JobStacker& job : jobs) {
+        job.TempFile = temp;
+        job.CatalogRow = job.SourceFile.empty() ? 0 : 1;
+        job.CatalogTags = tagColumns ? 1 : 0;
+    }
+    jobs.back().DestFile = catalogFileName;
+    jobs.back().FinishOutput = 1;
 }
 
 } // namespace mevrada

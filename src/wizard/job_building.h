@@ -70,4 +70,12 @@ std::string WavFileName(const std::string& sourcePath);
 void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
                   const std::string& wavOutputDir, WavPlacement placement);
 
+// The catalogue's jobs (Part 5.1) for the entries a directory scan appended to `jobs`: a
+// temporary "csv" file in the folder of catalogFileName with the header line written, every job
+// a row into it, the last one giving it the name catalogFileName. A scan that found nothing
+// gets one job without a source that only gives the header-only file its name (decided here:
+// an empty catalogue is written, so the user sees the scan ran). Throws FileError when the
+// temporary file cannot be made or written (nothing is left behind then).
+void BuildCatalogJobs(JobList& jobs, const std::string& catalogFileName, bool tagColumns);
+
 } // namespace mevrada

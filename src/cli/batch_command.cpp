@@ -1,0 +1,215 @@
+// mevrada-cli batch: Batch Mode, every MPEG file of the paths rewritten in place.
+
+#include <algorithm>
+#include <climits>
+#include <ostream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "base/file_names.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "cli/json_text.h"
+#include "cli/scan_report.h"
+#include "wizard/batch.h"
+#include "wizard/directory_scan.h"
+
+namespace mevrada::cli {
+namespace {
+
+bool IsTimeText(const std::string& text)
+{
+    if (text.size() != 11)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool colon = i == 2 || i == 5 || i == 8;
+        if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9'))
+            return false;
+    }
+    return true;
+}
+
+std::string_view OutcomeName(BatchOutcome outcome, bool dryRun)
+{
+    switch (outcome) {
+    case BatchOutcome::Rewritten:
+        return dryRun ? "would rewrite" : "rewritten";
+    case BatchOutcome::Skipped:
+        return "skipped";
+    case BatchOutcome::Failed:
+        return "failed";
+    }
+    return "";
+}
+
+class BatchCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "batch"; }
+    std::string_view Synopsis() const override
+    {
+        return "batch PATH... [--mask MASK] [--recursive]   rewrite MP3 files in place";
+    }
+    std::string_view Help() const override
+    {
+        static const std::string text =
+            std::string(R"(Usage: mevrada-cli batch PATH... [OPTIONS]
+
+Batch Mode: rewrites every MPEG audio file given, or found in a folder given, in place, frame by
+frame, with the tag and volume options below and an optional section limit. Each file is written
+to a temporary file ("mp3....tmp") in its own folder that then takes the file's name in one
+rename, with the file's permissions, its data flushed to the disk first: a run killed at any
+moment leaves every file either as it was or completely rewritten. Files that are not MPEG
+audio, that the options would not change, that the limits leave empty, or that have no write
+permission are skipped and untouched. A link is followed to its file; a file is rewritten once.
+
+  --mask MASK          for folders: file mask, matched case-insensitively (default *.mp3)
+  --recursive          for folders: include sub-folders (links to folders are not followed)
+  --start TIME         keep the audio from TIME (HH:MM:SS:XX, cut at a frame start)
+  --length TIME        keep TIME of audio (to the end of each file when longer); --start alone
+                       keeps the rest of the file, --length alone starts at the beginning
+  --dry-run            list what would be rewritten and why, change nothing
+)") + JobOptionsHelp +
+            "\nThe report lists every file as rewritten, skipped or failed, with the reason. "
+            "Exit status:\n0 done, 1 a file failed or a PATH could not be read, 2 usage, 3 "
+            "cancelled with Ctrl-C\n(rewritten files stay, the file being written is left as it "
+            "was).\n";
+        return text;
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        std::vector<OptionSpec> specs;
+        for (const OptionSpec& spec : JobOptionSpecs(false))
+            if (spec.Name != "--force" && spec.Name != "--output")
+                specs.push_back(spec);
+        specs.insert(specs.end(), {{"--mask", "", true},
+                                   {"--recursive", "", false},
+                                   {"--start", "", true},
+                                   {"--length", "", true},
+                                   {"--dry-run", "", false}});
+        return specs;
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.empty())
+            return UsageError(output.Err, Name(), "give at least one PATH");
+        SaveOptions pages;
+        if (const std::string error = ReadJobOptions(args, false, pages); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        BatchOptions options;
+        options.Tags = pages.SplitTag;
+        options.Volume = pages.SplitNorm;
+        if (args.Has("--start") || args.Has("--length")) {
+            const std::string start = args.Value("--start", "00:00:00:00");
+            const std::string length = args.Value("--length", "00:00:00:00");
+            if (!IsTimeText(start) || !IsTimeText(length))
+                return UsageError(output.Err, Name(),
+                                  "--start and --length take times HH:MM:SS:XX");
+            const auto limits = BatchLimitsFromTimeTexts(start, length);
+            if (!limits)
+                return UsageError(output.Err, Name(), "--start and --length take times");
+            options.Limits = *limits;
+            if (!args.Has("--length"))
+                options.Limits.LengthFrames = INT32_MAX;
+        }
+        const std::string mask = args.Value("--mask", "*.mp3");
+        if (mask.empty())
+            return UsageError(output.Err, Name(), "--mask takes a mask such as *.mp3");
+
+        // The files: operands that are files as they are, folders scanned with the mask.
+        std::vector<std::string> files;
+        std::vector<BatchFile> unreadable;
+        {
+            CliScanReport scan(output, args.Has("--quiet"), "batch");
+            for (const std::string& path : args.Operands) {
+                struct stat info
+                {
+                };
+                if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                    if (const std::string error = FolderError(path); !error.empty()) {
+                        unreadable.push_back({path, BatchOutcome::Failed, error});
+                        continue;
+                    }
+                    JobList found;
+                    if (!ScanDirectory(found, path, mask, args.Has("--recursive"), scan)) {
+                        output.Err << "mevrada-cli batch: cancelled while finding files; "
+                                      "nothing changed\n";
+                        return ExitCancelled;
+                    }
+                    for (const JobStacker& job : found)
+                        files.push_back(job.SourceFile);
+                } else {
+                    files.push_back(path);
+                }
+            }
+        }
+
+        BatchResult result;
+        const bool dryRun = args.Has("--dry-run");
+        if (dryRun) {
+            for (const std::string& file : files) {
+                JobStacker job;
+                result.Files.push_back(PlanBatchFile(file, options, false, job));
+            }
+        } else {
+            auto report = MakeCliJobReport(output, args.Has("--quiet"));
+            result = RunBatch(files, options, *report);
+        }
+        result.Files.insert(result.Files.begin(), unreadable.begin(), unreadable.end());
+        Print(result, dryRun, args.Has("--json"), output);
+        if (result.Cancelled) {
+            output.Err << "mevrada-cli batch: cancelled; " << result.Count(BatchOutcome::Rewritten)
+                       << " of " << files.size() << " files rewritten\n";
+            return ExitCancelled;
+        }
+        return result.Count(BatchOutcome::Failed) > 0 ? ExitFailed : ExitOk;
+    }
+
+private:
+    static void Print(const BatchResult& result, bool dryRun, bool json, Output& output)
+    {
+        const int rewritten = result.Count(BatchOutcome::Rewritten);
+        const int skipped = result.Count(BatchOutcome::Skipped);
+        const int failed = result.Count(BatchOutcome::Failed);
+        if (json) {
+            std::ostringstream lists[3];
+            for (auto& list : lists)
+                list << '[';
+            int counts[3] = {0, 0, 0};
+            for (const BatchFile& file : result.Files) {
+                const auto k = static_cast<std::size_t>(file.Outcome);
+                std::ostringstream& list = lists[k];
+                list << (counts[k]++ ? "," : "") << "{\"File\":";
+                WriteJsonString(list, file.File);
+                list << (file.Outcome == BatchOutcome::Rewritten ? ",\"Changes\":"
+                                                                 : ",\"Reason\":");
+                WriteJsonString(list, file.Reason);
+                list << '}';
+            }
+            for (auto& list : lists)
+                list << ']';
+            JsonObject(output.Out)
+                .Number("DryRun", dryRun ? 1 : 0)
+                .Raw("Rewritten", lists[0].str())
+                .Raw("Skipped", lists[1].str())
+                .Raw("Failed", lists[2].str())
+                .Number("Cancelled", result.Cancelled ? 1 : 0);
+            return;
+        }
+        for (const BatchFile& file : result.Files)
+            output.Out << OutcomeName(file.Outcome, dryRun) << "  " << file.File << "  ("
+                       << file.Reason << ")\n";
+        output.Out << rewritten << (dryRun ? " to rewrite, " : " rewritten, ") << skipped
+                   << " skipped, " << failed << " failed\n";
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeBatchCommand()
+{
+    return std::make_unique<BatchCommand>();
+}
+
+} // namespace mevrada::cli

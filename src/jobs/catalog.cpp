@@ -1,0 +1,161 @@
+#include "jobs/catalog.h"
+
+#include <array>
+
+#include "analysis/id3.h"
+#include "analysis/mpeg_tables.h"
+#include "editor/positions.h"
+
+namespace mevrada {
+namespace {
+
+constexpr std::array<std::string_view, 17> StreamColumns{
+    "File Name",     "File Path",     "File Size",         "MPEG Version",
+    "MPEG Layer",    "MPEG Bit Rate", "MPEG Frames Total", "Play Length (HH:MM:SS)",
+    "Sampling Rate", "Channel Mode",  "Mode Extension",    "Emphasis",
+    "Copyrighted",   "Original",      "Check Sum",         "ID3 v1 Tag",
+    "ID3 v2 Tag"};
+constexpr std::array<std::string_view, 6> TagColumns{"ID3 Title", "ID3 Artist", "ID3 Album",
+                                                     "ID3 Year",  "ID3 Genre",  "ID3 Comment"};
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
+std::size_t SequenceLength(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80)
+        return 1;
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte (RFC 3629)
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        n = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3;
+        if (b0 == 0xE0)
+            low = 0xA0;
+        if (b0 == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4;
+        if (b0 == 0xF0)
+            low = 0x90;
+        if (b0 == 0xF4)
+            high = 0x8F;
+    } else
+        return 0;
+    if (s.size() < n || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return n;
+}
+
+template <std::size_t N> std::string TagText(const std::array<std::uint8_t, N>& field)
+{
+    return Windows1252ToUtf8(TagFieldText(field));
+}
+
+template <std::size_t N>
+void AppendLine(std::string& line, const std::array<std::string, N>& values)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            line += ',';
+        line += CsvValue(values[i]);
+    }
+}
+
+} // namespace
+
+std::string CsvValue(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string ValidUtf8(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t n = SequenceLength(bytes);
+        if (n == 0) {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+        }
+    }
+    return text;
+}
+
+std::string CatalogHeaderLine(bool tagColumns)
+{
+    std::string line;
+    for (std::size_t i = 0; i < StreamColumns.size(); ++i)
+        line += (i > 0 ? "," : "") + CsvValue(StreamColumns[i]);
+    if (tagColumns)
+        for (const std::string_view column : TagColumns)
+            line += "," + CsvValue(column);
+    return line + "\r\n";
+}
+
+std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
+{
+    const auto slash = data.FileName.rfind('/');
+    const std::string name =
+        slash == std::string::npos ? data.FileName : data.FileName.substr(slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : data.FileName.substr(0, slash + 1);
+    const auto names = [](const auto& table, int code) {
+        return std::string(table[static_cast<std::size_t>(code) % table.size()]);
+    };
+    // Trunc(FrameCount x FrameHundredths) hundredths, shown as HH:MM:SS.
+    const std::string length = ShortTimeText64(FramesToHundredths64(data.FrameCount));
+    const std::array<std::string, 17> stream{
+        ValidUtf8(name),
+        ValidUtf8(folder),
+        std::to_string(data.FileSize),
+        names(VersionNames, data.VersionCode),
+        names(LayerNames, data.LayerCode),
+        data.BitrateText,
+        std::to_string(data.FrameCount),
+        length,
+        std::to_string(SampleRateHz(data.VersionCode, data.SampleRateIndex)),
+        names(ChannelModeNames, data.ChannelMode),
+        names(ModeExtensionNames, data.ModeExtension),
+        names(EmphasisNames, data.Emphasis),
+        names(FalseTrueNames, data.CopyrightBit & 1),
+        names(FalseTrueNames, data.OriginalBit & 1),
+        names(TrueFalseNames, data.ProtectionBit & 1),
+        names(FalseTrueNames, data.HasTagV1 & 1),
+        names(FalseTrueNames, data.HasTagV2 & 1),
+    };
+    std::string line;
+    AppendLine(line, stream);
+    if (tagColumns) {
+        std::array<std::string, 6> tag;
+        if (data.HasTagV1 == 1) {
+            // Entry TagGenre + 1 of the genre box: a number beyond the list gives "".
+            tag = {TagText(data.TagTitle),
+                   TagText(data.TagArtist),
+                   TagText(data.TagAlbum),
+                   TagText(data.TagYear),
+                   std::string(GenreName(data.TagGenre)),
+                   TagText(data.TagComment)};
+        }
+        line += ',';
+        AppendLine(line, tag);
+    }
+    return line + "\r\n";
+}
+
+} // namespace mevrada

@@ -1,0 +1,25 @@
+#pragma once
+// The catalogue CSV (Part 4.6): the header line and one row per valid MPEG file. Mended here:
+// a double quote inside a value is doubled (RFC 4180), and the text is UTF-8 (file names with
+// invalid bytes replaced by U+FFFD, tag texts converted from Windows-1252).
+
+#include <string>
+#include <string_view>
+
+#include "analysis/mpeg_data.h"
+
+namespace mevrada {
+
+// `text` enclosed in double quotes with every double quote inside doubled.
+std::string CsvValue(std::string_view text);
+
+// `bytes` as valid UTF-8: well-formed sequences kept, every other byte replaced by U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+
+// The header line, CR LF included: the 17 columns, and the six tag columns when tagColumns.
+std::string CatalogHeaderLine(bool tagColumns);
+
+// The row of one analysed file (its FileName, FileSize and stream fields), CR LF included.
+std::string CatalogRowLine(const MPEGData& data, bool tagColumns);
+
+} // namespace mevrada

@@ -1,0 +1,247 @@
+#include "wizard/batch.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "analysis/mpeg_tables.h"
+#include "base/file_names.h"
+#include "editor/positions.h"
+#include "jobs/output_file.h"
+
+namespace mevrada {
+namespace {
+
+std::string ResolvedPath(const std::string& path, std::string& error)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        error = std::strerror(errno);
+        return {};
+    }
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// What the job changes in the file, or "" when it would write the file back as it is.
+std::string Changes(const JobStacker& job, const MPEGData& data, const SectionTagOptions& tags)
+{
+    std::string what;
+    const auto add = [&](const std::string& text) { what += (what.empty() ? "" : ", ") + text; };
+    if (job.AudioOffset != data.AudioStart || job.AudioOffset + job.AudioLength != data.AudioEnd)
+        add("section");
+    if (job.Normalise == 1 && (job.MeasureGain == 1 || job.GainChange != 0))
+        add(job.MeasureGain == 1 ? std::string("gain measured")
+                                 : "gain " + std::string(job.GainChange > 0 ? "+" : "") +
+                                       std::to_string(job.GainChange));
+    if (job.Fade == 1)
+        add("fades");
+    if (data.HasTagV2 == 1 && job.CopyTagV2 == 0)
+        add("ID3 v2 tag removed");
+    if (data.HasTagV1 == 1 && job.WriteTagV1 == 0)
+        add("ID3 v1 tag removed");
+    else if (data.HasTagV1 == 1 && (tags.SetTitle || tags.SetArtist || tags.SetAlbum ||
+                                    tags.SetYear || tags.SetComment || tags.SetGenre))
+        add("ID3 v1 tag");
+    return what;
+}
+
+// Flushes a folder's entries, so the rename that replaced a file survives a power cut.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The runner's report for one file, shown as job `index` of the whole batch.
+class FileReport final : public JobReport
+{
+public:
+    FileReport(JobReport& outer, int index, int count, std::chrono::steady_clock::time_point start)
+        : m_outer(outer), m_index(index), m_count(count), m_start(start)
+    {
+    }
+    void JobStarted(int, int, const std::string& sourceName) override
+    {
+        m_outer.JobStarted(m_index, m_count, sourceName);
+    }
+    void StepStarted(std::string_view text) override { m_outer.StepStarted(text); }
+    void ElapsedSeconds(int) override
+    {
+        m_outer.ElapsedSeconds(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    std::chrono::steady_clock::now() - m_start)
+                                                    .count()));
+    }
+    void SetPosition(int percent) override
+    {
+        m_outer.SetPosition((m_index * 100 + percent) / std::max(m_count, 1));
+    }
+    bool PauseRequested() override { return m_outer.PauseRequested(); }
+    bool CancelRequested() override { return m_outer.CancelRequested(); }
+
+private:
+    JobReport& m_outer;
+    int m_index;
+    int m_count;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+} // namespace
+
+std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& start,
+                                                           const std::string& length)
+{
+    const auto from = ParseTimeText(start);
+    const auto span = ParseTimeText(length);
+    if (!from || !span || *from < 0 || *span < 0)
+        return std::nullopt;
+    BatchSectionLimits limits;
+    limits.Custom = true;
+    limits.StartFrame = static_cast<std::int32_t>(HundredthsToFrames(*from));
+    limits.LengthFrames = static_cast<std::int32_t>(HundredthsToFrames(*span));
+    return limits;
+}
+
+BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bool makeTemp,
+                        JobStacker& job)
+{
+    BatchFile result;
+    result.File = path;
+    const auto fail = [&](BatchOutcome outcome, std::string reason) {
+        result.Outcome = outcome;
+        result.Reason = std::move(reason);
+        return result;
+    };
+    std::string error;
+    // A link is followed to its file: replacing the link itself would turn it into a copy.
+    const std::string real = ResolvedPath(path, error);
+    if (real.empty())
+        return fail(BatchOutcome::Failed, error);
+    struct stat info
+    {
+    };
+    if (::stat(real.c_str(), &info) != 0)
+        return fail(BatchOutcome::Failed, std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(BatchOutcome::Skipped, "not a file");
+    // A file the user made read-only is left alone, also for a user (root) whom the system
+    // would let replace it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real.c_str(), W_OK) != 0)
+        return fail(BatchOutcome::Skipped, "no write permission");
+    if (::access(real.c_str(), R_OK) != 0)
+        return fail(BatchOutcome::Failed, std::strerror(errno));
+
+    AnalysisFile file;
+    MPEGData data;
+    if (AnalyseFile(file, real, data) != ValidMpegFile)
+        return fail(BatchOutcome::Skipped, "Not a Valid MPEG File.");
+    // As the editor does on opening: the frame count and the average gain of the whole file.
+    GainProfileData profile;
+    if (RunGainScan(file, data, profile) != GainScanResult::Completed)
+        return fail(BatchOutcome::Skipped, "the frames could not be read to the end");
+
+    const std::int32_t total = data.FrameCount;
+    std::vector<std::int32_t> markers{0, total};
+    int section = 1;
+    if (options.Limits.Custom) {
+        const std::int64_t from = options.Limits.StartFrame;
+        const std::int64_t to = std::min<std::int64_t>(from + options.Limits.LengthFrames, total);
+        if (from >= total || to <= from)
+            return fail(BatchOutcome::Skipped, "the section limits leave no audio");
+        markers = {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
+        // A start above 0 makes a leading section (0..start): the kept one is the second.
+        section = from > 0 ? 2 : 1;
+    }
+    JobList jobs;
+    if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags, options.Volume))
+        return fail(BatchOutcome::Skipped, "the section limits leave no audio");
+    JobStacker planned = jobs.front();
+    const std::string changes = Changes(planned, data, options.Tags);
+    if (changes.empty())
+        return fail(BatchOutcome::Skipped, "nothing to change");
+    planned.ReplacesSource = 1;
+    if (makeTemp) {
+        try {
+            planned.TempFile = MakeTempFileName(FolderOf(real), "mp3");
+        } catch (const std::exception& e) {
+            return fail(BatchOutcome::Failed, e.what());
+        }
+    }
+    job = planned;
+    result.Outcome = BatchOutcome::Rewritten;
+    result.Reason = changes;
+    return result;
+}
+
+int BatchResult::Count(BatchOutcome outcome) const
+{
+    int n = 0;
+    for (const BatchFile& file : Files)
+        n += file.Outcome == outcome ? 1 : 0;
+    return n;
+}
+
+BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
+                     JobReport& report)
+{
+    BatchResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const int count = static_cast<int>(files.size());
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (int i = 0; i < count; ++i) {
+        const std::string& path = files[static_cast<std::size_t>(i)];
+        FileReport fileReport(report, i, count, start);
+        fileReport.JobStarted(0, 1, FileNamePart(path));
+        fileReport.SetPosition(0);
+        if (report.CancelRequested()) {
+            result.Cancelled = true;
+            break;
+        }
+        struct stat info
+        {
+        };
+        if (::stat(path.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second) {
+            result.Files.push_back({path, BatchOutcome::Skipped, "already rewritten in this run"});
+            continue;
+        }
+        JobStacker job;
+        BatchFile planned = PlanBatchFile(path, options, true, job);
+        if (planned.Outcome != BatchOutcome::Rewritten) {
+            result.Files.push_back(std::move(planned));
+            continue;
+        }
+        JobList jobs{job};
+        const RunResult run = RunJobs(jobs, fileReport);
+        if (run.Outcome == RunOutcome::Cancelled) {
+            result.Cancelled = true;
+            break;
+        }
+        if (run.Outcome == RunOutcome::Failed) {
+            planned.Outcome = BatchOutcome::Failed;
+            planned.Reason = run.Message;
+        } else {
+            SyncFolder(FolderOf(job.DestFile));
+            // The rewritten file has a new inode: a link to it named later is the same file.
+            if (::stat(job.DestFile.c_str(), &info) == 0)
+                seen.insert({info.st_dev, info.st_ino});
+        }
+        result.Files.push_back(std::move(planned));
+    }
+    report.SetPosition(100);
+    return result;
+}
+
+} // namespace mevrada

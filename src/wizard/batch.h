@@ -1,0 +1,74 @@
+#pragma once
+// Batch Mode (Part 5.2): every file found is rewritten in place with the options of the tag,
+// volume and section-limit pages. Each file is its own small run: it is analysed just before
+// its job is built, written to a temporary "mp3" file in its own folder, and the temporary
+// file then takes the file's name in one rename (ReplaceFile), so a run killed at any moment
+// leaves every file either as it was or completely rewritten.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jobs/job_list.h"
+#include "jobs/job_runner.h"
+
+namespace mevrada {
+
+// The section-limit page: the whole audio, or the part from StartFrame that is LengthFrames
+// long, cut at frame starts and limited to each file's own end.
+struct BatchSectionLimits
+{
+    bool Custom = false;
+    std::int32_t StartFrame = 0;
+    std::int32_t LengthFrames = 0;
+};
+
+// Limits from the page's two time texts "HH:MM:SS:XX" (Part 3.1: ParseTimeText, then
+// HundredthsToFrames). nullopt when a text is not a time.
+std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& start,
+                                                           const std::string& length);
+
+struct BatchOptions
+{
+    SectionTagOptions Tags;
+    SectionVolumeOptions Volume;
+    BatchSectionLimits Limits;
+};
+
+enum class BatchOutcome
+{
+    Rewritten, // replaced by its rewritten version (or would be, in a plan)
+    Skipped,   // untouched: not MPEG audio, nothing to change, empty limits, no write permission
+    Failed,    // untouched: reading or writing failed
+};
+
+struct BatchFile
+{
+    std::string File;
+    BatchOutcome Outcome = BatchOutcome::Skipped;
+    std::string Reason; // why skipped or failed; for a rewrite what changes ("gain +2, tags")
+};
+
+// The job that rewrites `path` in place, or the reason it is skipped. `path` is resolved
+// first (a link rewrites its target, which stays a file). With makeTemp the temporary file is
+// created in the file's folder (a failure to do so is a Failed outcome); without it TempFile
+// stays empty (a dry run). The job is only returned for a Rewritten outcome.
+BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bool makeTemp,
+                        JobStacker& job);
+
+struct BatchResult
+{
+    std::vector<BatchFile> Files; // in the order run
+    bool Cancelled = false;
+    int Count(BatchOutcome outcome) const;
+};
+
+// Rewrites every file in order (files named twice, or by a link and by their own name, once).
+// `report` sees the files as jobs 0..n-1 and the run's share as 0..100 over all of them. A
+// failure of one file is recorded and the run goes on; a cancel stops at once, the file being
+// written stays as it was and its temporary file is removed.
+BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
+                     JobReport& report);
+
+} // namespace mevrada

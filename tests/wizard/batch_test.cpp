@@ -1,0 +1,356 @@
+// Batch Mode (Part 5.2): a tree rewritten in place, the files it must leave alone, the section
+// limits, and the ways a file can go wrong between the scan and its job.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../jobs/decoder.h"
+#include "../jobs/job_test_support.h"
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "frame_synth.h"
+#include "wizard/batch.h"
+#include "wizard/directory_scan.h"
+
+namespace mevrada {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every global_gain of every frame of the audio of an MPEG 1 Layer III file, in order.
+std::vector<uint8_t> AllGains(const fs::path& path)
+{
+    AnalysisFile file;
+    MPEGData data;
+    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
+    const auto bytes = test::ReadFile(path);
+    std::vector<uint8_t> gains;
+    auto pos = static_cast<std::size_t>(data.AudioStart);
+    while (pos + 4 <= static_cast<std::size_t>(data.AudioEnd)) {
+        const auto spec = test::SpecFromHeader(&bytes[pos]);
+        if (!spec)
+            break;
+        const auto length = static_cast<std::size_t>(test::FrameLength(*spec));
+        if (length == 0 || pos + length > bytes.size())
+            break;
+        const auto frame = test::ReadGains(&bytes[pos], length);
+        gains.insert(gains.end(), frame.begin(), frame.end());
+        pos += length;
+    }
+    return gains;
+}
+
+std::vector<std::string> Leftovers(const fs::path& root)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".tmp")
+            found.push_back(entry.path().string());
+    return found;
+}
+
+BatchOptions PlusTwo()
+{
+    BatchOptions options;
+    options.Volume.Mode = Normalisation::Fixed;
+    options.Volume.SliderPosition = 10; // +2 steps
+    return options;
+}
+
+std::vector<std::string> Scan(const fs::path& root)
+{
+    JobList jobs;
+    ScanReport quiet;
+    EXPECT_TRUE(ScanDirectory(jobs, root.string(), "*.*", true, quiet));
+    std::vector<std::string> files;
+    for (const JobStacker& job : jobs)
+        files.push_back(job.SourceFile);
+    return files;
+}
+
+const BatchFile* Find(const BatchResult& result, const fs::path& path)
+{
+    for (const BatchFile& file : result.Files)
+        if (file.File == path.string())
+            return &file;
+    return nullptr;
+}
+
+TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
+{
+    test::TempDir dir;
+    const fs::path root = dir.File("music");
+    fs::create_directories(root / "sub dir/deeper");
+    const std::vector<std::pair<std::string, std::string>> layer3{
+        {"cbr128.mp3", "cbr128.mp3"},
+        {"vbr_xing.mp3", "sub dir/vbr \"xing\".mp3"},
+        {"mono.mp3", "sub dir/deeper/mono\nline.mp3"},
+        {"crc.mp3", "crc\xFF.mp3"},
+        {"tagged.mp3", "tagged, 12\" mix.mp3"},
+        {"cbr_info.mp3", "sub dir/cbr_info.mp3"},
+    };
+    const std::vector<std::pair<std::string, std::string>> others{
+        {"mpeg2.mp3", "mpeg2.mp3"},
+        {"mpeg25.mp3", "sub dir/mpeg25.mp3"},
+        {"layer2.mp2", "layer2.mp2"}};
+    for (const auto& [fixture, name] : layer3)
+        fs::copy_file(test::FixturePath(fixture), root / name);
+    for (const auto& [fixture, name] : others)
+        fs::copy_file(test::FixturePath(fixture), root / name);
+    test::WriteFile(root / "notes.mp3", std::vector<uint8_t>(4000, 'x'));
+    test::WriteFile(root / "empty.mp3", {});
+    test::WriteFile(root / "sub dir/README", {'h', 'i'});
+    ::chmod((root / "cbr128.mp3").c_str(), 0640);
+    ::chmod((root / "sub dir/vbr \"xing\".mp3").c_str(), 0604);
+
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            before[entry.path().string()] = test::ReadFile(entry.path());
+
+    test::ScriptedReport report;
+    const BatchResult result = RunBatch(Scan(root), PlusTwo(), report);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(result.Count(BatchOutcome::Rewritten), 6);
+    EXPECT_EQ(result.Count(BatchOutcome::Failed), 0);
+    EXPECT_TRUE(Leftovers(root).empty());
+
+    for (const auto& [fixture, name] : layer3) {
+        const fs::path path = root / name;
+        const BatchFile* file = Find(result, path);
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(file->Outcome, BatchOutcome::Rewritten) << name;
+        EXPECT_EQ(file->Reason, "gain +2") << name;
+        const test::Decoded original = test::DecodeFile(test::FixturePath(fixture).string());
+        const test::Decoded rewritten = test::DecodeFile(path.string());
+        EXPECT_TRUE(rewritten.Opened) << name;
+        EXPECT_EQ(rewritten.Errors, 0) << name;
+        EXPECT_EQ(rewritten.FramesDecoded, original.FramesDecoded) << name;
+        const auto oldGains = AllGains(test::FixturePath(fixture));
+        const auto newGains = AllGains(path);
+        ASSERT_EQ(newGains.size(), oldGains.size()) << name;
+        ASSERT_FALSE(newGains.empty());
+        // The engine's frame walk never reports a stream's last frame (Part 1.2), so the gain
+        // step leaves that one frame as it was.
+        const std::size_t lastFrame = fixture == "mono.mp3" ? 2 : 4;
+        for (std::size_t i = oldGains.size() - lastFrame; i < oldGains.size(); ++i)
+            EXPECT_EQ(newGains[i], oldGains[i]) << name;
+        for (std::size_t i = 0; i + lastFrame < oldGains.size(); ++i)
+            ASSERT_EQ(newGains[i], std::min(oldGains[i] + 2, 255)) << name << " value " << i;
+    }
+    for (const auto& [path, bytes] : before) {
+        const bool layer3File = std::any_of(layer3.begin(), layer3.end(), [&](const auto& f) {
+            return (root / f.second).string() == path;
+        });
+        if (!layer3File) {
+            EXPECT_EQ(test::ReadFile(path), bytes) << path << " must be untouched";
+        }
+    }
+    EXPECT_EQ(Find(result, root / "mpeg2.mp3")->Reason, "nothing to change");
+    EXPECT_EQ(Find(result, root / "notes.mp3")->Reason, "Not a Valid MPEG File.");
+    EXPECT_EQ(Find(result, root / "sub dir")->Reason, "not a file");
+    EXPECT_EQ(fs::status(root / "cbr128.mp3").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(root / "sub dir/vbr \"xing\".mp3").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+TEST(Batch, FileWithoutWritePermissionIsSkippedAndUntouched)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("locked.mp3"));
+    ::chmod(dir.File("locked.mp3").c_str(), 0444);
+    test::ScriptedReport report;
+    const auto result = RunBatch({dir.File("locked.mp3").string()}, PlusTwo(), report);
+    ASSERT_EQ(result.Files.size(), 1u);
+    EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Skipped);
+    EXPECT_EQ(result.Files[0].Reason, "no write permission");
+    EXPECT_EQ(test::ReadFile(dir.File("locked.mp3")),
+              test::ReadFile(test::FixturePath("cbr128.mp3")));
+}
+
+TEST(Batch, RewrittenFileKeepsItsOwnerWhenRootRewritesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can rewrite another user's file";
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    ASSERT_EQ(::chown(dir.File("a.mp3").c_str(), 65534, 65534), 0);
+    ::chmod(dir.File("a.mp3").c_str(), 0664);
+    test::ScriptedReport report;
+    ASSERT_EQ(
+        RunBatch({dir.File("a.mp3").string()}, PlusTwo(), report).Count(BatchOutcome::Rewritten),
+        1);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(dir.File("a.mp3").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST(Batch, FileThatVanishedAfterTheScanIsReportedAsFailed)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("gone.mp3"));
+    const auto files = Scan(dir.Path);
+    fs::remove(dir.File("gone.mp3"));
+    test::ScriptedReport report;
+    const auto result = RunBatch(files, PlusTwo(), report);
+    EXPECT_EQ(Find(result, dir.File("a.mp3"))->Outcome, BatchOutcome::Rewritten);
+    const BatchFile* gone = Find(result, dir.File("gone.mp3"));
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->Outcome, BatchOutcome::Failed);
+    EXPECT_NE(gone->Reason.find("No such file"), std::string::npos) << gone->Reason;
+    EXPECT_TRUE(Leftovers(dir.Path).empty());
+}
+
+TEST(Batch, LinkAndItsTargetAreRewrittenOnceAndTheLinkStaysALink)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    fs::create_symlink(dir.File("a.mp3"), dir.File("b.mp3"));
+    test::ScriptedReport report;
+    const auto result =
+        RunBatch({dir.File("a.mp3").string(), dir.File("b.mp3").string()}, PlusTwo(), report);
+    EXPECT_EQ(result.Count(BatchOutcome::Rewritten), 1);
+    EXPECT_TRUE(fs::is_symlink(dir.File("b.mp3")));
+    const auto oldGains = AllGains(test::FixturePath("cbr128.mp3"));
+    EXPECT_EQ(AllGains(dir.File("a.mp3"))[0], oldGains[0] + 2);
+}
+
+TEST(Batch, SectionLimitsCutAtFrameStartsAndEmptyLimitsSkip)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    BatchOptions options;
+    // 1 s is frame 38; 0.5 s is 19 frames.
+    options.Limits = *BatchLimitsFromTimeTexts("00:00:01:00", "00:00:00:50");
+    EXPECT_EQ(options.Limits.StartFrame, 38);
+    EXPECT_EQ(options.Limits.LengthFrames, 19);
+    test::ScriptedReport report;
+    auto result = RunBatch({dir.File("a.mp3").string()}, options, report);
+    ASSERT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
+    EXPECT_EQ(result.Files[0].Reason, "section");
+    const auto decoded = test::DecodeFile(dir.File("a.mp3").string());
+    EXPECT_EQ(decoded.Errors, 0);
+    // Exactly what an export of the frames 38..57 writes (the same cut at frame starts).
+    {
+        AnalysisFile file;
+        MPEGData data;
+        const std::string source = test::FixturePath("cbr128.mp3").string();
+        ASSERT_EQ(AnalyseFile(file, source, data), ValidMpegFile);
+        GainProfileData profile;
+        ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
+        JobList jobs;
+        ASSERT_TRUE(AddSectionJob(jobs, file, data, {38, 57}, dir.File("export.tmp").string(),
+                                  dir.File("export.mp3").string(), 2, {}, {}));
+        jobs.front().TempFile = dir.File("export.tmp").string();
+        test::ScriptedReport exportReport;
+        ASSERT_EQ(RunJobs(jobs, exportReport).Outcome, RunOutcome::Finished);
+        EXPECT_EQ(test::ReadFile(dir.File("a.mp3")), test::ReadFile(dir.File("export.mp3")));
+        fs::remove(dir.File("export.mp3"));
+    }
+    const auto original = test::ReadFile(test::FixturePath("cbr128.mp3"));
+    // The kept frames are copied as they are: the output is one run of the original's bytes.
+    const auto cut = test::ReadFile(dir.File("a.mp3"));
+    EXPECT_NE(std::search(original.begin(), original.end(), cut.begin(), cut.end()),
+              original.end());
+
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("b.mp3"));
+    for (const auto& [start, length] :
+         {std::pair{"00:00:09:00", "00:00:01:00"}, std::pair{"00:00:00:00", "00:00:00:00"}}) {
+        options.Limits = *BatchLimitsFromTimeTexts(start, length);
+        result = RunBatch({dir.File("b.mp3").string()}, options, report);
+        EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Skipped);
+        EXPECT_EQ(result.Files[0].Reason, "the section limits leave no audio");
+    }
+    EXPECT_EQ(test::ReadFile(dir.File("b.mp3")), original);
+    EXPECT_FALSE(BatchLimitsFromTimeTexts("1x:00:00:00", "00:00:01:00"));
+}
+
+TEST(Batch, PlanWithoutTemporaryFileChangesNothing)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("tagged.mp3"), dir.File("a.mp3"));
+    BatchOptions options = PlusTwo();
+    options.Tags.SetTitle = true;
+    options.Tags.Title = "New";
+    options.Tags.SaveTagV2 = false;
+    JobStacker job;
+    const BatchFile plan = PlanBatchFile(dir.File("a.mp3").string(), options, false, job);
+    EXPECT_EQ(plan.Outcome, BatchOutcome::Rewritten);
+    EXPECT_EQ(plan.Reason, "gain +2, ID3 v2 tag removed, ID3 v1 tag");
+    EXPECT_TRUE(job.TempFile.empty());
+    EXPECT_EQ(job.DestFile, job.SourceFile);
+    EXPECT_EQ(test::ReadFile(dir.File("a.mp3")), test::ReadFile(test::FixturePath("tagged.mp3")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+}
+
+TEST(Batch, CancelLeavesTheFileBeingWrittenAsItWas)
+{
+    test::TempDir dir;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File(name));
+    test::ScriptedReport report;
+    report.CancelAtPoll = 40; // inside the second file's copy
+    const auto result = RunBatch(Scan(dir.Path), PlusTwo(), report);
+    EXPECT_TRUE(result.Cancelled);
+    const auto original = test::ReadFile(test::FixturePath("cbr128.mp3"));
+    int rewritten = 0;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        const auto bytes = test::ReadFile(dir.File(name));
+        if (bytes != original) {
+            ++rewritten;
+            EXPECT_EQ(test::DecodeFile(dir.File(name).string()).Errors, 0);
+        }
+    }
+    EXPECT_EQ(rewritten, result.Count(BatchOutcome::Rewritten));
+    EXPECT_LT(rewritten, 3);
+    EXPECT_TRUE(Leftovers(dir.Path).empty());
+}
+
+TEST(Batch, ReadOnlyFolderFailsAndLeavesTheFile)
+{
+    // A folder on a read-only mount: the temporary file cannot be made. Needs a bind mount
+    // (root with CAP_SYS_ADMIN); without it, a folder without write permission does the same
+    // for a user other than root.
+    test::TempDir dir;
+    fs::create_directory(dir.File("src"));
+    fs::create_directory(dir.File("ro"));
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("src/a.mp3"));
+    fs::path folder = dir.File("ro");
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        mounted =
+            ::mount(dir.File("src").c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+                0;
+        if (!mounted) {
+            ::umount2(folder.c_str(), MNT_DETACH);
+            GTEST_SKIP() << "running as root without permission to make a read-only bind mount";
+        }
+    } else {
+        folder = dir.File("src");
+        ::chmod(folder.c_str(), 0555);
+    }
+    test::ScriptedReport report;
+    const auto result = RunBatch({(folder / "a.mp3").string()}, PlusTwo(), report);
+    const auto bytes = test::ReadFile(folder / "a.mp3");
+    if (mounted)
+        ::umount2(folder.c_str(), MNT_DETACH);
+    else
+        ::chmod(folder.c_str(), 0755);
+    ASSERT_EQ(result.Files.size(), 1u);
+    EXPECT_NE(result.Files[0].Outcome, BatchOutcome::Rewritten);
+    EXPECT_EQ(bytes, test::ReadFile(test::FixturePath("cbr128.mp3")));
+}
+
+} // namespace
+} // namespace mevrada
