@@ -1,7 +1,7 @@
 #pragma once
-// The catalogue CSV (Part 4.6): the header line and one row per valid MPEG file. Mended here:
-// a double quote inside a value is doubled (RFC 4180), and the text is UTF-8 (file names with
-// invalid bytes replaced by U+FFFD, tag texts converted from Windows-1252).
+// The catalogue CSV: the header line and one row per valid MPEG file. A double quote inside a
+// value is doubled (RFC 4180), so spreadsheet programs keep the columns, and the text is UTF-8
+// (file names with invalid bytes replaced by U+FFFD, tag texts converted from Windows-1252).
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 #pragma once
-// Batch Mode (Part 5.2): every file found is rewritten in place with the options of the tag,
+// Batch Mode: every file found is rewritten in place with the options of the tag,
 // volume and section-limit pages. Each file is its own small run: it is analysed just before
 // its job is built, written to a temporary "mp3" file in its own folder, and the temporary
 // file then takes the file's name in one rename (ReplaceFile), so a run killed at any moment
@@ -24,7 +24,7 @@ struct BatchSectionLimits
     std::int32_t LengthFrames = 0;
 };
 
-// Limits from the page's two time texts "HH:MM:SS:XX" (Part 3.1: ParseTimeText, then
+// Limits from the page's two time texts "HH:MM:SS:XX" (ParseTimeText, then
 // HundredthsToFrames). nullopt when a text is not a time.
 std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& start,
                                                            const std::string& length);

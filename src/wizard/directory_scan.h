@@ -1,5 +1,5 @@
 #pragma once
-// The directory scan (Part 5.2): a folder, a file mask and a sub-folder switch become one job per
+// The directory scan: a folder, a file mask and a sub-folder switch become one job per
 // entry found, with only SourceFile set.
 
 #include <string>

@@ -70,7 +70,7 @@ std::string WavFileName(const std::string& sourcePath);
 void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
                   const std::string& wavOutputDir, WavPlacement placement);
 
-// The catalogue's jobs (Part 5.1) for the entries a directory scan appended to `jobs`: a
+// The catalogue's jobs for the entries a directory scan appended to `jobs`: a
 // temporary "csv" file in the folder of catalogFileName with the header line written, every job
 // a row into it, the last one giving it the name catalogFileName. A scan that found nothing
 // gets one job without a source that only gives the header-only file its name (decided here:

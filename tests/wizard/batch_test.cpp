@@ -1,4 +1,4 @@
-// Batch Mode (Part 5.2): a tree rewritten in place, the files it must leave alone, the section
+// Batch Mode: a tree rewritten in place, the files it must leave alone, the section
 // limits, and the ways a file can go wrong between the scan and its job.
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
         const auto newGains = AllGains(path);
         ASSERT_EQ(newGains.size(), oldGains.size()) << name;
         ASSERT_FALSE(newGains.empty());
-        // The engine's frame walk never reports a stream's last frame (Part 1.2), so the gain
+        // The engine's frame walk never reports a stream's last frame, so the gain
         // step leaves that one frame as it was.
         const std::size_t lastFrame = fixture == "mono.mp3" ? 2 : 4;
         for (std::size_t i = oldGains.size() - lastFrame; i < oldGains.size(); ++i)

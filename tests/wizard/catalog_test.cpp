@@ -1,4 +1,4 @@
-// The catalogue CSV (Part 4.6 and the catalogue rule of Part 5.1): exact lines for real and
+// The catalogue CSV: exact lines for real and
 // synthesised files, the whole file read back by an RFC 4180 reader, the file's life.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The directory scan (Part 5.2): order, masks, sub-folders, links, bad folders, pause and cancel.
+// The directory scan: order, masks, sub-folders, links, bad folders, pause and cancel.
 
 #include <gtest/gtest.h>
 
