@@ -234,7 +234,7 @@ TEST_F(SplitWizardViewTest, EnterShowsAndOkLaysTheCoresSplit)
     }
 }
 
-TEST_F(SplitWizardViewTest, AClickIntoTheFieldAppliesWhatWasTyped)
+TEST_F(SplitWizardViewTest, AClickIntoTheFieldAppliesWhatWasTypedAndTabLeavesIt)
 {
     OpenLongFile();
     RunWizard([&](TSplitWizardForm&) {
@@ -246,6 +246,9 @@ TEST_F(SplitWizardViewTest, AClickIntoTheFieldAppliesWhatWasTyped)
         ApplyTotal(State.OpenFile, fields);
         EXPECT_EQ(Shown().Size, fields.Size);
         EXPECT_EQ(Shown().Length, fields.Length);
+        // Tab leaves the field, as in any window.
+        QTest::keyClick(Field("SplitSectionTotal"), Qt::Key_Tab);
+        EXPECT_NE(Wizard()->focusWidget(), Field("SplitSectionTotal"));
     });
 }
 
