@@ -7,6 +7,7 @@
 #include "editor/gui/marker_glyphs.h"
 #include "editor/gui/marker_panel.h"
 #include "editor/gui/section_panel.h"
+#include "editor/gui/split_wizard_form.h"
 #include "editor/gui/waveform_display.h"
 #include "editor/stream_info.h"
 #include "editor/time_text.h"
@@ -336,6 +337,38 @@ void TMevradaForm::SyncEditor()
         ApplyEditorControls(editor.Controls());
 }
 
+void TMevradaForm::SetModalWindows(const ModalWindows& windows)
+{
+    m_windows = windows;
+    TSplitWizardForm* wizard = m_windows.SplitWizardForm;
+    if (wizard == nullptr)
+        return;
+    connect(wizard, &TSplitWizardForm::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
+    connect(wizard, &TSplitWizardForm::HelpRequested, this,
+            [this] { ShowHelp(QStringLiteral("::/Split.html")); });
+    connect(wizard, &TSplitWizardForm::PresetsChanged, this, [this, wizard] {
+        AutoSectionLength1->menuAction()->setEnabled(wizard->Model().LengthPresetsEnabled());
+        AutoSectionSize1->menuAction()->setEnabled(wizard->Model().SizePresetsEnabled());
+    });
+}
+
+void TMevradaForm::OpenSplitWizard()
+{
+    TSplitWizardForm* wizard = m_windows.SplitWizardForm;
+    if (wizard == nullptr || wizard->IsOpen() || !m_state.Editor.FileOpen())
+        return;
+    // The wizard's fields take PopupMenu3 as their menu, where it cannot open itself again.
+    SplitWizard1->setVisible(false);
+    CentreOverMain(wizard);
+    wizard->Open();
+    SplitWizard1->setVisible(true);
+    AutoSectionLength1->menuAction()->setEnabled(true);
+    AutoSectionSize1->menuAction()->setEnabled(true);
+    // The new markers, and the editor's own rule for the preset menus once more.
+    SyncEditor();
+}
+
 void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
 {
     RangePanel1->ApplyControls(controls);
@@ -624,18 +657,41 @@ void TMevradaForm::ConnectHandlers()
         editor.ResetMarkers();
         RefreshToolView();
     });
+    // While the split wizard is open its fields take the presets instead of the section's.
+    const auto wizard = [this]() -> TSplitWizardForm* {
+        TSplitWizardForm* form = m_windows.SplitWizardForm;
+        return form != nullptr && form->IsOpen() ? form : nullptr;
+    };
     for (QMenu* lengths : {AutoSectionLength1, AutoSectionLength2}) {
         const QList<QAction*> items = lengths->actions();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            edit(items[i], &QAction::triggered,
-                 [&editor, i] { editor.ApplyLengthPreset(static_cast<std::size_t>(i)); });
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            connect(items[i], &QAction::triggered, this, [this, &editor, wizard, index] {
+                if (TSplitWizardForm* open = wizard()) {
+                    open->ApplyLengthPreset(index);
+                    return;
+                }
+                Guarded([&] { editor.ApplyLengthPreset(index); });
+                SyncEditor();
+            });
+        }
     }
     for (QMenu* sizes : {AutoSectionSize1, AutoSectionSize2}) {
         const QList<QAction*> items = sizes->actions();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            edit(items[i], &QAction::triggered,
-                 [&editor, i] { editor.ApplySizePreset(static_cast<std::size_t>(i)); });
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            connect(items[i], &QAction::triggered, this, [this, &editor, wizard, index] {
+                if (TSplitWizardForm* open = wizard()) {
+                    open->ApplySizePreset(index);
+                    return;
+                }
+                Guarded([&] { editor.ApplySizePreset(index); });
+                SyncEditor();
+            });
+        }
     }
+    for (QAction* command : {S1, SplitWizard1})
+        on(command, &QAction::triggered, [this] { OpenSplitWizard(); });
 
     // Collapsing the display moves the panels below it up by the height it gave up.
     connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {

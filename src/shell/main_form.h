@@ -74,7 +74,8 @@ public:
     TMevradaForm(const ShellOptions& options, EditorState& state, QWidget* parent = nullptr);
     ~TMevradaForm() override;
 
-    void SetModalWindows(const ModalWindows& windows) { m_windows = windows; }
+    // Takes the modal windows and connects the split wizard to the editor's menus and help.
+    void SetModalWindows(const ModalWindows& windows);
     const ModalWindows& Windows() const { return m_windows; }
 
     // Full analysis of the file at `path` (the file system's bytes); on success it becomes the
@@ -152,6 +153,8 @@ private:
     // every operation on it.
     void SyncEditor();
     void ApplyEditorControls(const EditorControls& controls);
+    // S1 and SplitWizard1: the split wizard over the open file, modal, then the editor's refresh.
+    void OpenSplitWizard();
     void RefreshToolView();
     void RefreshListTool(Tool list);
     void SetTitleFor(const MPEGData* shown);

@@ -2,6 +2,7 @@
 
 #include "base/process_messages.h"
 #include "editor/editor_state.h"
+#include "editor/gui/split_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"
@@ -41,7 +42,7 @@ std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOption
     ModalWindows windows;
     windows.ErrorForm = new TErrorForm(main->Dialogs(), main.get());
     windows.ProgressForm = new TProgressForm(main.get());
-    windows.SplitWizardForm = new TSplitWizardForm(main.get());
+    windows.SplitWizardForm = new TSplitWizardForm(state, main.get());
     windows.SaveWizardForm = new TSaveWizardForm(main.get());
     windows.AboutMeForm = new TAboutMeForm(main->Dialogs(), main.get());
     main->SetModalWindows(windows);

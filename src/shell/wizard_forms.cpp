@@ -8,12 +8,6 @@ constexpr Qt::WindowFlags FixedDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 } // namespace
 
-TSplitWizardForm::TSplitWizardForm(QWidget* parent) : QDialog(parent, FixedDialogFlags)
-{
-    setObjectName(QStringLiteral("SplitWizardForm"));
-    setWindowTitle(tr("Split Wizard..."));
-}
-
 TSaveWizardForm::TSaveWizardForm(QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("SaveWizardForm"));

@@ -3,6 +3,7 @@
 #include "shell/contact.h"
 #include "shell_fixture.h"
 
+#include "editor/gui/split_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/centre_over_main.h"
 #include "shell/error_form.h"

@@ -27,6 +27,10 @@ protected:
                 Guarded(m_apply);
                 return true;
             }
+            // Esc belongs to the window (a dialog's Cancel), Tab to the focus chain.
+            if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
+                key->key() == Qt::Key_Backtab)
+                return false;
             const QString text = key->text();
             // Keys without text (arrows, Home, End) move the cursor; a shortcut with Ctrl passes.
             if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier) != 0)
