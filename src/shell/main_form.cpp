@@ -2,6 +2,8 @@
 // menu, help, the error report and the tool view.
 
 #include "shell/main_form.h"
+
+#include "jobs/preview.h"
 #include "shell/contact.h"
 
 #include "editor/gui/marker_glyphs.h"
@@ -325,6 +327,29 @@ void TMevradaForm::CloseEditorFile()
     m_glyphs->update();
 }
 
+void TMevradaForm::PlayPreview(bool after)
+{
+    const EditorModel& editor = m_state.Editor;
+    const std::int32_t marker = editor.SelectedMarker();
+    if (m_busy || marker < 1 || m_state.OpenFile.FileSize <= 0)
+        return;
+    const std::int32_t frame = editor.Position(marker);
+    // The buttons and menu items stay off while the preview plays; the events that keep the
+    // window painted meanwhile must not start a second one.
+    m_busy = true;
+    RangePanel1->SetPreviewsEnabled(false);
+    Play3SecsBefore1->setEnabled(false);
+    Play3SecsAfter1->setEnabled(false);
+    const PreviewResult result =
+        mevrada::PlayPreview(m_state.File, m_state.OpenFile, frame,
+                             after ? PreviewDirection::After : PreviewDirection::Before);
+    m_busy = false;
+    SyncEditor();
+    if (!result.Error.empty())
+        RangePanel1->ShowPreviewNote(
+            tr("No preview: %1").arg(QString::fromStdString(result.Error)));
+}
+
 void TMevradaForm::SyncEditor()
 {
     EditorModel& editor = m_state.Editor;
@@ -633,6 +658,12 @@ void TMevradaForm::ConnectHandlers()
         });
     };
     connect(RangePanel1, &MarkerPanel::Edited, this, [this] { SyncEditor(); });
+    connect(RangePanel1, &MarkerPanel::PlayBeforeClicked, this,
+            [this] { Guarded([&] { PlayPreview(false); }); });
+    connect(RangePanel1, &MarkerPanel::PlayAfterClicked, this,
+            [this] { Guarded([&] { PlayPreview(true); }); });
+    on(Play3SecsBefore1, &QAction::triggered, [this] { PlayPreview(false); });
+    on(Play3SecsAfter1, &QAction::triggered, [this] { PlayPreview(true); });
     connect(SectionPanel1, &SectionPanel::Edited, this, [this] { SyncEditor(); });
     connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { SyncEditor(); });
     connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {

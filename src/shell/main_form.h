@@ -152,6 +152,8 @@ private:
     // Brings the editor's panels, display, glyphs and commands into line with the model, after
     // every operation on it.
     void SyncEditor();
+    // "Play 3 Secs Before" / "Play 3 Secs After" around the selected marker.
+    void PlayPreview(bool after);
     void ApplyEditorControls(const EditorControls& controls);
     // S1 and SplitWizard1: the split wizard over the open file, modal, then the editor's refresh.
     void OpenSplitWizard();

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <functional>
@@ -426,6 +427,47 @@ TEST_F(EditorViewTest, TheCommandLineFileOpensInTheVisualEditor)
     EXPECT_EQ(form.CurrentTool(), VisualEditorTool);
     EXPECT_EQ(form.windowTitle(), "Mevrada - 'cbr128.mp3'");
     EXPECT_EQ(Total(), "1");
+}
+
+TEST_F(EditorViewTest, PreviewsPlayAroundTheSelectedMarkerAndLeaveNothingBehind)
+{
+    // Previews write their piece of the file into the user's temporary folder; here that is a
+    // folder of the test's own, so what is left behind can be seen.
+    const auto previews = Temp.Path / "previews";
+    std::filesystem::create_directory(previews);
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QByteArray oldDriver = qgetenv("MEVRADA_AUDIO_DRIVER");
+    qputenv("TMPDIR", QByteArray::fromStdString(previews.string()));
+    const struct
+    {
+        const char* driver;
+        const char* button;
+    } cases[] = {
+        {"test", "Range_Before"}, // libout123's driver that needs no sound card
+        {"test", "Range_After"},
+        {"no-such-driver", "Range_After"}, // no device: fails quietly
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.button);
+        qputenv("MEVRADA_AUDIO_DRIVER", c.driver);
+        TMevradaForm& form = Start();
+        form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+        Markers()->setCurrentIndex(2); // the end marker: "before" has audio, "after" none
+        auto* button = Child<QToolButton>(form, c.button);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Enabled again on every path, and the preview file is gone.
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(Child<QAction>(form, "Play3SecsBefore1")->isEnabled());
+        EXPECT_TRUE(std::filesystem::is_empty(previews));
+        EXPECT_TRUE(Dialogs.Messages.isEmpty());
+        Finish();
+    }
+    qputenv("TMPDIR", oldTemp);
+    if (oldDriver.isEmpty())
+        qunsetenv("MEVRADA_AUDIO_DRIVER");
+    else
+        qputenv("MEVRADA_AUDIO_DRIVER", oldDriver);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace mevrada {
 
@@ -130,6 +131,20 @@ void MarkerPanel::ApplyControls(const EditorControls& controls)
     for (QWidget* control : {static_cast<QWidget*>(RangePos), static_cast<QWidget*>(Range_Before),
                              static_cast<QWidget*>(Range_After)})
         control->setEnabled(controls.RangePos);
+}
+
+void MarkerPanel::SetPreviewsEnabled(bool enabled)
+{
+    Range_Before->setEnabled(enabled);
+    Range_After->setEnabled(enabled);
+}
+
+void MarkerPanel::ShowPreviewNote(const QString& text)
+{
+    // A tooltip beside the buttons: the window has no status line, and a missing sound device
+    // is not worth a message box.
+    QToolTip::showText(Range_After->mapToGlobal(QPoint(Range_After->width(), 0)), text, Range_After,
+                       QRect(), 4000);
 }
 
 } // namespace mevrada

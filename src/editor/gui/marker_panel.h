@@ -22,6 +22,10 @@ public:
     // The combo box items and the position text from the model, without change events.
     void Refresh();
     void ApplyControls(const EditorControls& controls);
+    // The two preview buttons, switched off while a preview plays.
+    void SetPreviewsEnabled(bool enabled);
+    // Shows a short note (why a preview did not play) beside the preview buttons for a while.
+    void ShowPreviewNote(const QString& text);
 
 signals:
     // A model operation ran: the owner brings the display and the other controls into line.
