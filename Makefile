@@ -23,7 +23,7 @@ run: build
 # The format check, the core, the command-line tool and their tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (no GUI), then every test of the normal build.
 # Warnings are errors in both builds. CTest's summary of the full run comes last.
-test: build test-sanitize
+test: format-check build test-sanitize
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 test-sanitize: deps

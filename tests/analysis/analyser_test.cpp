@@ -11,7 +11,10 @@ using test::FrameSpec;
 using test::StreamBuilder;
 
 // MPEG 1 Layer III, 44100 Hz, stereo, no CRC.
-FrameSpec Frame128() { return FrameSpec{}; }
+FrameSpec Frame128()
+{
+    return FrameSpec{};
+}
 FrameSpec FrameAt(int bitrateIndex)
 {
     FrameSpec spec;
@@ -214,9 +217,12 @@ TEST_F(AnalyserTest, InvalidHeaderCodesAreSkipped)
         return spec;
     };
     const FrameSpec cases[] = {
-        bad([](FrameSpec& f) { f.VersionCode = 1; }), bad([](FrameSpec& f) { f.LayerCode = 0; }),
-        bad([](FrameSpec& f) { f.BitrateIndex = 0; }), bad([](FrameSpec& f) { f.BitrateIndex = 15; }),
-        bad([](FrameSpec& f) { f.SampleRateIndex = 3; }), bad([](FrameSpec& f) { f.Emphasis = 2; }),
+        bad([](FrameSpec& f) { f.VersionCode = 1; }),
+        bad([](FrameSpec& f) { f.LayerCode = 0; }),
+        bad([](FrameSpec& f) { f.BitrateIndex = 0; }),
+        bad([](FrameSpec& f) { f.BitrateIndex = 15; }),
+        bad([](FrameSpec& f) { f.SampleRateIndex = 3; }),
+        bad([](FrameSpec& f) { f.Emphasis = 2; }),
     };
     for (const auto& spec : cases) {
         StreamBuilder s;
@@ -254,8 +260,8 @@ TEST_F(AnalyserTest, LeadingTagSizeReachingTheEndIsIgnored)
 TEST_F(AnalyserTest, TrailingTagIsReadAndExcludedFromTheAudio)
 {
     StreamBuilder s;
-    s.Frames(Frame128(), 30).Append(
-        test::MakeTagV1("Title", "Artist", "Album", "1999", "Comment", 17));
+    s.Frames(Frame128(), 30)
+        .Append(test::MakeTagV1("Title", "Artist", "Album", "1999", "Comment", 17));
     ASSERT_EQ(Analyse(s), ValidMpegFile);
     EXPECT_EQ(m_data.HasTagV1, 1);
     EXPECT_EQ(m_data.AudioEnd, 30 * 417);
@@ -467,8 +473,8 @@ TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
         std::int64_t origin, boundary;
     };
     const Case cases[] = {
-        {0, 60 * 417},           // the end of the audio
-        {5 * 417, 5 * 417},    // a frame ends exactly at the origin
+        {0, 60 * 417},          // the end of the audio
+        {5 * 417, 5 * 417},     // a frame ends exactly at the origin
         {5 * 417 + 4, 5 * 417}, // byte origin - 4 is the first byte of frame 5
         {5 * 417 + 3, 4 * 417}, // ... and here the last byte of frame 4
         {5 * 417 + 200, 5 * 417},

@@ -74,8 +74,8 @@ TEST(BadInput, PathsThatAreNotReadableFilesAreRejectedWithoutOpening)
     AnalysisFile file;
     MPEGData data;
     // Opening a FIFO for reading would block until a writer came: it must not be opened.
-    for (const auto& path : {dir.File("missing.mp3").string(), dir.Path.string(), fifo,
-                             std::string()}) {
+    for (const auto& path :
+         {dir.File("missing.mp3").string(), dir.Path.string(), fifo, std::string()}) {
         EXPECT_EQ(AnalyseFile(file, path, data), NotValid) << path;
     }
 }

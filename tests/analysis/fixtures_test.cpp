@@ -22,8 +22,9 @@ struct Fixture
     const char* bitrate;
     int version, layer, protection, channelMode;
     int hasTagV1, hasTagV2, xingFrames;
-    std::int32_t framesWalked; // entries of the gain profile: every frame after AudioStart but the last
-    bool gains;                // MPEG 1 Layer III
+    std::int32_t
+        framesWalked; // entries of the gain profile: every frame after AudioStart but the last
+    bool gains;       // MPEG 1 Layer III
 };
 
 // Names the case in test output (and in CTest's list) by its file.
@@ -96,22 +97,21 @@ TEST_P(FixtureTest, AnalysisAndScan)
         // Real music: levels vary, and lame's gains lie well inside 0..255.
         EXPECT_GT(data.AverageGain, 100);
         EXPECT_LT(data.AverageGain, 211);
-        const auto [low, high] = std::minmax_element(
-            profile.GainProfile.begin(), profile.GainProfile.begin() + f.framesWalked);
+        const auto [low, high] = std::minmax_element(profile.GainProfile.begin(),
+                                                     profile.GainProfile.begin() + f.framesWalked);
         EXPECT_LT(*low, *high);
     } else {
         EXPECT_EQ(data.AverageGain, 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoded, FixtureTest, testing::ValuesIn(Fixtures),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (auto& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encoded, FixtureTest, testing::ValuesIn(Fixtures), [](const auto& info) {
+    std::string name = info.param.file;
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
 
 TEST(FixtureTags, TaggedFileCarriesItsId3v1Texts)
 {

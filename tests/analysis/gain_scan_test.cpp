@@ -85,10 +85,10 @@ TEST(GainScan, ProfileFollowsEachFrameAndAverageTruncates)
 {
     StreamBuilder s;
     s.Frame(WithGains({200, 200, 200, 200}))
-        .Frame(WithGains({10, 11, 12, 13}))          // sum 46: entry 5, adds 11
-        .Frame(WithGains({0, 0, 0, 1}))            // sum 1: entry 0, adds 0
-        .Frames(WithGains({40, 40, 40, 41}), 20)   // sum 161: entry 20, adds 40
-        .Frame(WithGains({90, 90, 90, 90}));       // the last frame: no entry
+        .Frame(WithGains({10, 11, 12, 13}))      // sum 46: entry 5, adds 11
+        .Frame(WithGains({0, 0, 0, 1}))          // sum 1: entry 0, adds 0
+        .Frames(WithGains({40, 40, 40, 41}), 20) // sum 161: entry 20, adds 40
+        .Frame(WithGains({90, 90, 90, 90}));     // the last frame: no entry
     const auto scanned = Scan(s);
     ASSERT_EQ(scanned.result, GainScanResult::Completed);
     std::vector<std::uint8_t> expected(23, 20);

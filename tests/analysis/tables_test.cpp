@@ -55,8 +55,9 @@ TEST(HeaderTables, AgreeWithIndependentTablesForEveryValidCode)
                     const int kbps = BitrateKbps(version, layer, index);
                     ASSERT_EQ(kbps, test::BitrateKbps(spec));
                     ASSERT_EQ(SampleRateHz(version, rate), test::SampleRateHz(spec));
-                    ASSERT_EQ(static_cast<int>(FrameLength(version, layer, kbps, rate, spec.Padding)),
-                              test::FrameLength(spec));
+                    ASSERT_EQ(
+                        static_cast<int>(FrameLength(version, layer, kbps, rate, spec.Padding)),
+                        test::FrameLength(spec));
                 }
     EXPECT_EQ(BitrateKbps(3, 1, 0), 0);
     EXPECT_EQ(BitrateKbps(3, 1, 15), 0);
@@ -71,8 +72,10 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
         std::vector<std::uint8_t> gains;
     };
     const Case cases[] = {
-        {0, 1, {150, 152, 154, 156}}, {1, 0, {1, 128, 255, 0}},
-        {3, 1, {100, 101}},           {3, 0, {0xFF, 0x81}},
+        {0, 1, {150, 152, 154, 156}},
+        {1, 0, {1, 128, 255, 0}},
+        {3, 1, {100, 101}},
+        {3, 0, {0xFF, 0x81}},
     };
     for (const auto& c : cases) {
         test::FrameSpec spec;
@@ -120,9 +123,8 @@ TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
 TEST(TimeText, FormatsEightDigitsAndShortForm)
 {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "00000000"},      {6000, "00010000"},        {11907, "00015907"},
-        {359999, "00595999"}, {444000, "01140000"},      {36000000, "100000000"},
-        {89998, "00145998"},
+        {0, "00000000"},      {6000, "00010000"},      {11907, "00015907"}, {359999, "00595999"},
+        {444000, "01140000"}, {36000000, "100000000"}, {89998, "00145998"},
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ(FormatTimeText(v), text) << v;

@@ -145,8 +145,9 @@ TEST(CliSections, JsonListsTheSectionsOfTheMarkers)
                        "\"Length\":\"00:00:01:14\",\"SizeKb\":18}]\n");
     const auto whole = Cli({"sections", "--json", Fixture("cbr128.mp3")});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(whole.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:18\","
-                         "\"SizeKb\":35}]\n");
+    EXPECT_EQ(whole.out,
+              "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:18\","
+              "\"SizeKb\":35}]\n");
 }
 
 TEST(CliSections, TimesDuplicatesAndText)
@@ -165,19 +166,17 @@ TEST(CliSections, TimesDuplicatesAndText)
     for (const char* section :
          {"{\"Section\":1,\"FirstFrame\":0,\"Frames\":1,\"Length\":\"00:00:00:02\",\"SizeKb\":0}",
           "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:57\"",
-          "{\"Section\":3,\"FirstFrame\":100,\"Frames\":1,",
-          "{\"Section\":4,\"FirstFrame\":101,"})
+          "{\"Section\":3,\"FirstFrame\":100,\"Frames\":1,", "{\"Section\":4,\"FirstFrame\":101,"})
         EXPECT_NE(run.out.find(section), std::string::npos) << section << "\n" << run.out;
     const auto text = Cli({"sections", path.string(), "--at", "150"});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out.rfind("Section 1: frames 0..150 (150), 00:00:03:89, ", 0), 0u)
-        << text.out;
+    EXPECT_EQ(text.out.rfind("Section 1: frames 0..150 (150), 00:00:03:89, ", 0), 0u) << text.out;
 }
 
 TEST(CliSections, PresetsApplyToOneSection)
 {
-    const auto length = Cli({"sections", Fixture("cbr128.mp3"), "--length", "00:00:01:00",
-                             "--json"});
+    const auto length =
+        Cli({"sections", Fixture("cbr128.mp3"), "--length", "00:00:01:00", "--json"});
     ASSERT_EQ(length.status, 0) << length.err;
     EXPECT_EQ(length.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":38,", 0), 0u)
         << length.out;
@@ -186,12 +185,10 @@ TEST(CliSections, PresetsApplyToOneSection)
     const auto size = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--size", "5",
                            "--section", "1", "--json"});
     ASSERT_EQ(size.status, 0) << size.err;
-    EXPECT_EQ(size.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":10,", 0), 0u)
-        << size.out;
+    EXPECT_EQ(size.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":10,", 0), 0u) << size.out;
     const auto tiny = Cli({"sections", Fixture("cbr128.mp3"), "--size", "0", "--json"});
     ASSERT_EQ(tiny.status, 0) << tiny.err; // raised to 3 Kbytes: 7 frames, 6 as a length
-    EXPECT_EQ(tiny.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":6,", 0), 0u)
-        << tiny.out;
+    EXPECT_EQ(tiny.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":6,", 0), 0u) << tiny.out;
 }
 
 TEST(CliSections, BadInput)
