@@ -63,8 +63,9 @@ hundredths of a second).
 
         AnalysisFile file;
         MPEGData data;
-        if (!OpenSource(path, file, data, output))
-            return ExitFailed;
+        GainProfileData profile;
+        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
+            return status;
         if (*to > data.FrameCount)
             return UsageError(output.Err, Name(),
                               "position " + args.Value("--to") + " is past the end (frame " +

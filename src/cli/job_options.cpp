@@ -253,18 +253,25 @@ bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data
     return false;
 }
 
-bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
+int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
+               GainProfileData& profile, Output& output)
 {
     if (!AnalyseListFile(path, file, data, output))
-        return false;
-    // As when the editor opens a file: the gain scan gives the frame count that positions run
-    // to and the average gain that automatic normalisation starts from.
-    GainProfileData profile;
-    if (RunGainScan(file, data, profile) != GainScanResult::Completed) {
-        output.Err << path << ": the frames could not be read to the end\n";
-        return false;
+        return ExitFailed;
+    GainScanResult result;
+    {
+        TerminalProgress progress(output, "scanning");
+        result = RunGainScan(file, data, profile, progress);
     }
-    return true;
+    if (result == GainScanResult::Cancelled) {
+        output.Err << path << ": scan cancelled\n";
+        return ExitCancelled;
+    }
+    if (result != GainScanResult::Completed) {
+        output.Err << path << ": the frames could not be read to the end\n";
+        return ExitFailed;
+    }
+    return ExitOk;
 }
 
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_file.h"
+#include "analysis/gain_scan.h"
 #include "analysis/mpeg_data.h"
 #include "cli/command.h"
 #include "jobs/job_list.h"
@@ -31,9 +32,12 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
 // as the editor converts typed times). nullopt when the text is neither.
 std::optional<std::int32_t> ParsePosition(const std::string& text);
 
-// Analyses path as the editor does when it opens a file (analysis, then the gain scan for the
-// frame count and average gain). Writes the reason to err and returns false when it cannot.
-bool OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
+// Analyses path as the editor does when it opens a file: the analysis, then the gain scan, which
+// gives the frame count that positions run to and the average gain that automatic
+// normalisation starts from. The scan shows its progress on a terminal and stops on Ctrl-C.
+// Returns ExitOk, ExitFailed (the reason written to err) or ExitCancelled.
+int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
+               GainProfileData& profile, Output& output);
 
 // Analyses a file given on the command line. false, with "FILE: reason" written, when it is not
 // MPEG audio or cannot be read (the reason is the system's when there is one).

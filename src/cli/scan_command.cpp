@@ -42,23 +42,9 @@ number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
         const std::string& path = args.Operands.front();
         AnalysisFile file;
         MPEGData data;
-        if (!AnalyseListFile(path, file, data, output)) {
-            return ExitFailed;
-        }
         GainProfileData profile;
-        GainScanResult result;
-        {
-            TerminalProgress progress(output, "scanning");
-            result = RunGainScan(file, data, profile, progress);
-        }
-        if (result == GainScanResult::Cancelled) {
-            output.Err << path << ": scan cancelled\n";
-            return ExitCancelled;
-        }
-        if (result != GainScanResult::Completed) {
-            output.Err << path << ": the frames could not be read to the end\n";
-            return ExitFailed;
-        }
+        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
+            return status;
         const auto entries = static_cast<std::size_t>(profile.GainProfileLast + 1);
         if (args.Has("--json")) {
             JsonObject(output.Out)

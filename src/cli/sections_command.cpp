@@ -114,24 +114,10 @@ later (one earlier at the end), as in the editor.
         const std::string& path = args.Operands.front();
         AnalysisFile file;
         MPEGData data;
-        if (!AnalyseListFile(path, file, data, output)) {
-            return ExitFailed;
-        }
         // The editor times the file by its scan: T is the last index of the gain profile.
         GainProfileData profile;
-        GainScanResult result;
-        {
-            TerminalProgress progress(output, "scanning");
-            result = RunGainScan(file, data, profile, progress);
-        }
-        if (result == GainScanResult::Cancelled) {
-            output.Err << path << ": scan cancelled\n";
-            return ExitCancelled;
-        }
-        if (result != GainScanResult::Completed) {
-            output.Err << path << ": the frames could not be read to the end\n";
-            return ExitFailed;
-        }
+        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
+            return status;
 
         EditorModel model;
         model.Open(data);

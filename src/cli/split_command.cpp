@@ -105,8 +105,9 @@ extension: "Part 01 - FILE" by default.
 
         AnalysisFile file;
         MPEGData data;
-        if (!OpenSource(path, file, data, output))
-            return ExitFailed;
+        GainProfileData profile;
+        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
+            return status;
         std::vector<std::int32_t> markers{0, data.FrameCount};
         if (!args.Has("--at")) {
             // The split wizard's arithmetic, on the field the user would have typed into.

@@ -3,18 +3,9 @@
 #include <limits>
 
 #include "analysis/mpeg_tables.h"
+#include "editor/positions.h"
 
 namespace mevrada {
-namespace {
-
-void AppendField(std::string& text, unsigned value)
-{
-    if (value < 10)
-        text += '0';
-    text += std::to_string(value);
-}
-
-} // namespace
 
 std::int32_t FramesToHundredths(std::int64_t frames)
 {
@@ -35,24 +26,14 @@ std::int32_t FramesToHundredths(std::int64_t frames)
 
 std::string FormatTimeText(std::int32_t hundredths)
 {
-    const double v = hundredths;
-    // Hours and minutes are kept in 8-bit fields: hours of 256 and more wrap around.
-    const auto h = static_cast<std::uint8_t>(static_cast<std::int64_t>(v / 360000));
-    const auto m = static_cast<std::uint8_t>(static_cast<std::int64_t>(v / 6000) - 60 * h);
-    const auto s = static_cast<std::uint8_t>(static_cast<std::int64_t>(v / 100) % 60);
-    const auto x = static_cast<std::uint8_t>(hundredths - 100 * static_cast<std::int64_t>(v / 100));
-    std::string text;
-    AppendField(text, h);
-    AppendField(text, m);
-    AppendField(text, s);
-    AppendField(text, x);
-    return text;
+    // The same digits as the 64-bit form: every int32 is exact in both, and so are the
+    // truncated quotients.
+    return FormatTimeText64(hundredths);
 }
 
 std::string ShortTimeText(std::int32_t hundredths)
 {
-    const std::string digits = FormatTimeText(hundredths);
-    return digits.substr(0, 2) + ':' + digits.substr(2, 2) + ':' + digits.substr(4, 2);
+    return ShortTimeText64(hundredths);
 }
 
 std::string FormatThousands(std::int64_t value, std::string_view separator)

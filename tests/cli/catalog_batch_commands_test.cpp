@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli_run.h"
 #include "frame_synth.h"
 
 namespace mevrada {
@@ -13,18 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run
-{
-    int status;
-    std::string out, err;
-};
-
-Run Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Cli;
 
 void Tree(const fs::path& root)
 {

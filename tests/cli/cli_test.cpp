@@ -2,29 +2,15 @@
 
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli_run.h"
 #include "frame_synth.h"
 
 namespace mevrada {
 namespace {
 
-struct Run
-{
-    int status;
-    std::string out, err;
-};
+using test::Cli;
 
-Run Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string Fixture(const char* name)
-{
-    return test::FixturePath(name).string();
-}
+using test::Fixture;
 
 TEST(CliInfo, ShowsStreamRowsTagAndGenre)
 {

@@ -9,7 +9,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
-#include "cli/commands.h"
+#include "cli_run.h"
 #include "editor/split_wizard.h"
 #include "frame_synth.h"
 
@@ -18,23 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run
-{
-    int status;
-    std::string out, err;
-};
+using test::Cli;
 
-Run Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string Fixture(const char* name)
-{
-    return test::FixturePath(name).string();
-}
+using test::Fixture;
 
 TEST(CliSplit, WritesNamedSectionsAndReportsThemAsJson)
 {
