@@ -6,8 +6,6 @@ set(MEVRADA_APP_ID org.mevrada.Mevrada)
 set(MEVRADA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/mevrada)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
-# The manual names the help folder of the installation it comes with.
-cmake_path(APPEND CMAKE_INSTALL_PREFIX ${MEVRADA_HELP_DIR} OUTPUT_VARIABLE MEVRADA_HELP_PATH)
 
 install(TARGETS mevrada-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstring>
 #include <iostream>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 ||
                       std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return PrintAndQuit(argc, argv, argv[1]);
+    // Ties the windows to the installed desktop entry (its name and icon on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.mevrada.Mevrada"));
     mevrada::MevradaApplication app(argc, argv);
     // The application has taken its own options out of argv; a file name stays as its bytes.
     mevrada::ShellOptions options;

@@ -99,7 +99,7 @@ for page in mevrada mevrada-cli; do
     [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
     zcat "$file" | grep -qF "Mevrada $version" || fail "$page.1 does not name version $version"
 done
-grep -qF "$prefix/share/mevrada/help" <(MANWIDTH=1000 man -l "$root/share/man/man1/mevrada.1.gz" 2>/dev/null) ||
+grep -qF "PREFIX/share/mevrada/help" <(MANWIDTH=1000 man -l "$root/share/man/man1/mevrada.1.gz" 2>/dev/null) ||
     fail "mevrada.1 does not name the installed help folder"
 
 # Every command and option that mevrada-cli's own help shows, from the main text and each
