@@ -46,9 +46,8 @@ void WriteMainHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>
            "Commands:\n";
     for (const auto& command : commands)
         out << "  " << command->Synopsis() << '\n';
-    out << "\nRun 'mevrada-cli COMMAND --help' for the options of a command, 'mevrada-cli "
-           "--version'\n"
-           "for the version.\n"
+    out << "\nRun 'mevrada-cli COMMAND --help' for the options of a command.\n"
+           "'mevrada-cli --version' shows the version.\n"
            "Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage\n"
            "error, 3 when the run was cancelled with Ctrl-C.\n";
 }
