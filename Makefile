@@ -3,8 +3,11 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= 2
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test test-sanitize format format-check bench fuzz clean
+.PHONY: all deps configure build run test test-sanitize format format-check bench fuzz clean \
+	install uninstall deb
 
 all: build
 
@@ -19,6 +22,20 @@ build: configure
 
 run: build
 	@scripts/run-gui.sh $(BUILD_DIR)/bin
+
+# Installs the programs, help pages, desktop entry, icons, manual pages and bash completion under
+# PREFIX (inside DESTDIR when given). make uninstall removes what the last make install wrote;
+# its list of files is kept apart from CMake's own manifest, which every install step rewrites.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt > $(BUILD_DIR)/installed_files.txt
+uninstall:
+	cmake -DMANIFEST=$(BUILD_DIR)/installed_files.txt -P cmake/Uninstall.cmake
+
+# The Debian package build/mevrada_VERSION_ARCH.deb (everything under /usr; library dependencies
+# from dpkg-shlibdeps).
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The format check, the core, the command-line tool and their tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (no GUI), then every test of the normal build.

@@ -10,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev       # unit tests
     clang-format                    # the format check of the test command
     fonts-dejavu-core               # a font for the windows, also under the offscreen platform
+    dpkg-dev file                   # make deb: dpkg-shlibdeps, and file to find the programs
+    desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
+    man-db lintian                  # the install checks: manual pages and the Debian package
 )
 
 missing=()

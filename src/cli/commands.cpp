@@ -47,6 +47,7 @@ void WriteMainHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>
     for (const auto& command : commands)
         out << "  " << command->Synopsis() << '\n';
     out << "\nRun 'mevrada-cli COMMAND --help' for the options of a command.\n"
+           "'mevrada-cli --version' shows the version.\n"
            "Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage\n"
            "error, 3 when the run was cancelled with Ctrl-C.\n";
 }
@@ -108,6 +109,10 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     const std::string& name = args.front();
     if (name == "--help" || name == "-h" || name == "help") {
         WriteMainHelp(out, commands);
+        return ExitOk;
+    }
+    if (name == "--version") {
+        out << "mevrada-cli " << MEVRADA_VERSION << '\n';
         return ExitOk;
     }
     const auto command = std::find_if(commands.begin(), commands.end(),

@@ -18,7 +18,8 @@ TAboutMeForm::TAboutMeForm(DialogProvider& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("AboutMeForm"));
     setWindowTitle(tr("About..."));
 
-    auto* version = new QLabel(tr("Mevrada - Version 2.0"), this);
+    auto* version =
+        new QLabel(tr("Mevrada - Version %1").arg(QLatin1String(MEVRADA_VERSION)), this);
     auto* visit = new QLabel(tr("For the latest version of Mevrada, please visit:"), this);
     LblWeb = new ClickableLabel(WebSiteText(), this);
     LblWeb->setObjectName(QStringLiteral("LblWeb"));
@@ -42,7 +43,8 @@ TAboutMeForm::TAboutMeForm(DialogProvider& dialogs, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(CreateWhiteHeader(tr("Mevrada 2.0"), tr("Visual MP3 Editing"), this));
+    layout->addWidget(CreateWhiteHeader(tr("Mevrada %1").arg(QLatin1String(MEVRADA_VERSION)),
+                                        tr("Visual MP3 Editing"), this));
     layout->addLayout(body);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -18,6 +18,18 @@ constexpr auto TopicPrefix = "::/";
 constexpr auto ContentsPage = "Intro.html";
 } // namespace
 
+QString FindHelpFolder(const QString& programFolder)
+{
+    const QDir program(programFolder);
+    const QString beside = program.absoluteFilePath(QStringLiteral("help"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // The path from the installed bin folder to the installed help pages, from the build.
+    const QString installed =
+        QDir::cleanPath(program.absoluteFilePath(QStringLiteral(MEVRADA_HELP_FROM_BINDIR)));
+    return QFileInfo(installed).isDir() ? installed : beside;
+}
+
 HelpWindow::HelpWindow(const QString& folder, DialogProvider& dialogs)
     : QWidget(nullptr, Qt::Window), m_folder(folder), m_dialogs(dialogs),
       m_browser(new QTextBrowser(this))

@@ -10,6 +10,11 @@ namespace mevrada {
 
 class DialogProvider;
 
+// The folder of the help pages for the program in programFolder: "help" beside it when it runs
+// from the build tree, else the installed pages (share/mevrada/help beside the bin folder).
+// When neither exists, the folder "help" beside the program, which the viewer finds empty.
+QString FindHelpFolder(const QString& programFolder);
+
 // The program's help window: the pages of the help folder in a text browser with Back,
 // Forward and Contents buttons. Links to other pages stay in the window; web and mail links go
 // to the desktop.

@@ -57,7 +57,7 @@ QString HelpFolderOf(const ShellOptions& options)
 {
     if (!options.HelpFolder.isEmpty())
         return QDir(options.HelpFolder).absolutePath();
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("help"));
+    return FindHelpFolder(QCoreApplication::applicationDirPath());
 }
 
 // An integer setting, or nothing when it is missing or not a whole number.

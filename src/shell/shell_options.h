@@ -14,7 +14,7 @@ struct ShellOptions
 {
     // INI file of the settings; "" = "Mevrada 2/Mevrada.ini" in the user's configuration folder.
     QString SettingsFile;
-    // Folder of the help pages; "" = the folder "help" beside the program.
+    // Folder of the help pages; "" = the folder "help" beside the program, or the installed one.
     QString HelpFolder;
     // Message boxes, file and folder dialogs, URL opening; nullptr = the real ones.
     DialogProvider* Dialogs = nullptr;

@@ -22,7 +22,8 @@ TSplashScreen::TSplashScreen(int minimumMilliseconds, QWidget* parent)
     setFixedSize(402, 246);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    auto* version = new QLabel(tr("Mevrada - Version 2.0"), this);
+    auto* version =
+        new QLabel(tr("Mevrada - Version %1").arg(QLatin1String(MEVRADA_VERSION)), this);
     version->setObjectName(QStringLiteral("SplashVersion"));
     QFont big = version->font();
     big.setBold(true);

@@ -219,6 +219,7 @@ TEST(CliUsage, HelpAndErrors)
         {{"info", "--help"}, 0, "Usage: mevrada-cli info"},
         {{"scan", "--help"}, 0, "Usage: mevrada-cli scan"},
         {{"sections", "--help"}, 0, "Usage: mevrada-cli sections"},
+        {{"--version"}, 0, "mevrada-cli " MEVRADA_VERSION "\n"},
         {{}, 2, "Usage: mevrada-cli COMMAND"},
         {{"info"}, 2, "no FILE given"},
         {{"scan", "a.mp3", "b.mp3"}, 2, "exactly one FILE"},

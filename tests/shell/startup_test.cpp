@@ -7,6 +7,7 @@
 #include "shell/about_form.h"
 #include "shell/centre_over_main.h"
 #include "shell/error_form.h"
+#include "shell/help_viewer.h"
 #include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "shell/widgets.h"
@@ -304,6 +305,58 @@ TEST_F(StartupTest, HelpCommandsDoNothingWithoutHelpFolder)
     Child<QAction>(form, "Introduction1")->trigger();
     Child<QAction>(form, "ToolGuide1")->trigger();
     EXPECT_EQ(form.Help().Window(), nullptr);
+}
+
+// The help folder of a program in the build tree is "help" beside it; an installed program
+// finds the installed pages from its bin folder; a missing folder leaves the help commands idle.
+TEST(HelpFolderTest, BesideTheProgramFirstThenTheInstalledPages)
+{
+    struct Case
+    {
+        const char* name;
+        bool beside;
+        bool installed;
+        bool findsInstalled; // else the folder beside the program
+    };
+    const Case cases[] = {
+        {"build tree", true, false, false},
+        {"installed", false, true, true},
+        {"both", true, true, false},
+        {"neither", false, false, false},
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+        const std::filesystem::path bin = temp.File("prefix") / "bin";
+        std::filesystem::create_directories(bin);
+        const std::filesystem::path beside = bin / "help";
+        const std::filesystem::path installed = (bin / MEVRADA_HELP_FROM_BINDIR).lexically_normal();
+        if (c.beside)
+            std::filesystem::create_directories(beside);
+        if (c.installed)
+            std::filesystem::create_directories(installed);
+        const std::filesystem::path& wanted = c.findsInstalled ? installed : beside;
+        EXPECT_EQ(FindHelpFolder(QString::fromStdString(bin.string())),
+                  QString::fromStdString(wanted.string()))
+            << c.name;
+    }
+}
+
+TEST_F(StartupTest, AboutBoxAndSplashShowTheVersionOfTheBuild)
+{
+    TMevradaForm& form = Start();
+    const auto labels = [](const QWidget& window) {
+        QStringList texts;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    const QString version = QStringLiteral(MEVRADA_VERSION);
+    ASSERT_FALSE(version.isEmpty());
+    const QStringList about = labels(*form.Windows().AboutMeForm);
+    EXPECT_TRUE(about.contains("Mevrada - Version " + version)) << about.join('|').toStdString();
+    EXPECT_TRUE(about.contains("Mevrada " + version)) << about.join('|').toStdString();
+    const TSplashScreen splash(0);
+    EXPECT_EQ(Child<QLabel>(splash, "SplashVersion")->text(), "Mevrada - Version " + version);
 }
 
 TEST_F(StartupTest, LinksOpenTheWebSiteAndTheSupportAddress)
