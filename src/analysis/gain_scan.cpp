@@ -1,9 +1,11 @@
 #include "analysis/gain_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "analysis/analyser.h"
+#include "analysis/frame_gains.h"
 #include "analysis/mpeg_tables.h"
 #include "base/process_messages.h"
 
@@ -12,6 +14,8 @@ namespace {
 // The shortest frame there is: MPEG 2 Layer III at 8 kbit/s and 24000 Hz,
 // 72 * 8000 / 24000 = 24 bytes.
 constexpr std::int64_t SmallestFrameBytes = 24;
+// Header, CRC and the longest side information: all the gain values of a frame lie in them.
+constexpr std::size_t MaxGainBytes = 6 + 32;
 } // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
@@ -31,8 +35,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
 
     try {
         file.Open(data.FileName);
-        // The analyser overwrites the header fields of this copy with those of every frame it
-        // finds, so CRC presence and channel mode are taken per frame.
+        // CRC presence and channel mode are taken from each frame's own header.
         // The frame count may come from a header in the file: never reserve more entries than
         // the file has room for frames.
         const std::int64_t roomForFrames = data.FileSize / SmallestFrameBytes + 1;
@@ -52,13 +55,16 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 int gainSum = 0;
                 int values = 1;
                 if (readGains) {
-                    values = GainValueCount(frame.ChannelMode);
-                    for (int i = 0; i < values; ++i) {
-                        const GainLocation at =
-                            GainValueLocation(frame.ProtectionBit, frame.ChannelMode, i);
-                        gainSum += GainFromWord(file.ReadWord(start + at.ByteOffset), at.BitInByte);
+                    std::array<std::uint8_t, MaxGainBytes> bytes;
+                    file.Read(start, bytes.data(), 4);
+                    const FrameHeader h = FrameHeader::Decode(bytes.data());
+                    file.Read(start + 4, bytes.data() + 4,
+                              static_cast<std::size_t>(GainBytesNeeded(h) - 4));
+                    const FrameGains gains = ReadFrameGains(h, bytes.data());
+                    values = gains.Count;
+                    gainSum = gains.Sum();
+                    for (int i = 0; i < values; ++i)
                         ProcessMessages();
-                    }
                 }
                 ++profile.GainProfileLast;
                 profile.GainProfile.resize(static_cast<std::size_t>(profile.GainProfileLast) + 1);

@@ -4,6 +4,24 @@
 
 namespace mevrada {
 
+FrameHeader HeaderOf(const MPEGData& data)
+{
+    FrameHeader h;
+    h.Sync = 0xFF;
+    h.VersionCode = data.VersionCode;
+    h.LayerCode = data.LayerCode;
+    h.ProtectionBit = data.ProtectionBit;
+    h.Byte1 = h.Encode()[1];
+    h.SampleRateIndex = data.SampleRateIndex;
+    h.PrivateBit = data.PrivateBit;
+    h.ChannelMode = data.ChannelMode;
+    h.ModeExtension = data.ModeExtension;
+    h.CopyrightBit = data.CopyrightBit;
+    h.OriginalBit = data.OriginalBit;
+    h.Emphasis = data.Emphasis;
+    return h;
+}
+
 void SetTagBody(MPEGData& data, std::span<const std::uint8_t, TagV1BodySize> body)
 {
     auto in = body.begin();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analysis/frame_gains.h"
 #include "frame_synth.h"
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
@@ -14,12 +15,12 @@ namespace {
 JobStacker VbrJob(int version, int layer, int channelMode, int sampleRateIndex)
 {
     JobStacker job;
-    job.VbrVersion = static_cast<std::uint8_t>(version);
-    job.VbrLayer = static_cast<std::uint8_t>(layer);
-    job.VbrChannelMode = static_cast<std::uint8_t>(channelMode);
-    job.VbrSampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
-    job.VbrModeExt = 2;
-    job.VbrOriginal = 1;
+    job.VbrFrame.VersionCode = static_cast<std::uint8_t>(version);
+    job.VbrFrame.LayerCode = static_cast<std::uint8_t>(layer);
+    job.VbrFrame.ChannelMode = static_cast<std::uint8_t>(channelMode);
+    job.VbrFrame.SampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
+    job.VbrFrame.ModeExtension = 2;
+    job.VbrFrame.OriginalBit = 1;
     return job;
 }
 
@@ -36,7 +37,7 @@ TEST(VbrHeaderFrame, ClassicBytesForMpeg1Layer3At44100)
         EXPECT_EQ(std::string(frame.begin() + x, frame.begin() + x + 4), "Xing");
         EXPECT_EQ(frame[x + 7], 0x0F);
         EXPECT_EQ(frame[x + 119], 50);
-        EXPECT_EQ(VbrFramesFieldOffset(VbrJob(3, 1, mode, 0)), static_cast<int>(x + 8));
+        EXPECT_EQ(VbrXingOffset(VbrJob(3, 1, mode, 0)), static_cast<int>(x));
         for (std::size_t i = 4; i < x; ++i)
             EXPECT_EQ(frame[i], 0) << i;
         for (std::size_t i = x + 8; i < x + 119; ++i)
