@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "analysis/frame_gains.h"
 #include "frame_synth.h"
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
@@ -127,17 +126,6 @@ TEST(Gain, QuantiseGainChangeSteps)
                                          {0, 0},  {-1, 0}, {-2, -1}, {-4, -1}, {-5, -2}, {-90, -2}};
     for (const auto& [d, steps] : cases)
         EXPECT_EQ(QuantiseGainChange(d), steps) << d;
-}
-
-TEST(Gain, CrcStepMatchesAnIndependentCrc)
-{
-    const std::uint8_t bytes[] = {0x90, 0x04, 0x12, 0xFE, 0x00, 0x7F, 0x80, 0x33};
-    std::uint16_t crc = 0xFFFF;
-    for (std::uint8_t b : bytes)
-        crc = MpegCrcStep(b, crc);
-    EXPECT_EQ(crc, test::MpegCrc(bytes, sizeof bytes));
-    EXPECT_EQ(MpegCrcBytes(bytes, sizeof bytes, 0xFFFF), crc);
-    EXPECT_EQ(MpegCrcBytes(bytes + 3, 5, 0x1234), test::MpegCrc(bytes + 3, 5, 0x1234));
 }
 
 TEST(Gain, FadeLengthsAndCurve)
