@@ -78,17 +78,8 @@ std::int32_t ClampedFrameCount(std::int64_t frames)
 
 void StoreHeader(const FrameHeader& h, MPEGData& data)
 {
-    data.VersionCode = h.VersionCode;
-    data.LayerCode = h.LayerCode;
-    data.ProtectionBit = h.ProtectionBit;
+    StoreHeaderFields(h, data);
     SetDecimal(data.BitrateText, h.Kbps());
-    data.SampleRateIndex = h.SampleRateIndex;
-    data.PrivateBit = h.PrivateBit;
-    data.ChannelMode = h.ChannelMode;
-    data.ModeExtension = h.ModeExtension;
-    data.CopyrightBit = h.CopyrightBit;
-    data.OriginalBit = h.OriginalBit;
-    data.Emphasis = h.Emphasis;
 }
 
 // The header at pos, read only as far as a frame start is possible there.

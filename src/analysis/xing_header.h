@@ -22,11 +22,15 @@ inline constexpr std::size_t Toc = 16;
 inline constexpr std::size_t Quality = 116;
 inline constexpr std::size_t Size = 120;
 
-inline constexpr std::uint32_t FramesFlag = 1;
-inline constexpr std::uint32_t BytesFlag = 2;
-inline constexpr std::uint32_t TocFlag = 4;
-inline constexpr std::uint32_t QualityFlag = 8;
-inline constexpr std::uint32_t AllFlags = 0x0F;
+// The flag bits that say which fields are present.
+enum Flag : std::uint32_t
+{
+    FramesFlag = 1,
+    BytesFlag = 2,
+    TocFlag = 4,
+    QualityFlag = 8,
+    AllFlags = FramesFlag | BytesFlag | TocFlag | QualityFlag,
+};
 } // namespace xing
 
 struct XingHeader

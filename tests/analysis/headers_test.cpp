@@ -1,5 +1,5 @@
 // Frame headers, Xing headers and frame gains, checked against the synthesiser's independent
-// arithmetic and byte layouts.
+// arithmetic and byte layouts (every valid header code: tables_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -12,39 +12,6 @@
 
 namespace mevrada {
 namespace {
-
-TEST(FrameHeaderFacts, AgreeWithTheSynthesiserForEveryValidCode)
-{
-    for (int version : {0, 2, 3})
-        for (int layer : {1, 2, 3})
-            for (int index = 1; index <= 14; ++index)
-                for (int rate = 0; rate <= 2; ++rate)
-                    for (int mode = 0; mode <= 3; ++mode) {
-                        test::FrameSpec spec;
-                        spec.VersionCode = version;
-                        spec.LayerCode = layer;
-                        spec.BitrateIndex = index;
-                        spec.SampleRateIndex = rate;
-                        spec.ChannelMode = mode;
-                        spec.Padding = (index + mode) % 2;
-                        spec.ProtectionBit = rate % 2;
-                        spec.ModeExtension = mode;
-                        spec.OriginalBit = 1;
-                        spec.Emphasis = index % 2;
-                        const auto bytes = test::HeaderBytes(spec);
-                        const FrameHeader h = FrameHeader::Decode(bytes.data());
-                        SCOPED_TRACE(testing::Message() << version << "/" << layer << "/" << index
-                                                        << "/" << rate << "/" << mode);
-                        ASSERT_TRUE(h.IsValid());
-                        ASSERT_EQ(h.Encode(), bytes);
-                        ASSERT_EQ(h.Kbps(), test::BitrateKbps(spec));
-                        ASSERT_EQ(h.SampleRateHz(), test::SampleRateHz(spec));
-                        ASSERT_EQ(h.Length(), test::FrameLength(spec));
-                        ASSERT_EQ(h.SideInfoOffset(), test::SideInfoOffset(spec));
-                        ASSERT_EQ(h.SideInfoBytes(), test::SideInfoSize(spec));
-                        ASSERT_EQ(h.XingOffset(), test::XingOffset(spec));
-                    }
-}
 
 TEST(FrameHeaderFacts, SamplesAndCrcCoverageByLayer)
 {

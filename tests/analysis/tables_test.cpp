@@ -57,12 +57,27 @@ TEST(HeaderTables, AgreeWithIndependentTablesForEveryValidCode)
                     spec.BitrateIndex = index;
                     spec.SampleRateIndex = rate;
                     spec.Padding = index % 2;
+                    spec.ChannelMode = (index + rate) % 4;
+                    spec.ProtectionBit = rate % 2;
+                    spec.ModeExtension = index % 4;
+                    spec.Emphasis = layer % 2;
                     const int kbps = BitrateKbps(version, layer, index);
                     ASSERT_EQ(kbps, test::BitrateKbps(spec));
                     ASSERT_EQ(SampleRateHz(version, rate), test::SampleRateHz(spec));
                     ASSERT_EQ(
                         static_cast<int>(FrameLength(version, layer, kbps, rate, spec.Padding)),
                         test::FrameLength(spec));
+                    // The decoded header gives the same facts and encodes to the same bytes.
+                    const auto bytes = test::HeaderBytes(spec);
+                    const FrameHeader h = FrameHeader::Decode(bytes.data());
+                    ASSERT_TRUE(h.IsValid());
+                    ASSERT_EQ(h.Encode(), bytes);
+                    ASSERT_EQ(h.Kbps(), kbps);
+                    ASSERT_EQ(h.SampleRateHz(), test::SampleRateHz(spec));
+                    ASSERT_EQ(h.Length(), test::FrameLength(spec));
+                    ASSERT_EQ(h.SideInfoOffset(), test::SideInfoOffset(spec));
+                    ASSERT_EQ(h.SideInfoBytes(), test::SideInfoSize(spec));
+                    ASSERT_EQ(h.XingOffset(), test::XingOffset(spec));
                 }
     EXPECT_EQ(BitrateKbps(3, 1, 0), 0);
     EXPECT_EQ(BitrateKbps(3, 1, 15), 0);
