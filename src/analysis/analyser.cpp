@@ -103,10 +103,9 @@ bool ReadHeaderFrame(AnalysisFile& file, std::int64_t x, MPEGData& data)
 {
     std::array<std::uint8_t, xing::Size> bytes{};
     file.Read(x, bytes.data(), 4);
-    if (!IsXingMarker(std::span(bytes.data(), 4)))
-        return false;
-    if (std::memcmp(bytes.data(), "Info", 4) == 0)
-        return true;
+    const XingMarker marker = MarkerOf(std::span(bytes.data(), 4));
+    if (marker != XingMarker::Xing)
+        return marker == XingMarker::Info;
     file.Read(x + 4, &bytes[xing::Flags], 4);
     const std::uint32_t flags = bytes[xing::Flags + 3];
     const std::size_t need = XingBytesNeeded(flags & (xing::FramesFlag | xing::TocFlag));
@@ -223,10 +222,10 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     // it ends (only its first two bytes are compared).
     if (next >= end - 3 || file.ReadByte(next) != 0xFF)
         return false;
-    const std::uint8_t n1 = file.ReadByte(next + 1);
-    const int version = (n1 >> 3) & 3;
-    const int layer = (n1 >> 1) & 3;
-    if (n1 < 0xE0 || version == 1 || version != h.VersionCode || layer == 0 || layer != h.LayerCode)
+    const std::uint8_t firstTwo[4] = {0xFF, file.ReadByte(next + 1), 0, 0};
+    const FrameHeader n = FrameHeader::Decode(firstTwo);
+    if (n.Byte1 < 0xE0 || n.VersionCode == 1 || n.VersionCode != h.VersionCode ||
+        n.LayerCode == 0 || n.LayerCode != h.LayerCode)
         return false;
     if (!r.Forward) {
         found.Result = next;

@@ -67,6 +67,8 @@ inline int GainBytesNeeded(const FrameHeader& h)
 {
     return h.SideInfoOffset() + h.Layer3SideInfoBytes();
 }
+// The most GainBytesNeeded gives: a CRC and two-channel MPEG 1 side information.
+inline constexpr int MaxGainBytes = 6 + 32;
 
 // The gains of the frame whose header is `h` and whose first GainBytesNeeded(h) bytes `frame`
 // points to. The frame is taken as MPEG 1 Layer III, whatever its header says.

@@ -14,8 +14,6 @@ namespace {
 // The shortest frame there is: MPEG 2 Layer III at 8 kbit/s and 24000 Hz,
 // 72 * 8000 / 24000 = 24 bytes.
 constexpr std::int64_t SmallestFrameBytes = 24;
-// Header, CRC and the longest side information: all the gain values of a frame lie in them.
-constexpr std::size_t MaxGainBytes = 6 + 32;
 } // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,

@@ -23,10 +23,15 @@ void PutBigEndian32(std::uint8_t* at, std::uint32_t v)
 
 } // namespace
 
-bool IsXingMarker(std::span<const std::uint8_t> bytes)
+XingMarker MarkerOf(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 4 &&
-           (std::memcmp(bytes.data(), "Xing", 4) == 0 || std::memcmp(bytes.data(), "Info", 4) == 0);
+    if (bytes.size() < 4)
+        return XingMarker::None;
+    if (std::memcmp(bytes.data(), "Xing", 4) == 0)
+        return XingMarker::Xing;
+    if (std::memcmp(bytes.data(), "Info", 4) == 0)
+        return XingMarker::Info;
+    return XingMarker::None;
 }
 
 std::size_t XingBytesNeeded(std::uint32_t flags)
@@ -44,10 +49,11 @@ std::size_t XingBytesNeeded(std::uint32_t flags)
 
 std::optional<XingHeader> ParseXingHeader(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < xing::Frames || !IsXingMarker(bytes))
+    const XingMarker marker = MarkerOf(bytes);
+    if (bytes.size() < xing::Frames || marker == XingMarker::None)
         return std::nullopt;
     XingHeader header;
-    header.Info = std::memcmp(bytes.data(), "Info", 4) == 0;
+    header.Info = marker == XingMarker::Info;
     header.Flags = GetBigEndian32(&bytes[xing::Flags]);
     for (const std::uint32_t flag :
          {xing::FramesFlag, xing::BytesFlag, xing::TocFlag, xing::QualityFlag})

@@ -43,8 +43,14 @@ struct XingHeader
     std::uint32_t Quality = 0;
 };
 
-// True when the four bytes name a header frame ("Xing" or "Info").
-bool IsXingMarker(std::span<const std::uint8_t> bytes);
+// Which marker the first four bytes hold.
+enum class XingMarker
+{
+    None,
+    Xing, // a variable-bitrate stream
+    Info, // a constant-bitrate stream
+};
+XingMarker MarkerOf(std::span<const std::uint8_t> bytes);
 
 // How many bytes from the marker on the fields that `flags` announce reach (at least the marker
 // and the flags).
