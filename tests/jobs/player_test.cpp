@@ -451,7 +451,7 @@ TEST(Player, StopEndsTheDecodingAndCloseCompletesTheFile)
 TEST(Player, AnExceptionOnTheDecodingThreadIsReportedAsThePlayError)
 {
     test::TempDir dir;
-    const fs::path source = MakeLongSource(dir, "long.mp3");
+    const fs::path source = MakeLongSource(dir, "long.mp3", 4);
     const fs::path wav = dir.File("failed.wav");
     Player player;
     // No decoding block of that size can be made: the thread's allocation throws.
