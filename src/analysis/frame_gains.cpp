@@ -2,19 +2,6 @@
 
 namespace mevrada {
 
-FrameGains ReadFrameGains(const FrameHeader& h, const std::uint8_t* frame)
-{
-    FrameGains gains;
-    gains.Count = GainValueCount(h);
-    for (int i = 0; i < gains.Count; ++i) {
-        const GainLocation at = GainValueLocation(h, i);
-        const std::uint8_t* word = frame + at.ByteOffset;
-        gains.Values[static_cast<std::size_t>(i)] =
-            GainFromWord(static_cast<std::uint16_t>(word[0] << 8 | word[1]), at.BitInByte);
-    }
-    return gains;
-}
-
 void WriteFrameGains(const FrameHeader& h, std::uint8_t* frame, const FrameGains& gains)
 {
     for (int i = 0; i < gains.Count; ++i) {

@@ -72,7 +72,18 @@ inline constexpr int MaxGainBytes = 6 + 32;
 
 // The gains of the frame whose header is `h` and whose first GainBytesNeeded(h) bytes `frame`
 // points to. The frame is taken as MPEG 1 Layer III, whatever its header says.
-FrameGains ReadFrameGains(const FrameHeader& h, const std::uint8_t* frame);
+inline FrameGains ReadFrameGains(const FrameHeader& h, const std::uint8_t* frame)
+{
+    FrameGains gains;
+    gains.Count = GainValueCount(h);
+    for (int i = 0; i < gains.Count; ++i) {
+        const GainLocation at = GainValueLocation(h, i);
+        const std::uint8_t* word = frame + at.ByteOffset;
+        gains.Values[static_cast<std::size_t>(i)] =
+            GainFromWord(static_cast<std::uint16_t>(word[0] << 8 | word[1]), at.BitInByte);
+    }
+    return gains;
+}
 
 // Writes the gains into the frame and, when it carries a CRC, refreshes it.
 void WriteFrameGains(const FrameHeader& h, std::uint8_t* frame, const FrameGains& gains);

@@ -3,17 +3,7 @@
 #include "analysis/mpeg_tables.h"
 
 namespace mevrada {
-namespace {
-
-// Bitrates and whole frame lengths of every code combination, worked out once from the tables:
-// a frame walk looks them up for every frame.
-struct FrameGeometry
-{
-    std::uint16_t Kbps[4][4][16];        // [version][layer][bitrate index]
-    std::uint16_t Bytes[4][4][16][4][2]; // [version][layer][bitrate index][rate index][padding]
-};
-
-const FrameGeometry Geometry = [] {
+const FrameGeometry FrameGeometryTable = [] {
     FrameGeometry g{};
     for (int version = 0; version < 4; ++version)
         for (int layer = 0; layer < 4; ++layer)
@@ -31,28 +21,6 @@ const FrameGeometry Geometry = [] {
     return g;
 }();
 
-} // namespace
-
-FrameHeader FrameHeader::Decode(const std::uint8_t* b)
-{
-    FrameHeader h;
-    h.Sync = b[0];
-    h.Byte1 = b[1];
-    h.VersionCode = (b[1] >> 3) & 3;
-    h.LayerCode = (b[1] >> 1) & 3;
-    h.ProtectionBit = b[1] & 1;
-    h.BitrateIndex = b[2] >> 4;
-    h.SampleRateIndex = (b[2] >> 2) & 3;
-    h.Padding = (b[2] >> 1) & 1;
-    h.PrivateBit = b[2] & 1;
-    h.ChannelMode = b[3] >> 6;
-    h.ModeExtension = (b[3] >> 4) & 3;
-    h.CopyrightBit = (b[3] >> 3) & 1;
-    h.OriginalBit = (b[3] >> 2) & 1;
-    h.Emphasis = b[3] & 3;
-    return h;
-}
-
 std::array<std::uint8_t, 4> FrameHeader::Encode() const
 {
     return {
@@ -67,20 +35,9 @@ std::array<std::uint8_t, 4> FrameHeader::Encode() const
     };
 }
 
-int FrameHeader::Kbps() const
-{
-    return Geometry.Kbps[VersionCode & 3][LayerCode & 3][BitrateIndex & 15];
-}
-
 int FrameHeader::SampleRateHz() const
 {
     return mevrada::SampleRateHz(VersionCode, SampleRateIndex);
-}
-
-std::int64_t FrameHeader::Length() const
-{
-    return Geometry
-        .Bytes[VersionCode & 3][LayerCode & 3][BitrateIndex & 15][SampleRateIndex & 3][Padding & 1];
 }
 
 int FrameHeader::SamplesPerFrame() const

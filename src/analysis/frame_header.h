@@ -71,4 +71,44 @@ struct FrameHeader
     int CrcCoveredBytes() const { return 2 + SideInfoBytes(); }
 };
 
+// Bitrates and whole frame lengths of every code combination, worked out once from the tables:
+// a frame walk looks them up for every frame, so the lookups below are inline.
+struct FrameGeometry
+{
+    std::uint16_t Kbps[4][4][16];        // [version][layer][bitrate index]
+    std::uint16_t Bytes[4][4][16][4][2]; // [version][layer][bitrate index][rate index][padding]
+};
+extern const FrameGeometry FrameGeometryTable;
+
+inline FrameHeader FrameHeader::Decode(const std::uint8_t* b)
+{
+    FrameHeader h;
+    h.Sync = b[0];
+    h.Byte1 = b[1];
+    h.VersionCode = (b[1] >> 3) & 3;
+    h.LayerCode = (b[1] >> 1) & 3;
+    h.ProtectionBit = b[1] & 1;
+    h.BitrateIndex = b[2] >> 4;
+    h.SampleRateIndex = (b[2] >> 2) & 3;
+    h.Padding = (b[2] >> 1) & 1;
+    h.PrivateBit = b[2] & 1;
+    h.ChannelMode = b[3] >> 6;
+    h.ModeExtension = (b[3] >> 4) & 3;
+    h.CopyrightBit = (b[3] >> 3) & 1;
+    h.OriginalBit = (b[3] >> 2) & 1;
+    h.Emphasis = b[3] & 3;
+    return h;
+}
+
+inline int FrameHeader::Kbps() const
+{
+    return FrameGeometryTable.Kbps[VersionCode & 3][LayerCode & 3][BitrateIndex & 15];
+}
+
+inline std::int64_t FrameHeader::Length() const
+{
+    return FrameGeometryTable
+        .Bytes[VersionCode & 3][LayerCode & 3][BitrateIndex & 15][SampleRateIndex & 3][Padding & 1];
+}
+
 } // namespace mevrada

@@ -53,11 +53,16 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 int gainSum = 0;
                 int values = 1;
                 if (readGains) {
+                    // One read for header and side information; a frame cut off before its
+                    // gains fails the read, as every read past the end does.
                     std::array<std::uint8_t, MaxGainBytes> bytes;
-                    file.Read(start, bytes.data(), 4);
+                    const auto room = static_cast<std::size_t>(
+                        std::min<std::int64_t>(MaxGainBytes, file.Size() - start));
+                    file.Read(start, bytes.data(), room);
                     const FrameHeader h = FrameHeader::Decode(bytes.data());
-                    file.Read(start + 4, bytes.data() + 4,
-                              static_cast<std::size_t>(GainBytesNeeded(h) - 4));
+                    if (static_cast<std::size_t>(GainBytesNeeded(h)) > room)
+                        file.Read(start, bytes.data(),
+                                  static_cast<std::size_t>(GainBytesNeeded(h)));
                     const FrameGains gains = ReadFrameGains(h, bytes.data());
                     values = gains.Count;
                     gainSum = gains.Sum();
