@@ -6,9 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <span>
 
+#include "analysis/frame_header.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
+#include "analysis/xing_header.h"
 #include "base/file_names.h"
 #include "base/process_messages.h"
 
@@ -64,13 +68,6 @@ int DecimalValue(const std::string& text)
     return value;
 }
 
-std::uint32_t ReadBigEndian32(AnalysisFile& file, std::int64_t pos)
-{
-    std::uint8_t b[4];
-    file.Read(pos, b, 4);
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
-
 // A frame count computed in 64 bits, kept in the record's 32-bit field: a count that does not
 // fit is held at the largest value instead of wrapping to a negative one.
 std::int32_t ClampedFrameCount(std::int64_t frames)
@@ -79,107 +76,10 @@ std::int32_t ClampedFrameCount(std::int64_t frames)
         std::clamp<std::int64_t>(frames, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Frame header, 32 bits:  AAAAAAAA AAABBCCD EEEEFFGH IIJJKLMM
-//   A sync, B version, C layer, D protection, E bitrate index, F sample-rate index,
-//   G padding, H private, I channel mode, J mode extension, K copyright, L original, M emphasis
-struct FrameHeader
-{
-    std::uint8_t Sync = 0;          // byte 0: all eight bits of A (0xFF)
-    std::uint8_t Byte1 = 0;         // byte 1 whole: the last three bits of A make it at least 0xE0
-    std::uint8_t VersionCode = 0;   // B: 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5, 1 reserved
-    std::uint8_t LayerCode = 0;     // C: 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
-    std::uint8_t ProtectionBit = 0; // D: 0 = a CRC follows the header
-    std::uint8_t BitrateIndex = 0;  // E: 1..14; 0 (free format) and 15 are not used
-    std::uint8_t SampleRateIndex = 0; // F: 0..2; 3 is reserved
-    std::uint8_t Padding = 0;         // G: one byte more
-    std::uint8_t PrivateBit = 0;      // H
-    std::uint8_t ChannelMode = 0;     // I: 3 = single channel
-    std::uint8_t ModeExtension = 0;   // J
-    std::uint8_t CopyrightBit = 0;    // K
-    std::uint8_t OriginalBit = 0;     // L
-    std::uint8_t Emphasis = 0;        // M: 2 is reserved
-
-    // The one validity check: the sync bits are set and no field holds a reserved or unusable
-    // code.
-    bool IsValid() const
-    {
-        return Sync == 0xFF && Byte1 >= 0xE0 && VersionCode != 1 && LayerCode != 0 &&
-               BitrateIndex != 0 && BitrateIndex != 15 && SampleRateIndex != 3 && Emphasis != 2;
-    }
-    // Bitrate in kbit/s and Trunc(L), the frame length in whole bytes (valid headers only).
-    int Kbps() const;
-    std::int64_t Bytes() const;
-};
-
-// Bitrates and whole frame lengths of every code combination, worked out once from the tables:
-// the walk looks them up for every frame.
-struct FrameGeometry
-{
-    std::uint16_t Kbps[4][4][16];        // [version][layer][bitrate index]
-    std::uint16_t Bytes[4][4][16][4][2]; // [version][layer][bitrate index][rate index][padding]
-};
-
-const FrameGeometry Geometry = [] {
-    FrameGeometry g{};
-    for (int version = 0; version < 4; ++version)
-        for (int layer = 0; layer < 4; ++layer)
-            for (int bitrate = 1; bitrate < 15; ++bitrate) {
-                if (version == 1 || layer == 0)
-                    continue;
-                const int kbps = BitrateKbps(version, layer, bitrate);
-                g.Kbps[version][layer][bitrate] = static_cast<std::uint16_t>(kbps);
-                for (int rate = 0; rate < 3; ++rate)
-                    for (int padding = 0; padding < 2; ++padding)
-                        g.Bytes[version][layer][bitrate][rate][padding] =
-                            static_cast<std::uint16_t>(
-                                FrameLength(version, layer, kbps, rate, padding));
-            }
-    return g;
-}();
-
-int FrameHeader::Kbps() const
-{
-    return Geometry.Kbps[VersionCode][LayerCode][BitrateIndex];
-}
-
-std::int64_t FrameHeader::Bytes() const
-{
-    return Geometry.Bytes[VersionCode][LayerCode][BitrateIndex][SampleRateIndex][Padding];
-}
-
-FrameHeader DecodeHeader(const std::uint8_t b[4])
-{
-    FrameHeader h;
-    h.Sync = b[0];
-    h.Byte1 = b[1];
-    h.VersionCode = (b[1] >> 3) & 3;
-    h.LayerCode = (b[1] >> 1) & 3;
-    h.ProtectionBit = b[1] & 1;
-    h.BitrateIndex = b[2] >> 4;
-    h.SampleRateIndex = (b[2] >> 2) & 3;
-    h.Padding = (b[2] >> 1) & 1;
-    h.PrivateBit = b[2] & 1;
-    h.ChannelMode = b[3] >> 6;
-    h.ModeExtension = (b[3] >> 4) & 3;
-    h.CopyrightBit = (b[3] >> 3) & 1;
-    h.OriginalBit = (b[3] >> 2) & 1;
-    h.Emphasis = b[3] & 3;
-    return h;
-}
-
 void StoreHeader(const FrameHeader& h, MPEGData& data)
 {
-    data.VersionCode = h.VersionCode;
-    data.LayerCode = h.LayerCode;
-    data.ProtectionBit = h.ProtectionBit;
+    StoreHeaderFields(h, data);
     SetDecimal(data.BitrateText, h.Kbps());
-    data.SampleRateIndex = h.SampleRateIndex;
-    data.PrivateBit = h.PrivateBit;
-    data.ChannelMode = h.ChannelMode;
-    data.ModeExtension = h.ModeExtension;
-    data.CopyrightBit = h.CopyrightBit;
-    data.OriginalBit = h.OriginalBit;
-    data.Emphasis = h.Emphasis;
 }
 
 // The header at pos, read only as far as a frame start is possible there.
@@ -190,64 +90,44 @@ FrameHeader HeaderAt(AnalysisFile& file, std::int64_t pos)
     if (b[0] != 0xFF)
         return {};
     file.Read(pos, b, 4);
-    return DecodeHeader(b);
+    return FrameHeader::Decode(b);
 }
 
 // The header frame an encoder writes first: a frame laid out like audio whose side
 // information is zero and followed by a tag, "Xing" for a variable bitrate stream and "Info"
-// for a constant one. It decodes as silence and is not audio.
-enum class HeaderFrameTag
+// for a constant one. It decodes as silence and is not audio. Returns false when the frame at
+// `frame` carries no such tag. Only the frame count and the seek table of a "Xing" header are
+// taken; nothing but the tag is read from an "Info" frame: its counts go stale when a file is
+// cut, and the stream it opens stays constant-bitrate.
+bool ReadHeaderFrame(AnalysisFile& file, std::int64_t x, MPEGData& data)
 {
-    None,
-    Xing,
-    Info,
-};
-
-// Offset of the tag from the frame start: behind the 4-byte header and the Layer III side
-// information (32, 17 or 9 bytes). A CRC is not allowed for.
-int HeaderFrameTagOffset(int versionCode, int channelMode)
-{
-    const bool mono = channelMode == 3;
-    if (versionCode == 3)
-        return mono ? 21 : 36;
-    return mono ? 13 : 21;
-}
-
-HeaderFrameTag ReadHeaderFrameTag(AnalysisFile& file, std::int64_t x)
-{
-    std::uint8_t id[4];
-    file.Read(x, id, 4);
-    if (std::memcmp(id, "Xing", 4) == 0)
-        return HeaderFrameTag::Xing;
-    if (std::memcmp(id, "Info", 4) == 0)
-        return HeaderFrameTag::Info;
-    return HeaderFrameTag::None;
-}
-
-// Xing header at x:  "Xing", flags (32 bits, big-endian), then, each present only with its
-// flag, the frame count (flag 1, 32 bits), the byte count (flag 2), a 100-byte seek table
-// (flag 4) and a quality value (flag 8). The frame count and the seek table are read at the
-// places they have when every flag before them is set, as encoders write them.
-void ReadXingHeader(AnalysisFile& file, std::int64_t x, MPEGData& data)
-{
+    std::array<std::uint8_t, xing::Size> bytes{};
+    file.Read(x, bytes.data(), 4);
+    const XingMarker marker = MarkerOf(std::span(bytes.data(), 4));
+    if (marker != XingMarker::Xing)
+        return marker == XingMarker::Info;
+    file.Read(x + 4, &bytes[xing::Flags], 4);
+    const std::uint32_t flags = bytes[xing::Flags + 3];
+    const std::size_t need = XingBytesNeeded(flags & (xing::FramesFlag | xing::TocFlag));
+    if (need > xing::Frames)
+        file.Read(x + 8, &bytes[xing::Frames], need - xing::Frames);
+    const std::optional<XingHeader> header = ParseXingHeader(std::span(bytes.data(), need));
     data.BitrateText = "VBR";
-    const std::uint8_t flags = file.ReadByte(x + 7);
-    if (flags & 4)
-        data.XingTocValid = 1;
-    if (flags & 1) {
+    if (header->Flags & xing::FramesFlag) {
         // A count above 2^31 - 1 reads as negative and is not used.
-        const auto frames = static_cast<std::int32_t>(ReadBigEndian32(file, x + 8));
+        const auto frames = static_cast<std::int32_t>(header->Frames);
         if (frames > 0)
             data.FrameCount = frames;
         data.XingFramesValid = frames > 0 ? 1 : 0;
     }
-    if (data.XingTocValid) {
-        file.Read(x + 16, data.XingToc.data(), 100);
+    if (header->Flags & xing::TocFlag) {
+        data.XingToc = header->Toc;
         // A table whose second half holds a zero is unusable.
-        for (int i = 50; i < 100; ++i)
-            if (data.XingToc[i] == 0)
-                data.XingTocValid = 0;
+        data.XingTocValid =
+            std::find(data.XingToc.begin() + 50, data.XingToc.end(), 0) == data.XingToc.end() ? 1
+                                                                                              : 0;
     }
+    return true;
 }
 
 // One call of the analyser, as its arguments describe it.
@@ -321,23 +201,15 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     if (!r.Forward && (h.VersionCode != r.MatchVersion || h.LayerCode != r.MatchLayer))
         return false;
     StoreHeader(h, data);
-    const std::int64_t frameBytes = h.Bytes();
+    const std::int64_t frameBytes = h.Length();
     found.FramePos = p;
     found.FrameBytes = frameBytes;
     found.FrameKbps = h.Kbps();
 
-    if (r.FullAnalysis()) {
-        const std::int64_t x = p + HeaderFrameTagOffset(h.VersionCode, h.ChannelMode);
-        const HeaderFrameTag tag = ReadHeaderFrameTag(file, x);
-        if (tag != HeaderFrameTag::None) {
-            // Nothing but the tag is read from an "Info" frame: its counts go stale when a
-            // file is cut, and the stream it opens stays constant-bitrate.
-            if (tag == HeaderFrameTag::Xing)
-                ReadXingHeader(file, x, data);
-            data.AudioStart = p + frameBytes;
-            found.Result = ValidMpegFile;
-            return true;
-        }
+    if (r.FullAnalysis() && ReadHeaderFrame(file, p + h.XingOffset(), data)) {
+        data.AudioStart = p + frameBytes;
+        found.Result = ValidMpegFile;
+        return true;
     }
 
     const std::int64_t next = p + frameBytes;
@@ -350,10 +222,10 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     // it ends (only its first two bytes are compared).
     if (next >= end - 3 || file.ReadByte(next) != 0xFF)
         return false;
-    const std::uint8_t n1 = file.ReadByte(next + 1);
-    const int version = (n1 >> 3) & 3;
-    const int layer = (n1 >> 1) & 3;
-    if (n1 < 0xE0 || version == 1 || version != h.VersionCode || layer == 0 || layer != h.LayerCode)
+    const std::uint8_t firstTwo[4] = {0xFF, file.ReadByte(next + 1), 0, 0};
+    const FrameHeader n = FrameHeader::Decode(firstTwo);
+    if (n.Byte1 < 0xE0 || n.VersionCode == 1 || n.VersionCode != h.VersionCode ||
+        n.LayerCode == 0 || n.LayerCode != h.LayerCode)
         return false;
     if (!r.Forward) {
         found.Result = next;

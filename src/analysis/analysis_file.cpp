@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/large_files.h"
+
 namespace mevrada {
 namespace {
 constexpr std::int64_t WindowSize = 128 * 1024;

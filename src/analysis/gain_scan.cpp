@@ -1,9 +1,11 @@
 #include "analysis/gain_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "analysis/analyser.h"
+#include "analysis/frame_gains.h"
 #include "analysis/mpeg_tables.h"
 #include "base/process_messages.h"
 
@@ -31,8 +33,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
 
     try {
         file.Open(data.FileName);
-        // The analyser overwrites the header fields of this copy with those of every frame it
-        // finds, so CRC presence and channel mode are taken per frame.
+        // CRC presence and channel mode are taken from each frame's own header.
         // The frame count may come from a header in the file: never reserve more entries than
         // the file has room for frames.
         const std::int64_t roomForFrames = data.FileSize / SmallestFrameBytes + 1;
@@ -52,13 +53,21 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 int gainSum = 0;
                 int values = 1;
                 if (readGains) {
-                    values = GainValueCount(frame.ChannelMode);
-                    for (int i = 0; i < values; ++i) {
-                        const GainLocation at =
-                            GainValueLocation(frame.ProtectionBit, frame.ChannelMode, i);
-                        gainSum += GainFromWord(file.ReadWord(start + at.ByteOffset), at.BitInByte);
+                    // One read for header and side information; a frame cut off before its
+                    // gains fails the read, as every read past the end does.
+                    std::array<std::uint8_t, MaxGainBytes> bytes;
+                    const auto room = static_cast<std::size_t>(
+                        std::min<std::int64_t>(MaxGainBytes, file.Size() - start));
+                    file.Read(start, bytes.data(), room);
+                    const FrameHeader h = FrameHeader::Decode(bytes.data());
+                    if (static_cast<std::size_t>(GainBytesNeeded(h)) > room)
+                        file.Read(start, bytes.data(),
+                                  static_cast<std::size_t>(GainBytesNeeded(h)));
+                    const FrameGains gains = ReadFrameGains(h, bytes.data());
+                    values = gains.Count;
+                    gainSum = gains.Sum();
+                    for (int i = 0; i < values; ++i)
                         ProcessMessages();
-                    }
                 }
                 ++profile.GainProfileLast;
                 profile.GainProfile.resize(static_cast<std::size_t>(profile.GainProfileLast) + 1);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "analysis/frame_header.h"
 #include "analysis/id3.h"
 
 namespace mevrada {
@@ -43,6 +44,11 @@ struct MPEGData
     std::array<std::uint8_t, TagTextWidth> TagComment{};
     std::uint8_t TagGenre = 0;
 };
+
+// The header fields the record keeps, as a header (Sync and Byte1 set; the bitrate index and
+// the padding bit are not kept and stay 0), and back (the record's bitrate text is not set).
+FrameHeader HeaderOf(const MPEGData& data);
+void StoreHeaderFields(const FrameHeader& h, MPEGData& data);
 
 // Copies the 125 bytes after "TAG" into the six tag fields, and back.
 void SetTagBody(MPEGData& data, std::span<const std::uint8_t, TagV1BodySize> body);

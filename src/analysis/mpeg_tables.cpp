@@ -56,9 +56,16 @@ int FrameCoefficient(int versionCode, int layerCode)
 double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRateIndex,
                    int paddingBit)
 {
+    const int rate = SampleRateHz(versionCode, sampleRateIndex);
+    if (layerCode == 3) {
+        // Layer I counts in slots of 4 bytes: 12 * bit/s / Hz whole slots, and padding adds a
+        // slot (ISO/IEC 11172-3, 2.4.3.1).
+        const std::int32_t slots = 12 * bitrateKbps * 1000 / rate + paddingBit;
+        return static_cast<double>(slots) * 4;
+    }
     // The product stays within 32 bits: at most 144 * 384 * 1000 = 55296000.
     const std::int32_t product = FrameCoefficient(versionCode, layerCode) * bitrateKbps * 1000;
-    return static_cast<double>(product) / SampleRateHz(versionCode, sampleRateIndex) + paddingBit;
+    return static_cast<double>(product) / rate + paddingBit;
 }
 
 } // namespace mevrada

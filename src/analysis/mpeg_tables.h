@@ -32,46 +32,10 @@ int SampleRateHz(int versionCode, int sampleRateIndex);
 int FrameCoefficient(int versionCode, int layerCode);
 
 // Length of a frame in bytes, not yet truncated: coefficient * kbit/s * 1000 / Hz + padding.
-// The next frame starts Trunc() of this many bytes later.
+// The next frame starts Trunc() of this many bytes later. Layer I frames are whole slots of
+// 4 bytes: 4 * (Trunc(12 * kbit/s * 1000 / Hz) + padding).
 double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRateIndex,
                    int paddingBit);
-
-// Where the global_gain values of an MPEG 1 Layer III frame lie.
-struct GainLocation
-{
-    int ByteOffset; // from the frame start to the first of two bytes read big-endian
-    int BitInByte;  // k: the value is (word >> (8 - k)) & 0xFF
-};
-
-// Number of global_gain values in a frame: 2 granules times the channel count.
-inline constexpr int GainValueCount(int channelMode)
-{
-    return channelMode == 3 ? 2 : 4;
-}
-
-// Location of global_gain value number i (0-based, granule-major) in an MPEG 1 Layer III frame.
-inline constexpr GainLocation GainValueLocation(int protectionBit, int channelMode, int i)
-{
-    // Side information follows the 4-byte header, or the 2-byte CRC after it. In it the first
-    // global_gain of a mono frame starts at bit 39 (9 bits main_data_begin, 5 private bits,
-    // 4 scfsi bits, 12 part2_3_length, 9 big_values), 41 with two channels (3 private bits,
-    // 8 scfsi bits); each granule/channel block is 59 bits long.
-    const int sideInfo = protectionBit == 0 ? 6 : 4;
-    const int bit = (channelMode == 3 ? 39 : 41) + 59 * i;
-    return {sideInfo + bit / 8, bit % 8};
-}
-
-// The 8-bit value that begins k bits below the top of a big-endian 16-bit word, and the word
-// with that value replaced.
-inline constexpr std::uint8_t GainFromWord(std::uint16_t word, int k)
-{
-    return static_cast<std::uint8_t>((word >> (8 - k)) & 0xFF);
-}
-inline constexpr std::uint16_t WordWithGain(std::uint16_t word, int k, std::uint8_t gain)
-{
-    const unsigned mask = 0xFFu << (8 - k);
-    return static_cast<std::uint16_t>((word & ~mask) | (unsigned{gain} << (8 - k)));
-}
 
 // True for the only stream whose global_gain fields the program reads and rewrites.
 inline constexpr bool IsMpeg1Layer3(int versionCode, int layerCode)

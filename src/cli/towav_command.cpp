@@ -90,8 +90,7 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
                 refused = dest + ": exists; use --force to replace it";
         }
         if (!refused.empty()) {
-            for (const JobStacker& job : jobs)
-                ::unlink(job.TempFile.c_str());
+            // The list removes its temporary files when it goes.
             output.Err << "mevrada-cli towav: " << refused << '\n';
             return ExitFailed;
         }

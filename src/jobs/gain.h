@@ -17,13 +17,6 @@ inline constexpr int MaxGainChange = 8;
 // -1..1, -1 for -4..-2, -2 for d <= -5.
 std::int32_t QuantiseGainChange(int d);
 
-// One byte of the frame CRC of ISO/IEC 11172-3 (polynomial 0x8005, most significant bit
-// first): returns crc updated with v.
-std::uint16_t MpegCrcStep(std::uint8_t v, std::uint16_t crc);
-
-// MpegCrcStep over n bytes, a byte at a time through a table; the same result.
-std::uint16_t MpegCrcBytes(const std::uint8_t* bytes, std::size_t n, std::uint16_t crc);
-
 // The fade curve: Trunc((1 - x^5) * g) for x in 0..1 (x = 1 is silence, x = 0 no change).
 int FadeCurve(int g, double x);
 

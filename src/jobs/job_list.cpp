@@ -2,13 +2,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "jobs/analyser_calls.h"
 #include "jobs/gain.h"
+#include "jobs/output_file.h"
 
 namespace mevrada {
+
+// The temporary files of a list and of its copies.
+class JobList::OwnedFiles
+{
+public:
+    OwnedFiles() = default;
+    OwnedFiles(const OwnedFiles&) = delete;
+    OwnedFiles& operator=(const OwnedFiles&) = delete;
+    ~OwnedFiles()
+    {
+        for (const std::string& path : Paths)
+            ::unlink(path.c_str());
+    }
+    std::vector<std::string> Paths;
+};
+
+std::string JobList::MakeTempFile(const std::string& folder, const std::string& prefix)
+{
+    if (!m_owned)
+        m_owned = std::make_shared<OwnedFiles>();
+    m_owned->Paths.reserve(m_owned->Paths.size() + 1);
+    std::string path = MakeTempFileName(folder, prefix);
+    m_owned->Paths.push_back(path);
+    return path;
+}
+
+void JobList::Renamed(const std::string& tempFile)
+{
+    if (m_owned)
+        std::erase(m_owned->Paths, tempFile);
+}
+
+void JobList::RemoveTempFile(const std::string& tempFile)
+{
+    if (tempFile.empty())
+        return;
+    Renamed(tempFile);
+    ::unlink(tempFile.c_str());
+}
+
+void JobList::clear()
+{
+    std::vector<JobStacker>::clear();
+    m_owned.reset();
+}
 
 JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string& destFile,
                    const std::string& sourceFile)
@@ -22,14 +69,7 @@ JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string
 
 void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data)
 {
-    job.VbrVersion = data.VersionCode;
-    job.VbrChannelMode = data.ChannelMode;
-    job.VbrLayer = data.LayerCode;
-    job.VbrModeExt = data.ModeExtension;
-    job.VbrCopyright = data.CopyrightBit;
-    job.VbrOriginal = data.OriginalBit;
-    job.VbrEmphasis = data.Emphasis;
-    job.VbrSampleRateIndex = data.SampleRateIndex;
+    job.VbrFrame = HeaderOf(data);
 }
 
 void TakeVbrFields(JobStacker& job, const MPEGData& data)

@@ -4,10 +4,12 @@
 // file; the flags say which steps the runner performs and when files are closed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_file.h"
+#include "analysis/frame_header.h"
 #include "analysis/mpeg_data.h"
 
 namespace mevrada {
@@ -22,15 +24,9 @@ struct JobStacker
     std::int64_t AudioLength = 0;                    // bytes of frame data copied
     std::string Title, Artist, Album, Year, Comment; // ID3 v1 texts (30, 30, 30, 4, 30 bytes)
     std::uint8_t Genre = 0;                          // ID3 v1 genre, 255 = none
-    // Header fields of the VBR header frame (raw codes).
-    std::uint8_t VbrVersion = 0;
-    std::uint8_t VbrChannelMode = 0;
-    std::uint8_t VbrLayer = 0;
-    std::uint8_t VbrModeExt = 0;
-    std::uint8_t VbrCopyright = 0;
-    std::uint8_t VbrOriginal = 0;
-    std::uint8_t VbrEmphasis = 0;
-    std::uint8_t VbrSampleRateIndex = 0; // the source's, so the header frame names its rate
+    // The source's first frame header: the VBR header frame copies its version, layer, channel
+    // mode, mode extension, copyright, original and emphasis fields and names its sample rate.
+    FrameHeader VbrFrame;
     std::int64_t GainSpan = 0;      // bytes at the end of the output the gain step covers; -1 all
     std::int32_t GainChange = 0;    // global_gain steps of 1.5 dB, -8..+8
     std::uint8_t MeasureGain = 0;   // measure the span's average gain before adjusting
@@ -54,7 +50,28 @@ struct JobStacker
     std::uint8_t ReplacesSource = 0; // Batch Mode: DestFile is this job's own SourceFile
 };
 
-using JobList = std::vector<JobStacker>;
+// The jobs of a run, in order, and the temporary files made for them. A temporary file the list
+// made is removed when the last copy of the list goes (or is cleared), unless a run gave it its
+// final name first: a list built and never run leaves nothing behind.
+class JobList : public std::vector<JobStacker>
+{
+public:
+    using std::vector<JobStacker>::vector;
+
+    // Creates a new empty temporary file in `folder` (see MakeTempFileName) that the list owns.
+    // Throws FileError when the folder is missing or not writable.
+    std::string MakeTempFile(const std::string& folder, const std::string& prefix);
+    // The temporary file has its final name now: the list no longer removes anything by it.
+    void Renamed(const std::string& tempFile);
+    // Removes the temporary file at once, whether the list made it or not.
+    void RemoveTempFile(const std::string& tempFile);
+    // Drops every job and every temporary file the list made.
+    void clear();
+
+private:
+    class OwnedFiles;
+    std::shared_ptr<OwnedFiles> m_owned;
+};
 
 // The tag page of section output (split, export): which ID3 tags the files get.
 struct SectionTagOptions

@@ -1,14 +1,17 @@
 #include "jobs/job_runner.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <limits>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
+#include "analysis/frame_gains.h"
 #include "analysis/mpeg_tables.h"
+#include "analysis/xing_header.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "base/process_messages.h"
@@ -36,15 +39,6 @@ constexpr int WavPollMilliseconds = 10;
 struct Cancelled
 {
 };
-
-void PutBigEndian32(std::uint8_t* at, std::int64_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<std::uint8_t>(v >> 24);
-    at[1] = static_cast<std::uint8_t>(v >> 16);
-    at[2] = static_cast<std::uint8_t>(v >> 8);
-    at[3] = static_cast<std::uint8_t>(v);
-}
 
 // A window of the output read into memory, changed there and written back as a whole, so that
 // rewriting a few bytes per frame costs no system call per field.
@@ -82,6 +76,17 @@ private:
     bool m_changed = false;
 };
 
+class Runner;
+
+// One step of a job: whether the job asks for it, the text shown while it runs ("" shows
+// nothing) and the work. The runner takes the steps in the order of the table.
+struct JobStep
+{
+    bool (*Wanted)(const JobStacker& job);
+    std::string_view (*Text)(const JobStacker& job);
+    void (Runner::*Run)(JobStacker& job);
+};
+
 class Runner
 {
 public:
@@ -92,19 +97,27 @@ public:
 
     RunResult Run();
 
+    // The steps, one function each.
+    void CopyTagV2(JobStacker& job);
+    void WriteVbrHeader(JobStacker& job);
+    void CopyAudio(JobStacker& job);
+    void ChangeGain(JobStacker& job);
+    void WriteSeekInfo(JobStacker& job);
+    void WriteTagV1(JobStacker& job);
+    void WriteWav(JobStacker& job);
+    void WriteCatalogRow(JobStacker& job);
+    void CloseFiles(JobStacker& job);
+    void FinishOutput(JobStacker& job);
+
 private:
     void RunJob(JobStacker& job);
     // Processes messages, waits while paused; throws Cancelled when the run is cancelled.
     void Yield();
-    void Step(std::string_view text) { m_report.StepStarted(text); }
     void OpenInput(const JobStacker& job);
     void OpenOutput(const JobStacker& job);
     void Append(const void* data, std::size_t count);
     void Copy(const JobStacker& job, std::int64_t from, std::int64_t count);
-    void GainStep(JobStacker& job);
     void GainPass(JobStacker& job, std::int64_t start, bool measuring);
-    void SeekInfoStep();
-    void WavStep(const JobStacker& job);
     void ShowProgress(double jobShare);
     void CheckOutputsAreNotSources() const;
     void RemoveUnfinishedOutputs(std::size_t fromJob);
@@ -117,9 +130,9 @@ private:
     std::size_t m_jobIndex = 0;
     ByteFile m_input;
     ByteFile m_output;
-    std::int64_t m_outputSize = 0;     // bytes written to the open output
-    std::int64_t m_vbrFramePos = 0;    // where the VBR header frame of this output lies
-    std::int64_t m_framesFieldPos = 0; // its frame-count field
+    std::int64_t m_outputSize = 0;  // bytes written to the open output
+    std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
+    std::int64_t m_xingPos = 0;     // its "Xing" marker
     std::vector<std::uint8_t> m_buffer;
 };
 
@@ -216,24 +229,21 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
         ++e;
         // Every reported frame is taken as MPEG 1 Layer III: job building asks for gain work on
         // such streams only.
-        const int sideInfoOffset = frame.ProtectionBit == 0 ? 6 : 4;
-        const int sideInfoBytes = frame.ChannelMode == 3 ? 17 : 32;
-        std::uint8_t* bytes =
-            window.At(frameStart, static_cast<std::size_t>(sideInfoOffset + sideInfoBytes));
+        std::uint8_t* bytes = window.At(frameStart, 4);
+        if (bytes == nullptr)
+            continue;
+        const FrameHeader h = FrameHeader::Decode(bytes);
+        bytes = window.At(frameStart, static_cast<std::size_t>(GainBytesNeeded(h)));
         if (bytes == nullptr)
             continue; // side information cut off by the end of the file
-        const int fields = GainValueCount(frame.ChannelMode);
-        int sum = 0;
-        for (int i = 0; i < fields; ++i) {
-            const GainLocation at = GainValueLocation(frame.ProtectionBit, frame.ChannelMode, i);
-            std::uint8_t* word = bytes + at.ByteOffset;
-            const auto w = static_cast<std::uint16_t>(word[0] << 8 | word[1]);
-            int g = GainFromWord(w, at.BitInByte);
-            if (measuring) {
-                sum += g;
-                continue;
-            }
-            job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+        FrameGains gains = ReadFrameGains(h, bytes);
+        if (measuring) {
+            total += gains.Sum() / gains.Count;
+            continue;
+        }
+        job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+        for (int i = 0; i < gains.Count; ++i) {
+            int g = gains.Values[static_cast<std::size_t>(i)];
             if (job.Normalise == 1)
                 g += job.GainChange;
             if (job.Fade == 1) {
@@ -247,24 +257,13 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
                     g = FadeCurve(g, static_cast<double>(e - job.FadeOutStart) / job.FadeOutFrames);
                 }
             }
-            const std::uint16_t changed =
-                WordWithGain(w, at.BitInByte, static_cast<std::uint8_t>(std::clamp(g, 0, 255)));
-            word[0] = static_cast<std::uint8_t>(changed >> 8);
-            word[1] = static_cast<std::uint8_t>(changed);
-            window.MarkChanged();
+            gains.Values[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(std::clamp(g, 0, 255));
             ProcessMessages();
         }
-        if (measuring) {
-            total += sum / fields;
-        } else if (frame.ProtectionBit == 0) {
-            // The CRC covers header bytes 2 and 3 and the side information, which now holds the
-            // new gains (ISO/IEC 11172-3, 2.4.3.1).
-            std::uint16_t crc = MpegCrcBytes(bytes + 2, 2, 0xFFFF);
-            crc =
-                MpegCrcBytes(bytes + sideInfoOffset, static_cast<std::size_t>(sideInfoBytes), crc);
-            bytes[4] = static_cast<std::uint8_t>(crc >> 8);
-            bytes[5] = static_cast<std::uint8_t>(crc);
-        }
+        // The new gains lie in the side information, which the CRC covers: it is refreshed.
+        WriteFrameGains(h, bytes, gains);
+        window.MarkChanged();
     }
     window.Flush();
     if (measuring) {
@@ -282,8 +281,33 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     }
 }
 
-void Runner::GainStep(JobStacker& job)
+void Runner::CopyTagV2(JobStacker& job)
 {
+    OpenInput(job);
+    OpenOutput(job);
+    m_vbrFramePos = job.TagV2Size;
+    Copy(job, 0, job.TagV2Size);
+}
+
+void Runner::WriteVbrHeader(JobStacker& job)
+{
+    OpenOutput(job);
+    const std::vector<std::uint8_t> frame = MakeVbrHeaderFrame(job);
+    m_vbrFramePos = m_outputSize;
+    m_xingPos = m_outputSize + VbrXingOffset(job);
+    Append(frame.data(), frame.size());
+}
+
+void Runner::CopyAudio(JobStacker& job)
+{
+    OpenInput(job);
+    OpenOutput(job);
+    Copy(job, job.AudioOffset, job.AudioLength);
+}
+
+void Runner::ChangeGain(JobStacker& job)
+{
+    OpenOutput(job);
     if (job.GainSpan == -1)
         job.GainSpan = m_outputSize;
     const std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
@@ -292,8 +316,9 @@ void Runner::GainStep(JobStacker& job)
     GainPass(job, start, false);
 }
 
-void Runner::SeekInfoStep()
+void Runner::WriteSeekInfo(JobStacker& job)
 {
+    OpenOutput(job);
     const std::string& path = m_output.Path();
     AnalysisFile walker;
     MPEGData frame;
@@ -330,24 +355,32 @@ void Runner::SeekInfoStep()
     };
     for (int i = 0; i < 100; ++i)
         Yield();
-    std::uint8_t fields[108];
-    PutBigEndian32(fields, n);
-    PutBigEndian32(fields + 4, size);
-    const auto table = SeekTable(n, size, offsetOf);
-    std::copy(table.begin(), table.end(), fields + 8);
-    m_output.WriteAt(m_framesFieldPos, fields, sizeof fields);
+    XingHeader xing;
+    xing.Flags = xing::AllFlags;
+    xing.Frames = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
+    xing.Bytes = XingByteCount(size);
+    xing.Toc = SeekTable(n, size, offsetOf);
+    xing.Quality = VbrHeaderQuality;
+    std::array<std::uint8_t, xing::Size> fields{};
+    WriteXingHeader(xing, fields);
+    m_output.WriteAt(m_xingPos, fields.data(), fields.size());
     m_vbrFramePos = 0;
 }
 
-void Runner::WavStep(const JobStacker& job)
+void Runner::WriteTagV1(JobStacker& job)
+{
+    OpenOutput(job);
+    const auto tag = MakeTagV1(job);
+    Append(tag.data(), tag.size());
+}
+
+void Runner::WriteWav(JobStacker& job)
 {
     // The player lives only for this step: leaving it by a cancel or an error stops the decoding
     // thread and closes the WAV file before the runner removes the unfinished output.
     Player player;
-    player.Load();
-    player.SetBufferSize(WavBufferSize);
-    player.Open(job.SourceFile, PlayerOutput::WavFile, job.TempFile);
-    player.InitStream();
+    player.Start(job.SourceFile, PlayerOutput::WavFile, job.TempFile, WavBufferSize);
     const double size = static_cast<double>(std::max<std::int64_t>(player.Size(), 1));
     player.Play();
     while (player.Mode() == PlayerMode::Playing || player.Mode() == PlayerMode::Paused) {
@@ -360,92 +393,92 @@ void Runner::WavStep(const JobStacker& job)
         ShowProgress(static_cast<double>(player.Position()) / size);
         player.WaitWhilePlaying(WavPollMilliseconds);
     }
-    if (const std::string error = player.PlayError(); !error.empty())
+    if (const std::string error = player.Finish(); !error.empty())
         throw FileError(job.SourceFile + ": " + error);
-    player.Close();
-    player.Unload();
 }
 
-void Runner::RunJob(JobStacker& job)
+void Runner::WriteCatalogRow(JobStacker& job)
 {
-    const auto afterStep = [&] {
-        if (m_report.CancelRequested())
-            throw Cancelled{};
-    };
-    if (job.CopyTagV2 == 1) {
-        Step("Copying ID3v2 Tag...");
-        OpenInput(job);
-        OpenOutput(job);
-        m_vbrFramePos = job.TagV2Size;
-        Copy(job, 0, job.TagV2Size);
-        afterStep();
+    // A full analysis of its own; a file the analyser rejects (or cannot read) gets no row. The
+    // header line is in the temporary file already: append after it.
+    AnalysisFile file;
+    MPEGData data;
+    if (AnalyseFile(file, job.SourceFile, data) != ValidMpegFile)
+        return;
+    if (!m_output.IsOpen()) {
+        m_output.OpenWrite(job.TempFile);
+        m_outputSize = m_output.Size();
     }
-    if (job.VbrHeader == 1) {
-        Step("Creating VBR Header...");
-        OpenOutput(job);
-        const std::vector<std::uint8_t> frame = MakeVbrHeaderFrame(job);
-        m_vbrFramePos = m_outputSize;
-        m_framesFieldPos = m_outputSize + VbrFramesFieldOffset(job);
-        Append(frame.data(), frame.size());
-        afterStep();
-    }
-    if (job.CopyAudio == 1) {
-        Step("Copying MP3 Data...");
-        OpenInput(job);
-        OpenOutput(job);
-        Copy(job, job.AudioOffset, job.AudioLength);
-        afterStep();
-    }
-    if (job.Fade == 1 || (job.Normalise == 1 && job.GainChange != 0)) {
-        Step(job.Normalise == 1 ? "Normalising MP3..." : "Fading MP3...");
-        OpenOutput(job);
-        GainStep(job);
-        afterStep();
-    }
-    if (job.VbrSeekInfo == 1) {
-        Step("Creating VBR Seek Info...");
-        OpenOutput(job);
-        SeekInfoStep();
-        afterStep();
-    }
-    if (job.WriteTagV1 == 1 && TagV1HasContent(job)) {
-        Step("Copying ID3v1 Tag...");
-        OpenOutput(job);
-        const auto tag = MakeTagV1(job);
-        Append(tag.data(), tag.size());
-        afterStep();
-    }
-    if (job.WavJob == 1) {
-        Step("Creating WAV File...");
-        WavStep(job);
-        afterStep();
-    }
-    if (job.CatalogRow == 1) {
-        // A full analysis of its own; a file the analyser rejects (or cannot read)
-        // gets no row. The header line is in the temporary file already: append after it.
-        AnalysisFile file;
-        MPEGData data;
-        if (AnalyseFile(file, job.SourceFile, data) == ValidMpegFile) {
-            if (!m_output.IsOpen()) {
-                m_output.OpenWrite(job.TempFile);
-                m_outputSize = m_output.Size();
-            }
-            const std::string row = CatalogRowLine(data, job.CatalogTags == 1);
-            Append(row.data(), row.size());
-        }
-        afterStep();
-    }
+    const std::string row = CatalogRowLine(data, job.CatalogTags == 1);
+    Append(row.data(), row.size());
+}
+
+void Runner::CloseFiles(JobStacker& job)
+{
     if (job.CloseSource == 1)
         m_input.Close();
     if (job.CloseOutput == 1)
         m_output.Close();
-    if (job.CloseSource == 1 || job.CloseOutput == 1)
-        afterStep();
-    if (job.FinishOutput == 1) {
-        if (m_output.IsOpen() && m_output.Path() == job.TempFile)
-            m_output.Close();
-        ReplaceFile(job.TempFile, job.DestFile);
-        afterStep();
+}
+
+void Runner::FinishOutput(JobStacker& job)
+{
+    if (m_output.IsOpen() && m_output.Path() == job.TempFile)
+        m_output.Close();
+    ReplaceFile(job.TempFile, job.DestFile);
+    m_jobs.Renamed(job.TempFile);
+}
+
+namespace {
+
+std::string_view NoText(const JobStacker&)
+{
+    return {};
+}
+
+// Every step of a job, in the order they run.
+constexpr JobStep Steps[] = {
+    {[](const JobStacker& job) { return job.CopyTagV2 == 1; },
+     [](const JobStacker&) { return std::string_view("Copying ID3v2 Tag..."); },
+     &Runner::CopyTagV2},
+    {[](const JobStacker& job) { return job.VbrHeader == 1; },
+     [](const JobStacker&) { return std::string_view("Creating VBR Header..."); },
+     &Runner::WriteVbrHeader},
+    {[](const JobStacker& job) { return job.CopyAudio == 1; },
+     [](const JobStacker&) { return std::string_view("Copying MP3 Data..."); }, &Runner::CopyAudio},
+    {[](const JobStacker& job) {
+         return job.Fade == 1 || (job.Normalise == 1 && job.GainChange != 0);
+     },
+     [](const JobStacker& job) {
+         return std::string_view(job.Normalise == 1 ? "Normalising MP3..." : "Fading MP3...");
+     },
+     &Runner::ChangeGain},
+    {[](const JobStacker& job) { return job.VbrSeekInfo == 1; },
+     [](const JobStacker&) { return std::string_view("Creating VBR Seek Info..."); },
+     &Runner::WriteSeekInfo},
+    {[](const JobStacker& job) { return job.WriteTagV1 == 1 && TagV1HasContent(job); },
+     [](const JobStacker&) { return std::string_view("Copying ID3v1 Tag..."); },
+     &Runner::WriteTagV1},
+    {[](const JobStacker& job) { return job.WavJob == 1; },
+     [](const JobStacker&) { return std::string_view("Creating WAV File..."); }, &Runner::WriteWav},
+    {[](const JobStacker& job) { return job.CatalogRow == 1; }, NoText, &Runner::WriteCatalogRow},
+    {[](const JobStacker& job) { return job.CloseSource == 1 || job.CloseOutput == 1; }, NoText,
+     &Runner::CloseFiles},
+    {[](const JobStacker& job) { return job.FinishOutput == 1; }, NoText, &Runner::FinishOutput},
+};
+
+} // namespace
+
+void Runner::RunJob(JobStacker& job)
+{
+    for (const JobStep& step : Steps) {
+        if (!step.Wanted(job))
+            continue;
+        if (const std::string_view text = step.Text(job); !text.empty())
+            m_report.StepStarted(text);
+        (this->*step.Run)(job);
+        if (m_report.CancelRequested())
+            throw Cancelled{};
     }
 }
 
@@ -472,14 +505,10 @@ void Runner::RemoveUnfinishedOutputs(std::size_t fromJob)
     m_output.Abandon();
     // The outputs of later jobs are still empty temporary files, made when the list was built;
     // those of finished jobs have their final names already.
-    std::vector<std::string> removed;
     if (!m_jobs.empty())
-        removed.push_back(m_jobs.front().TempFile);
+        m_jobs.RemoveTempFile(m_jobs.front().TempFile);
     for (std::size_t i = fromJob; i < m_jobs.size(); ++i)
-        removed.push_back(m_jobs[i].TempFile);
-    for (const std::string& path : removed)
-        if (!path.empty())
-            ::unlink(path.c_str());
+        m_jobs.RemoveTempFile(m_jobs[i].TempFile);
 }
 
 RunResult Runner::Run()

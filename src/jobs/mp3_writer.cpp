@@ -3,75 +3,70 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analysis/mpeg_tables.h"
+#include "analysis/frame_header.h"
+#include "analysis/xing_header.h"
 
 namespace mevrada {
 namespace {
 
-// Layer III side information is 32 bytes for MPEG 1 with two channels, 17 for MPEG 1 mono and
-// MPEG 2/2.5 with two channels, 9 for MPEG 2/2.5 mono. The Xing data follows it.
-int SideInfoBytes(const JobStacker& job)
+// The header of the VBR header frame before its bitrate is chosen: the source's fields, no CRC,
+// no padding, no private bit.
+FrameHeader VbrHeaderBase(const JobStacker& job)
 {
-    const bool mono = job.VbrChannelMode == 3;
-    if (job.VbrVersion == 3)
-        return mono ? 17 : 32;
-    return mono ? 9 : 17;
+    FrameHeader h = job.VbrFrame;
+    h.Sync = 0xFF;
+    h.ProtectionBit = 1;
+    h.Padding = 0;
+    h.PrivateBit = 0;
+    return h;
 }
 
-// Header, side information, "Xing", flags, frames, bytes, table, quality.
-int ContentBytes(const JobStacker& job)
+// Header, side information and the whole Xing layout.
+int ContentBytes(const FrameHeader& h)
 {
-    return 124 + SideInfoBytes(job);
+    return h.XingOffset() + static_cast<int>(xing::Size);
 }
 
 constexpr int ClassicLength = 156;
+constexpr int ClassicBitrateIndex = 3; // 48 kbit/s: 156 bytes at 44100 Hz
 
 } // namespace
 
-int VbrFramesFieldOffset(const JobStacker& job)
+int VbrXingOffset(const JobStacker& job)
 {
-    return 4 + SideInfoBytes(job) + 8;
+    return VbrHeaderBase(job).XingOffset();
 }
 
 std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)
 {
-    // Byte 2: EEEEFFGH = bitrate index, sample-rate index, padding 0, private 0.
-    int bitrateIndex = 3;
-    int sampleRateIndex = 0;
+    FrameHeader h = VbrHeaderBase(job);
     int length = ClassicLength;
-    const bool classic = job.VbrVersion == 3 && job.VbrLayer == 1 && job.VbrSampleRateIndex == 0;
-    if (!classic) {
+    if (h.IsMpeg1Layer3() && h.SampleRateIndex == 0) {
+        h.BitrateIndex = ClassicBitrateIndex;
+    } else {
         // The header must describe the frame really written, or a decoder does not recognise
         // it and loses sync: the stream's own rate and a bitrate whose frame holds the content.
-        sampleRateIndex = job.VbrSampleRateIndex > 2 ? 0 : job.VbrSampleRateIndex;
-        bitrateIndex = 14;
+        if (h.SampleRateIndex > 2)
+            h.SampleRateIndex = 0;
+        h.BitrateIndex = 14;
         for (int index = 1; index <= 14; ++index) {
-            const int kbps = BitrateKbps(job.VbrVersion, job.VbrLayer, index);
-            const auto bytes = static_cast<int>(
-                FrameLength(job.VbrVersion, job.VbrLayer, kbps, sampleRateIndex, 0));
-            if (kbps > 0 && bytes >= ContentBytes(job)) {
-                bitrateIndex = index;
+            FrameHeader candidate = h;
+            candidate.BitrateIndex = static_cast<std::uint8_t>(index);
+            if (candidate.Kbps() > 0 && candidate.Length() >= ContentBytes(h)) {
+                h.BitrateIndex = static_cast<std::uint8_t>(index);
                 break;
             }
         }
-        const int kbps = BitrateKbps(job.VbrVersion, job.VbrLayer, bitrateIndex);
-        length = std::max(
-            ContentBytes(job),
-            static_cast<int>(FrameLength(job.VbrVersion, job.VbrLayer, kbps, sampleRateIndex, 0)));
+        length = std::max(ContentBytes(h), static_cast<int>(h.Length()));
     }
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(length), 0);
-    frame[0] = 0xFF;
-    // 111BBCCD: the rest of the sync, version, layer, protection bit 1 (no CRC).
-    frame[1] =
-        static_cast<std::uint8_t>(0xE1 + ((job.VbrVersion & 3) << 3) + ((job.VbrLayer & 3) << 1));
-    frame[2] = static_cast<std::uint8_t>(bitrateIndex << 4 | sampleRateIndex << 2);
-    frame[3] = static_cast<std::uint8_t>((job.VbrChannelMode & 3) << 6 | (job.VbrModeExt & 3) << 4 |
-                                         (job.VbrCopyright & 1) << 3 | (job.VbrOriginal & 1) << 2 |
-                                         (job.VbrEmphasis & 3));
-    const std::size_t x = 4 + static_cast<std::size_t>(SideInfoBytes(job));
-    std::memcpy(&frame[x], "Xing", 4);
-    frame[x + 7] = 0x0F; // frame count, byte count, seek table and quality present
-    frame[x + 119] = 50; // quality, big-endian 32 bits at x + 116
+    const auto header = h.Encode();
+    std::copy(header.begin(), header.end(), frame.begin());
+    XingHeader xing;
+    xing.Flags = xing::AllFlags;
+    xing.Quality = VbrHeaderQuality;
+    WriteXingHeader(xing, std::span<std::uint8_t, xing::Size>(
+                              &frame[static_cast<std::size_t>(h.XingOffset())], xing::Size));
     return frame;
 }
 

@@ -10,16 +10,19 @@
 
 namespace mevrada {
 
-// The VBR header frame for a job's Vbr* fields, with zero counts and seek table: header, empty
+// Quality value of the VBR header the program writes.
+inline constexpr std::uint32_t VbrHeaderQuality = 50;
+
+// The VBR header frame for a job's VbrFrame, with zero counts and seek table: header, empty
 // side information, "Xing", flags 0x0F, frame count, byte count, 100-byte table, quality 50,
 // zero padding. MPEG 1 Layer III at 44100 Hz gets the classic 156-byte frame (header
 // FF FB 30 ..); every other stream gets its own sample-rate index and the smallest bitrate
 // whose unpadded frame holds the content, and exactly that frame's length.
 std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job);
 
-// Offset of the frame-count field from the start of the VBR header frame: after the 4-byte
-// header, the side information (32, 17 or 9 bytes), "Xing" and the flags.
-int VbrFramesFieldOffset(const JobStacker& job);
+// Offset of the "Xing" marker from the start of the VBR header frame: after the 4-byte header
+// and the side information (32, 17 or 9 bytes).
+int VbrXingOffset(const JobStacker& job);
 
 // The 100 seek-table bytes for a stream of n frames whose starts (file offsets) the caller
 // gives through offsetOf(j) for j = 0..n-1, in a file of `size` bytes: entry i is the position

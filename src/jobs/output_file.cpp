@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/file_error.h"
+#include "base/large_files.h"
 
 namespace mevrada {
 namespace {

@@ -10,6 +10,7 @@
 #include <mpg123.h>
 
 #include "base/file_error.h"
+#include "base/large_files.h"
 
 namespace mevrada {
 namespace {
@@ -112,7 +113,32 @@ void Player::Open(const std::string& input, PlayerOutput output, const std::stri
     m_rate = rate;
     m_channels = channels;
     m_encoding = encoding;
+    // libmpg123 handles are not thread-safe: the length is asked for here, before any decoding
+    // thread uses the handle.
+    const off_t samples = mpg123_length(m_decoder);
+    m_lengthMs = samples < 0 ? 0 : Milliseconds(samples, m_rate);
     m_mode = PlayerMode::Ready;
+}
+
+void Player::Start(const std::string& input, PlayerOutput output, const std::string& outputName,
+                   std::size_t bufferSize)
+{
+    Load();
+    SetBufferSize(bufferSize);
+    Open(input, output, outputName);
+    InitStream();
+}
+
+std::string Player::Finish()
+{
+    JoinThread();
+    // An output cut short by the failure is closed by the destructor: its own complaint about
+    // the incomplete file would hide the reason.
+    if (std::string error = PlayError(); !error.empty())
+        return error;
+    Close();
+    Unload();
+    return {};
 }
 
 void Player::InitStream()
@@ -172,11 +198,29 @@ void Player::Play(std::int64_t startMs, std::int64_t endMs)
 
 void Player::Decode(std::int64_t endSample)
 {
+    std::string error;
+    bool stopped = false;
+    try {
+        error = DecodeBlocks(endSample, stopped);
+    } catch (const std::exception& e) {
+        // Nothing may leave the thread: an exception there would end the program.
+        error = std::string("decoding failed: ") + e.what();
+    } catch (...) {
+        error = "decoding failed: an unknown error";
+    }
+    if (m_output == PlayerOutput::AudioDevice && !stopped && error.empty())
+        out123_drain(m_out);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_playError = error;
+    m_mode = PlayerMode::Ready;
+    m_changed.notify_all();
+}
+
+std::string Player::DecodeBlocks(std::int64_t endSample, bool& stopped)
+{
     const bool device = m_output == PlayerOutput::AudioDevice;
     const auto frameBytes = static_cast<std::int64_t>(m_channels) * BytesPerSample;
     std::vector<unsigned char> block(m_bufferSize);
-    std::string error;
-    bool stopped = false;
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(m_lock);
@@ -193,40 +237,30 @@ void Player::Decode(std::int64_t endSample)
             }
             if (m_stopRequested) {
                 stopped = true;
-                break;
+                return {};
             }
         }
         std::size_t want = block.size();
         if (endSample >= 0) {
             const std::int64_t left = (endSample - m_samplesDone.load()) * frameBytes;
             if (left <= 0)
-                break;
+                return {};
             want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(block)));
         }
         std::size_t got = 0;
         const int result = mpg123_read(m_decoder, block.data(), want, &got);
         if (got > 0) {
-            if (out123_play(m_out, block.data(), got) < got) {
-                error = std::string("cannot write: ") + out123_strerror(m_out);
-                break;
-            }
+            if (out123_play(m_out, block.data(), got) < got)
+                return std::string("cannot write: ") + out123_strerror(m_out);
             m_bytesWritten += static_cast<std::int64_t>(got);
             m_samplesDone += static_cast<std::int64_t>(got) / frameBytes;
         }
         if (result == MPG123_DONE)
-            break;
-        if (result == MPG123_ERR) {
-            error = std::string("decoding failed: ") + mpg123_strerror(m_decoder);
-            break;
-        }
+            return {};
+        if (result == MPG123_ERR)
+            return std::string("decoding failed: ") + mpg123_strerror(m_decoder);
         // MPG123_NEW_FORMAT cannot change the output: the format was fixed when opening.
     }
-    if (device && !stopped && error.empty())
-        out123_drain(m_out);
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_playError = error;
-    m_mode = PlayerMode::Ready;
-    m_changed.notify_all();
 }
 
 void Player::Pause()
@@ -286,14 +320,6 @@ void Player::Close()
         if (::stat(m_outputName.c_str(), &info) != 0 || info.st_size < m_bytesWritten + 44)
             Fail(m_outputName, "the WAV file could not be written completely (is the disk full?)");
     }
-}
-
-std::int64_t Player::Size() const
-{
-    if (!m_inputOpen)
-        return 0;
-    const off_t samples = mpg123_length(m_decoder);
-    return samples < 0 ? 0 : Milliseconds(samples, m_rate);
 }
 
 std::int64_t Player::Position() const

@@ -73,9 +73,18 @@ public:
     // when the output could not be completed (a full disk). Mode Closed.
     void Close();
 
+    // The whole sequence before Play, as every owner uses it: Load, SetBufferSize, Open and
+    // InitStream.
+    void Start(const std::string& input, PlayerOutput output, const std::string& outputName,
+               std::size_t bufferSize);
+    // The whole sequence after playing: what ended the play early, or "" after Close and
+    // Unload when nothing did (the destructor closes an output cut short). Throws as Close.
+    std::string Finish();
+
     PlayerMode Mode() const { return m_mode.load(); }
-    // The length of the opened input in milliseconds (0 when nothing is open).
-    std::int64_t Size() const;
+    // The length of the opened input in milliseconds (0 when nothing is open), measured when it
+    // was opened: the decoder handle belongs to the decoding thread while it plays.
+    std::int64_t Size() const { return m_inputOpen ? m_lengthMs : 0; }
     // Milliseconds decoded so far in the current play.
     std::int64_t Position() const;
     // What ended the last play early ("" when it ran to its end or was stopped).
@@ -84,7 +93,10 @@ public:
     void WaitWhilePlaying(int ms);
 
 private:
+    // The decoding thread: DecodeBlocks, with anything it throws reported as the play error.
     void Decode(std::int64_t endSample);
+    // Returns what ended the play early ("" when nothing did).
+    std::string DecodeBlocks(std::int64_t endSample, bool& stopped);
     void JoinThread();
     [[noreturn]] void Fail(const std::string& what, const std::string& detail) const;
 
@@ -100,6 +112,7 @@ private:
     bool m_streamOpen = false;
     std::size_t m_bufferSize = 32768;
     std::int64_t m_bytesWritten = 0; // PCM bytes given to the output since InitStream
+    std::int64_t m_lengthMs = 0;     // length of the input, measured by Open
 
     std::thread m_thread;
     std::atomic<PlayerMode> m_mode{PlayerMode::Closed};

@@ -102,10 +102,7 @@ PreviewResult PlayPreview(AnalysisFile& file, const MPEGData& data, std::int32_t
         CopyRange(data.FileName, result.Range, piece.Path());
 
         Player player;
-        player.Load();
-        player.SetBufferSize(PreviewBufferSize);
-        player.Open(piece.Path(), PlayerOutput::AudioDevice);
-        player.InitStream();
+        player.Start(piece.Path(), PlayerOutput::AudioDevice, {}, PreviewBufferSize);
         // "After" always stops at three seconds; "before" plays a shorter piece whole.
         const std::int64_t end =
             direction == PreviewDirection::After || player.Size() > PreviewMilliseconds
@@ -116,9 +113,7 @@ PreviewResult PlayPreview(AnalysisFile& file, const MPEGData& data, std::int32_t
             ProcessMessages();
             player.WaitWhilePlaying(10);
         }
-        result.Error = player.PlayError();
-        player.Close();
-        player.Unload();
+        result.Error = player.Finish();
         result.Played = result.Error.empty();
     } catch (const std::exception& error) {
         result.Error = error.what();

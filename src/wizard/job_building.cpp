@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unistd.h>
 
 #include "analysis/mpeg_tables.h"
 #include "base/file_names.h"
@@ -32,17 +31,18 @@ void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sou
                      const std::string& exportFileName, const SaveOptions& options)
 {
     jobs.clear();
-    const std::string temp = MakeTempFileName(FolderOf(exportFileName), "mp3");
+    const std::string temp = jobs.MakeTempFile(FolderOf(exportFileName), "mp3");
+    // An empty section leaves an empty list, which owns no temporary file.
     if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
                        options.SplitTag, options.SplitNorm))
-        ::unlink(temp.c_str());
+        jobs.clear();
 }
 
 bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
                     const std::string& outputDir, const SaveOptions& options, AskUser& ask)
 {
     jobs.clear();
-    const std::string temp = MakeTempFileName(outputDir, "mp3");
+    const std::string temp = jobs.MakeTempFile(outputDir, "mp3");
     bool overwrite = false;
     const int count = SectionCount(source.Markers, source.Data.FrameCount);
     for (int j = 1; j <= count; ++j) {
@@ -61,7 +61,7 @@ bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sour
                       options.SplitNorm);
     }
     if (jobs.empty()) {
-        ::unlink(temp.c_str());
+        jobs.clear();
         return true;
     }
     // The source stays open from the first section to the last.
@@ -69,7 +69,6 @@ bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sour
         job.CloseSource = 0;
     jobs.back().CloseSource = 1;
     if (overwrite && !ask.Confirm(OverwriteQuestion)) {
-        ::unlink(temp.c_str());
         jobs.clear();
         return false;
     }
@@ -100,7 +99,7 @@ void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
     const bool fadeWanted = (volume.FadeIn.Enabled && volume.FadeIn.Seconds > 0) ||
                             (volume.FadeOut.Enabled && volume.FadeOut.Seconds > 0);
 
-    const std::string temp = MakeTempFileName(FolderOf(joinedFileName), "mp3");
+    const std::string temp = jobs.MakeTempFile(FolderOf(joinedFileName), "mp3");
     std::int64_t totalFrames = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const MPEGData& data = files[i];
@@ -187,13 +186,12 @@ void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
                 folder = FolderOf(source);
                 dest = WavFileName(source);
             }
-            JobStacker& job = AddJob(jobs, MakeTempFileName(folder, "wav"), dest, source);
+            const std::string temp = jobs.MakeTempFile(folder, "wav");
+            JobStacker& job = AddJob(jobs, temp, dest, source);
             job.WavJob = 1;
             job.FinishOutput = 1;
         }
     } catch (...) {
-        for (const JobStacker& job : jobs)
-            ::unlink(job.TempFile.c_str());
         jobs.clear();
         throw;
     }
@@ -201,17 +199,12 @@ void BuildWavJobs(JobList& jobs, const std::vector<std::string>& sources,
 
 void BuildCatalogJobs(JobList& jobs, const std::string& catalogFileName, bool tagColumns)
 {
-    const std::string temp = MakeTempFileName(FolderOf(catalogFileName), "csv");
-    try {
-        ByteFile file;
-        file.Create(temp);
-        const std::string header = CatalogHeaderLine(tagColumns);
-        file.WriteAt(0, header.data(), header.size());
-        file.Close();
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    const std::string temp = jobs.MakeTempFile(FolderOf(catalogFileName), "csv");
+    ByteFile file;
+    file.Create(temp);
+    const std::string header = CatalogHeaderLine(tagColumns);
+    file.WriteAt(0, header.data(), header.size());
+    file.Close();
     if (jobs.empty())
         AddJob(jobs, temp, "", "");
     for (JobStacker& job : jobs) {

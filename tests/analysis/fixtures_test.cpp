@@ -129,3 +129,52 @@ TEST(FixtureTags, TaggedFileCarriesItsId3v1Texts)
 
 } // namespace
 } // namespace mevrada
+
+namespace mevrada {
+namespace {
+
+TEST(LayerOne, PaddedFramesAreWholeSlotsAsTheDecoderCountsThem)
+{
+    // MPEG 1 Layer I at 32 kbit/s and 44100 Hz holds 8.7 slots of 4 bytes: encoders pad about
+    // every third frame with one slot, as here. A padded frame one byte longer would put every
+    // later header off by bytes.
+    test::StreamBuilder stream;
+    constexpr int frames = 60;
+    for (int i = 0; i < frames; ++i) {
+        test::FrameSpec spec;
+        spec.LayerCode = 3;
+        spec.BitrateIndex = 1;
+        spec.Padding = i % 3 == 1 ? 1 : 0;
+        stream.Frame(spec);
+    }
+    test::TempDir dir;
+    const std::string path = dir.File("layer1.mp1").string();
+    stream.WriteTo(path);
+    ASSERT_EQ(DecoderFrameCount(path), frames);
+
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, path, data), ValidMpegFile);
+    EXPECT_EQ(data.AudioEnd, static_cast<std::int64_t>(stream.Size()));
+    EXPECT_EQ(data.BitrateText, "32");
+
+    file.Open(path);
+    std::vector<std::int64_t> starts;
+    for (std::int64_t position = data.AudioStart; position >= 0;) {
+        const FrameStep step = StepFrame(file, data, position, data.FileSize, false);
+        if (step.Frame < 0)
+            break;
+        starts.push_back(step.Frame);
+        position = step.Next;
+    }
+    file.Close();
+    // Every step stands for one frame; the last reports the end of the audio it reaches.
+    ASSERT_EQ(starts.size(), static_cast<std::size_t>(frames));
+    for (int i = 0; i + 1 < frames; ++i)
+        EXPECT_EQ(starts[static_cast<std::size_t>(i)],
+                  static_cast<std::int64_t>(stream.FrameOffsets()[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(starts.back(), data.AudioEnd);
+}
+
+} // namespace
+} // namespace mevrada

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "analysis/frame_gains.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "editor/time_text.h"
@@ -13,28 +14,32 @@ namespace {
 struct LengthCase
 {
     int version, layer, kbps, rateIndex;
-    int bytes; // Trunc of the unpadded length
+    int bytes;  // Trunc of the unpadded length
+    int padded; // Trunc of the padded length
 };
 
 TEST(FrameLength, TruncatedLengthsAndPadding)
 {
     const LengthCase cases[] = {
-        {3, 1, 128, 0, 417},  // 417.959...
-        {3, 1, 128, 1, 384},  // exact at 48000 Hz
-        {3, 1, 320, 2, 1440}, // exact at 32000 Hz
-        {3, 1, 32, 0, 104},   // 104.489...
-        {2, 1, 64, 0, 208},   // MPEG 2 Layer III: coefficient 72
-        {0, 1, 32, 0, 208},   // MPEG 2.5 at 11025 Hz
-        {3, 2, 192, 0, 626},  // Layer II
-        {2, 2, 64, 0, 417},   // MPEG 2 Layer II keeps 144
-        {3, 3, 32, 0, 34},    // Layer I: 48 * 32000 / 44100 = 34.8
+        {3, 1, 128, 0, 417, 418},   // 417.959...
+        {3, 1, 128, 1, 384, 385},   // exact at 48000 Hz
+        {3, 1, 320, 2, 1440, 1441}, // exact at 32000 Hz
+        {3, 1, 32, 0, 104, 105},    // 104.489...
+        {2, 1, 64, 0, 208, 209},    // MPEG 2 Layer III: coefficient 72
+        {0, 1, 32, 0, 208, 209},    // MPEG 2.5 at 11025 Hz
+        {3, 2, 192, 0, 626, 627},   // Layer II
+        {2, 2, 64, 0, 417, 418},    // MPEG 2 Layer II keeps 144
+        // Layer I counts 4-byte slots: 12 * 32000 / 44100 = 8.7 slots, padding adds one.
+        {3, 3, 32, 0, 32, 36},
+        {3, 3, 448, 2, 672, 676}, // 168 slots exactly at 32000 Hz
+        {2, 3, 32, 0, 68, 72},    // MPEG 2 Layer I at 22050 Hz: 17.4 slots
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << "/" << c.layer << "/" << c.kbps);
         const double unpadded = FrameLength(c.version, c.layer, c.kbps, c.rateIndex, 0);
         const double padded = FrameLength(c.version, c.layer, c.kbps, c.rateIndex, 1);
         EXPECT_EQ(static_cast<int>(unpadded), c.bytes);
-        EXPECT_EQ(static_cast<int>(padded), c.bytes + 1);
+        EXPECT_EQ(static_cast<int>(padded), c.padded);
     }
 }
 
@@ -52,12 +57,27 @@ TEST(HeaderTables, AgreeWithIndependentTablesForEveryValidCode)
                     spec.BitrateIndex = index;
                     spec.SampleRateIndex = rate;
                     spec.Padding = index % 2;
+                    spec.ChannelMode = (index + rate) % 4;
+                    spec.ProtectionBit = rate % 2;
+                    spec.ModeExtension = index % 4;
+                    spec.Emphasis = layer % 2;
                     const int kbps = BitrateKbps(version, layer, index);
                     ASSERT_EQ(kbps, test::BitrateKbps(spec));
                     ASSERT_EQ(SampleRateHz(version, rate), test::SampleRateHz(spec));
                     ASSERT_EQ(
                         static_cast<int>(FrameLength(version, layer, kbps, rate, spec.Padding)),
                         test::FrameLength(spec));
+                    // The decoded header gives the same facts and encodes to the same bytes.
+                    const auto bytes = test::HeaderBytes(spec);
+                    const FrameHeader h = FrameHeader::Decode(bytes.data());
+                    ASSERT_TRUE(h.IsValid());
+                    ASSERT_EQ(h.Encode(), bytes);
+                    ASSERT_EQ(h.Kbps(), kbps);
+                    ASSERT_EQ(h.SampleRateHz(), test::SampleRateHz(spec));
+                    ASSERT_EQ(h.Length(), test::FrameLength(spec));
+                    ASSERT_EQ(h.SideInfoOffset(), test::SideInfoOffset(spec));
+                    ASSERT_EQ(h.SideInfoBytes(), test::SideInfoSize(spec));
+                    ASSERT_EQ(h.XingOffset(), test::XingOffset(spec));
                 }
     EXPECT_EQ(BitrateKbps(3, 1, 0), 0);
     EXPECT_EQ(BitrateKbps(3, 1, 15), 0);
@@ -84,9 +104,10 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
         spec.Gains = c.gains;
         spec.Fill = 0xA5; // neighbouring bits set, so a shifted read shows
         const auto frame = test::MakeFrame(spec);
-        ASSERT_EQ(GainValueCount(c.channelMode), static_cast<int>(c.gains.size()));
-        for (int i = 0; i < GainValueCount(c.channelMode); ++i) {
-            const auto at = GainValueLocation(c.protectionBit, c.channelMode, i);
+        const FrameHeader h = FrameHeader::Decode(frame.data());
+        ASSERT_EQ(GainValueCount(h), static_cast<int>(c.gains.size()));
+        for (int i = 0; i < GainValueCount(h); ++i) {
+            const auto at = GainValueLocation(h, i);
             const std::uint16_t word =
                 static_cast<std::uint16_t>(frame[at.ByteOffset] << 8 | frame[at.ByteOffset + 1]);
             EXPECT_EQ(GainFromWord(word, at.BitInByte), c.gains[i]) << "value " << i;
@@ -97,9 +118,14 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
         }
     }
     // Mono: bit 39 of the side information is byte 4, bit 7 (value = word >> 1).
-    EXPECT_EQ(GainValueLocation(1, 3, 0).ByteOffset, 4 + 4);
-    EXPECT_EQ(GainValueLocation(1, 3, 0).BitInByte, 7);
-    EXPECT_EQ(GainValueLocation(0, 0, 3).ByteOffset, 6 + 218 / 8);
+    FrameHeader monoWithoutCrc;
+    monoWithoutCrc.ProtectionBit = 1;
+    monoWithoutCrc.ChannelMode = 3;
+    EXPECT_EQ(GainValueLocation(monoWithoutCrc, 0).ByteOffset, 4 + 4);
+    EXPECT_EQ(GainValueLocation(monoWithoutCrc, 0).BitInByte, 7);
+    FrameHeader stereoWithCrc;
+    stereoWithCrc.ProtectionBit = 0;
+    EXPECT_EQ(GainValueLocation(stereoWithCrc, 3).ByteOffset, 6 + 218 / 8);
 }
 
 TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)

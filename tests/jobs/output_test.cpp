@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
@@ -327,6 +329,118 @@ struct CopiedSource
         return jobs;
     }
 };
+
+TEST(LargeFiles, ExportsTheLastMinuteOfAStreamLyingPast4GiB)
+{
+    // A sparse file of 384-byte frames (MPEG 1 Layer III, 128 kbit/s, 48000 Hz) a little over
+    // 4 GiB long, written only where the analyser and the export look: the start, before each
+    // quarter point and the last minute. Each frame carries its own number after the side
+    // information, so a copy from a wrong (say, wrapped 32-bit) position shows.
+    test::FrameSpec spec;
+    spec.BitrateIndex = 9;
+    spec.SampleRateIndex = 1;
+    constexpr std::int64_t frameBytes = 384;
+    constexpr std::int64_t frames = 11'200'000;
+    constexpr std::int64_t size = frames * frameBytes;
+    static_assert(size > (std::int64_t{1} << 32));
+    const auto frameAt = [&](std::int64_t k) {
+        test::FrameSpec numbered = spec;
+        numbered.Body.assign(32, 0);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            numbered.Body.push_back(static_cast<std::uint8_t>(k >> shift));
+        return test::MakeFrame(numbered);
+    };
+    ASSERT_EQ(static_cast<std::int64_t>(frameAt(0).size()), frameBytes);
+
+    test::TempDir dir;
+    const fs::path path = dir.File("long.mp3");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    if (::ftruncate(fd, size) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "the temporary folder cannot hold a sparse file over 4 GiB";
+    }
+    constexpr std::int64_t lastMinute = 2308; // 60 s of 2.6-hundredth frames
+    bool written = true;
+    const auto writeFrames = [&](std::int64_t from, std::int64_t to) {
+        Bytes run;
+        for (std::int64_t k = std::max<std::int64_t>(from, 0); k < std::min(to, frames); ++k) {
+            const Bytes frame = frameAt(k);
+            run.insert(run.end(), frame.begin(), frame.end());
+        }
+        const std::int64_t at = std::max<std::int64_t>(from, 0) * frameBytes;
+        written =
+            written && ::pwrite(fd, run.data(), run.size(), at) == static_cast<ssize_t>(run.size());
+    };
+    writeFrames(0, 200);
+    for (const std::int64_t quarter : {size / 4, size / 2, size / 4 * 3})
+        writeFrames(quarter / frameBytes - 200, quarter / frameBytes + 200);
+    writeFrames(frames - lastMinute - 200, frames);
+    ::close(fd);
+    ASSERT_TRUE(written);
+
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
+    ASSERT_EQ(data.AudioEnd, size);
+    ASSERT_EQ(data.FrameCount, frames);
+    const std::int32_t from = static_cast<std::int32_t>(frames - lastMinute);
+    const fs::path out = dir.File("last minute.mp3");
+    JobList jobs;
+    BuildExportJobs(jobs, file, {data, {0, from, static_cast<std::int32_t>(frames)}}, 2,
+                    out.string(), SaveOptions{});
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].AudioOffset, from * frameBytes);
+    const RunResult result = RunAll(jobs);
+    ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+
+    // The frames, byte for byte as the source holds them, read at 64-bit offsets here.
+    const Bytes exported = test::ReadFile(out);
+    Bytes expected(static_cast<std::size_t>(lastMinute * frameBytes));
+    const int in = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const ssize_t got = ::pread(in, expected.data(), expected.size(), from * frameBytes);
+    ::close(in);
+    ASSERT_EQ(got, static_cast<ssize_t>(expected.size()));
+    EXPECT_TRUE(exported == expected) << exported.size() << " vs " << expected.size();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + frameBytes, frameAt(from).begin()));
+    const test::Decoded decoded = test::DecodeFile(out.string());
+    EXPECT_EQ(decoded.Errors, 0);
+    EXPECT_EQ(decoded.FramesDecoded, lastMinute);
+}
+
+TEST(TemporaryFiles, AListRemovesWhatItMadeWhenItsLastCopyGoes)
+{
+    CopiedSource s;
+    {
+        JobList built = s.Split();
+        ASSERT_TRUE(HasTempFiles(s.Dir.Path));
+        {
+            const JobList copy = built;
+            built.clear();
+            EXPECT_TRUE(HasTempFiles(s.Dir.Path)) << "a copy still holds the file";
+        }
+        EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+    }
+    {
+        // A list that is never run leaves nothing behind either.
+        const JobList unused = s.Split();
+        ASSERT_TRUE(HasTempFiles(s.Dir.Path));
+    }
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+
+    // After a run the temporary file has its final name: the list does not remove it.
+    std::vector<std::string> outputs;
+    {
+        JobList jobs = s.Split();
+        for (const JobStacker& job : jobs)
+            outputs.push_back(job.DestFile);
+        ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+    }
+    EXPECT_FALSE(HasTempFiles(s.Dir.Path));
+    for (const std::string& output : outputs)
+        EXPECT_GT(fs::file_size(output), 0u) << output;
+}
 
 TEST(RunFailure, SourceThatShrankFailsAndLeavesNoPartialFile)
 {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -445,6 +446,35 @@ TEST(Player, StopEndsTheDecodingAndCloseCompletesTheFile)
     const Bytes samples = WavSamples(wav, pcm.Rate, pcm.Channels);
     EXPECT_LT(samples.size(), pcm.Bytes.size());
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), pcm.Bytes.begin()));
+}
+
+TEST(Player, AnExceptionOnTheDecodingThreadIsReportedAsThePlayError)
+{
+    test::TempDir dir;
+    const fs::path source = MakeLongSource(dir, "long.mp3", 4);
+    const fs::path wav = dir.File("failed.wav");
+    Player player;
+    // No decoding block of that size can be made: the thread's allocation throws.
+    player.Start(source.string(), PlayerOutput::WavFile, wav.string(),
+                 std::numeric_limits<std::size_t>::max());
+    const std::int64_t length = player.Size();
+    EXPECT_GT(length, 0);
+    player.Play();
+    EXPECT_EQ(player.Size(), length);
+    while (player.Mode() == PlayerMode::Playing)
+        player.WaitWhilePlaying(10);
+    EXPECT_EQ(player.Mode(), PlayerMode::Ready);
+    const std::string error = player.Finish();
+    EXPECT_EQ(error.rfind("decoding failed: ", 0), 0u) << error;
+
+    // The same player plays the next file as usual.
+    player.Start(source.string(), PlayerOutput::WavFile, wav.string(), 32768);
+    player.Play();
+    while (player.Mode() == PlayerMode::Playing)
+        player.WaitWhilePlaying(10);
+    EXPECT_EQ(player.Finish(), "");
+    const test::Pcm pcm = test::DecodePcm(source.string());
+    EXPECT_TRUE(WavSamples(wav, pcm.Rate, pcm.Channels) == pcm.Bytes);
 }
 
 // A constant-bitrate stream of 600 frames of 417 bytes after a 1000-byte leading tag.

@@ -14,12 +14,12 @@ namespace {
 JobStacker VbrJob(int version, int layer, int channelMode, int sampleRateIndex)
 {
     JobStacker job;
-    job.VbrVersion = static_cast<std::uint8_t>(version);
-    job.VbrLayer = static_cast<std::uint8_t>(layer);
-    job.VbrChannelMode = static_cast<std::uint8_t>(channelMode);
-    job.VbrSampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
-    job.VbrModeExt = 2;
-    job.VbrOriginal = 1;
+    job.VbrFrame.VersionCode = static_cast<std::uint8_t>(version);
+    job.VbrFrame.LayerCode = static_cast<std::uint8_t>(layer);
+    job.VbrFrame.ChannelMode = static_cast<std::uint8_t>(channelMode);
+    job.VbrFrame.SampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
+    job.VbrFrame.ModeExtension = 2;
+    job.VbrFrame.OriginalBit = 1;
     return job;
 }
 
@@ -36,7 +36,7 @@ TEST(VbrHeaderFrame, ClassicBytesForMpeg1Layer3At44100)
         EXPECT_EQ(std::string(frame.begin() + x, frame.begin() + x + 4), "Xing");
         EXPECT_EQ(frame[x + 7], 0x0F);
         EXPECT_EQ(frame[x + 119], 50);
-        EXPECT_EQ(VbrFramesFieldOffset(VbrJob(3, 1, mode, 0)), static_cast<int>(x + 8));
+        EXPECT_EQ(VbrXingOffset(VbrJob(3, 1, mode, 0)), static_cast<int>(x));
         for (std::size_t i = 4; i < x; ++i)
             EXPECT_EQ(frame[i], 0) << i;
         for (std::size_t i = x + 8; i < x + 119; ++i)
@@ -126,17 +126,6 @@ TEST(Gain, QuantiseGainChangeSteps)
                                          {0, 0},  {-1, 0}, {-2, -1}, {-4, -1}, {-5, -2}, {-90, -2}};
     for (const auto& [d, steps] : cases)
         EXPECT_EQ(QuantiseGainChange(d), steps) << d;
-}
-
-TEST(Gain, CrcStepMatchesAnIndependentCrc)
-{
-    const std::uint8_t bytes[] = {0x90, 0x04, 0x12, 0xFE, 0x00, 0x7F, 0x80, 0x33};
-    std::uint16_t crc = 0xFFFF;
-    for (std::uint8_t b : bytes)
-        crc = MpegCrcStep(b, crc);
-    EXPECT_EQ(crc, test::MpegCrc(bytes, sizeof bytes));
-    EXPECT_EQ(MpegCrcBytes(bytes, sizeof bytes, 0xFFFF), crc);
-    EXPECT_EQ(MpegCrcBytes(bytes + 3, 5, 0x1234), test::MpegCrc(bytes + 3, 5, 0x1234));
 }
 
 TEST(Gain, FadeLengthsAndCurve)

@@ -147,6 +147,9 @@ int FrameLength(const FrameSpec& spec)
     // Samples per frame / 8: Layer I 384/8, Layer II 1152/8, Layer III 1152/8 in MPEG 1 but
     // 576/8 in MPEG 2 and 2.5 (one granule per frame).
     const int layer = spec.LayerCode & 3;
+    // Layer I frames are made of 4-byte slots; its padding bit adds a whole slot.
+    if (layer == 3)
+        return (12 * kbps * 1000 / rate + (spec.Padding & 1)) * 4;
     const int coefficient = layer == 3 ? 48 : (layer == 1 && !IsMpeg1(spec)) ? 72 : 144;
     return coefficient * kbps * 1000 / rate + (spec.Padding & 1);
 }

@@ -55,8 +55,9 @@ std::optional<FrameSpec> SpecFromHeader(const uint8_t* header);
 int BitrateKbps(const FrameSpec& spec);
 int SampleRateHz(const FrameSpec& spec);
 
-// Frame length in bytes: Trunc(c * kbit/s * 1000 / rate) + padding, with c = 48 (Layer I),
-// 144 (Layer II, MPEG 1 Layer III) or 72 (MPEG 2 / 2.5 Layer III). 0 when the version, layer,
+// Frame length in bytes: Trunc(c * kbit/s * 1000 / rate) + padding, with c = 144 (Layer II,
+// MPEG 1 Layer III) or 72 (MPEG 2 / 2.5 Layer III); Layer I counts 4-byte slots:
+// (Trunc(12 * kbit/s * 1000 / rate) + padding) * 4. 0 when the version, layer,
 // bitrate index or sample-rate index code has no length (the emphasis code does not matter).
 int FrameLength(const FrameSpec& spec);
 

@@ -44,7 +44,9 @@ TEST(FrameSynthTest, FrameLengthsOfWorkedValues)
         {"MPEG1 L2 192k 44100", Spec(3, 2, 10, 0), 626},
         {"MPEG1 L2 384k 48000", Spec(3, 2, 14, 1), 1152},
         {"MPEG1 L1 448k 32000", Spec(3, 3, 14, 2), 672},
-        {"MPEG1 L1 32k 44100 padded", Spec(3, 3, 1, 0, 1), 35},
+        // Layer I: 12 * 32000 / 44100 = 8.7 slots of 4 bytes; padding adds a slot.
+        {"MPEG1 L1 32k 44100", Spec(3, 3, 1, 0), 32},
+        {"MPEG1 L1 32k 44100 padded", Spec(3, 3, 1, 0, 1), 36},
         {"MPEG2 L1 256k 24000", Spec(2, 3, 14, 1), 512},
         {"MPEG2 L2 160k 16000", Spec(2, 2, 14, 2), 1440},
         {"reserved version", Spec(1, 1, 9, 0), 0},
