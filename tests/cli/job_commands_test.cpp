@@ -117,6 +117,11 @@ TEST(CliJobs, UsageErrorsAndFailures)
 {
     test::TempDir dir;
     test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
+    test::FrameSpec at48k; // MPEG 1 Layer III stereo like cbr128.mp3, but 48000 Hz
+    at48k.SampleRateIndex = 1;
+    test::StreamBuilder stream48k;
+    stream48k.Frames(at48k, 50);
+    stream48k.WriteTo(dir.File("48k.mp3"));
     const std::string out = dir.File("out.mp3").string();
     struct Case
     {
@@ -146,6 +151,13 @@ TEST(CliJobs, UsageErrorsAndFailures)
          1,
          "No such file"},
         {{"join", Fixture("cbr128.mp3")}, 2, "-o"},
+        // A joined stream must not change its sample rate or channel count midway.
+        {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("crc.mp3"), Fixture("mono.mp3")},
+         2,
+         "mono.mp3: 44100 Hz mono, but the first file is 44100 Hz stereo"},
+        {{"join", "-o", out, Fixture("cbr128.mp3"), dir.File("48k.mp3").string()},
+         2,
+         "48k.mp3: 48000 Hz stereo, but the first file is 44100 Hz stereo"},
         {{"join", "-o", out, "--fade", "half", Fixture("cbr128.mp3")}, 2, "--fade"},
         // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
@@ -160,7 +172,7 @@ TEST(CliJobs, UsageErrorsAndFailures)
         EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
 }
 
 TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
