@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,5 +42,10 @@ std::string TagDisplayText(std::span<const std::uint8_t> field);
 
 // Windows-1252 bytes as UTF-8 (the five undefined codes map to the Latin-1 control characters).
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-8 text as Windows-1252 bytes, the encoding every ID3 v1 reader assumes. Returns nullopt
+// when `text` holds a character Windows-1252 has no byte for (`bad` then receives it) or is not
+// valid UTF-8 (`bad` is then empty).
+std::optional<std::string> Utf8ToWindows1252(std::string_view text, std::string& bad);
 
 } // namespace mevrada

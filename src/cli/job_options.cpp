@@ -134,7 +134,8 @@ Tags:
   --no-id3v1         write no ID3 v1 tag
   --title TEXT, --artist TEXT, --album TEXT, --year TEXT, --comment TEXT,
   --genre NUMBER|NAME
-                     set these fields of the ID3 v1 tag (30 bytes, the year 4); split and export
+                     set these fields of the ID3 v1 tag (30 characters of Windows-1252,
+                     the year 4); split and export
                      write a tag only for a source that has one
 Volume (MPEG 1 Layer III only; ignored with a note for other streams):
   --normalise auto|N automatic normalisation, or N steps of 1.5 dB (-8..+8)
@@ -188,10 +189,19 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
     for (const TextField& field : fields) {
         if (!args.Has(field.Option))
             continue;
-        const std::string text = args.Value(field.Option);
+        // Arguments arrive as UTF-8; an ID3 v1 tag holds Windows-1252 bytes, and its width
+        // counts those bytes.
+        std::string bad;
+        const auto converted = Utf8ToWindows1252(args.Value(field.Option), bad);
+        if (!converted && bad.empty())
+            return std::string(field.Option) + " is not valid UTF-8 text";
+        if (!converted)
+            return std::string(field.Option) + ": \"" + bad +
+                   "\" cannot be written in an ID3 v1 tag (Windows-1252 text only)";
+        const std::string& text = *converted;
         if (text.size() > field.Width)
             return std::string(field.Option) + " takes at most " + std::to_string(field.Width) +
-                   " bytes";
+                   " characters";
         *field.Set = true;
         *field.SplitText = text;
         *field.JoinText = text;

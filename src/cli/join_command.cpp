@@ -26,7 +26,8 @@ public:
             std::string(R"(Usage: mevrada-cli join -o OUT [OPTIONS] FILE FILE...
 
 Appends the frames of every FILE, in order, into OUT (their tags are not copied). All files must
-have the MPEG version and layer of the first. A VBR header is written when the first file has a
+have the MPEG version and layer of the first, and its sample rate and channel count (mono or
+stereo), so that players can follow the joined stream. A VBR header is written when the first file has a
 variable bitrate or the files' bitrates differ.
 
   -o, --output OUT     the joined file
@@ -60,6 +61,8 @@ variable bitrate or the files' bitrates differ.
             output.Err << "mevrada-cli join: " << MixedStreamsMessage << '\n';
             return ExitFailed;
         }
+        if (const std::string mismatch = JoinFormatMismatch(files); !mismatch.empty())
+            return UsageError(output.Err, Name(), mismatch);
         if (args.Has("--id3v1"))
             TakeFirstFileTag(files.front(), args, options.JoinTag);
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {

@@ -62,7 +62,7 @@ void AppendLine(std::string& line, const std::array<std::string, N>& values)
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0)
             line += ',';
-        line += CsvValue(values[i]);
+        line += CsvValue(SpreadsheetText(values[i]));
     }
 }
 
@@ -78,6 +78,17 @@ std::string CsvValue(std::string_view text)
     }
     quoted += '"';
     return quoted;
+}
+
+std::string SpreadsheetText(std::string_view text)
+{
+    // A spreadsheet takes a cell that starts with one of these as a formula, even inside
+    // quotes; a leading apostrophe makes it plain text (the usual defence against CSV
+    // injection). Tag texts and file names come from outside, so every row cell goes through.
+    constexpr std::string_view FormulaStarts = "=+-@\t\r";
+    if (!text.empty() && FormulaStarts.find(text.front()) != std::string_view::npos)
+        return "'" + std::string(text);
+    return std::string(text);
 }
 
 std::string ValidUtf8(std::string_view bytes)

@@ -2,6 +2,7 @@
 // The catalogue CSV: the header line and one row per valid MPEG file. A double quote inside a
 // value is doubled (RFC 4180), so spreadsheet programs keep the columns, and the text is UTF-8
 // (file names with invalid bytes replaced by U+FFFD, tag texts converted from Windows-1252).
+// A row cell that a spreadsheet would run as a formula starts with an apostrophe.
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace mevrada {
 
 // `text` enclosed in double quotes with every double quote inside doubled.
 std::string CsvValue(std::string_view text);
+
+// `text` made safe for a spreadsheet: a leading ' before a first character that would start a
+// formula (=, +, -, @, tab, CR); any other text unchanged.
+std::string SpreadsheetText(std::string_view text);
 
 // `bytes` as valid UTF-8: well-formed sequences kept, every other byte replaced by U+FFFD.
 std::string ValidUtf8(std::string_view bytes);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -200,7 +200,12 @@ BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& 
     BatchResult result;
     const auto start = std::chrono::steady_clock::now();
     const int count = static_cast<int>(files.size());
-    std::set<std::pair<dev_t, ino_t>> seen;
+    // A rewrite gives a file a new inode under its name. The new inodes tell a name given
+    // twice (or a link to a rewritten file) from a hard link: another name of the old inode,
+    // which the rename did not touch and which still holds the old audio.
+    using Inode = std::pair<dev_t, ino_t>;
+    std::map<Inode, std::string> rewritten; // new inode -> the name rewritten
+    std::map<Inode, std::string> replaced;  // old inode -> the name rewritten
     for (int i = 0; i < count; ++i) {
         const std::string& path = files[static_cast<std::size_t>(i)];
         FileReport fileReport(report, i, count, start);
@@ -213,8 +218,17 @@ BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& 
         struct stat info
         {
         };
-        if (::stat(path.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second) {
+        const bool known = ::stat(path.c_str(), &info) == 0;
+        const Inode inode{info.st_dev, info.st_ino};
+        if (known && rewritten.contains(inode)) {
             result.Files.push_back({path, BatchOutcome::Skipped, "already rewritten in this run"});
+            continue;
+        }
+        if (known && replaced.contains(inode)) {
+            result.Files.push_back({path, BatchOutcome::Skipped,
+                                    "another name of " + replaced[inode] +
+                                        ", which was rewritten as a new file; " + path +
+                                        " keeps the old content"});
             continue;
         }
         JobStacker job;
@@ -234,9 +248,13 @@ BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& 
             planned.Reason = run.Message;
         } else {
             SyncFolder(FolderOf(job.DestFile));
-            // The rewritten file has a new inode: a link to it named later is the same file.
-            if (::stat(job.DestFile.c_str(), &info) == 0)
-                seen.insert({info.st_dev, info.st_ino});
+            if (known)
+                replaced[inode] = path;
+            struct stat after
+            {
+            };
+            if (::stat(job.DestFile.c_str(), &after) == 0)
+                rewritten[{after.st_dev, after.st_ino}] = path;
         }
         result.Files.push_back(std::move(planned));
     }

@@ -84,6 +84,20 @@ bool SameVersionAndLayer(const std::vector<MPEGData>& files)
     return true;
 }
 
+std::string JoinFormatMismatch(const std::vector<MPEGData>& files)
+{
+    const auto format = [](const MPEGData& data) {
+        return std::to_string(SampleRateHz(data.VersionCode, data.SampleRateIndex)) + " Hz " +
+               (data.ChannelMode == 3 ? "mono" : "stereo");
+    };
+    for (const MPEGData& data : files)
+        if (format(data) != format(files.front()))
+            return data.FileName + ": " + format(data) + ", but the first file is " +
+                   format(files.front()) +
+                   "; a joined file must keep one sample rate and channel count";
+    return {};
+}
+
 void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
                    const std::string& joinedFileName, const SaveOptions& options)
 {

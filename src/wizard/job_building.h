@@ -45,6 +45,11 @@ bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sour
 // True when every file has the first file's version and layer codes.
 bool SameVersionAndLayer(const std::vector<MPEGData>& files);
 
+// Why the files cannot be joined into one playable stream: the first file whose sample rate or
+// channel count differs from the first file's, named with both formats (a decoder cannot follow
+// such a change in the middle of a stream); empty when every file matches.
+std::string JoinFormatMismatch(const std::vector<MPEGData>& files);
+
 // The Joiner's jobs for files (at least one, analysed) into joinedFileName: one per file, and a
 // final job that fills in the VBR header and writes the tag. A VBR header is written when the
 // first file is VBR or the files' bitrates differ. Throws FileError when the temporary file

@@ -185,5 +185,39 @@ TEST(Id3, GenresTagTextsAndLeadingSizes)
     EXPECT_EQ(Windows1252ToUtf8("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
 }
 
+TEST(Id3, Utf8ToWindows1252IsTheInverseWhereACharacterFits)
+{
+    // Every byte, including the five unassigned ones, survives the round trip.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    std::string bad = "unchanged";
+    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all), bad), all);
+
+    struct Case
+    {
+        std::string Text;
+        bool Fits;
+        std::string Bad;
+    };
+    const Case cases[] = {
+        {"plain", true, ""},
+        {"\u2713 tick", false, "\u2713"},    // no Windows-1252 byte
+        {"\U0001F3B5", false, "\U0001F3B5"}, // four-byte sequence
+        {"caf\xE9", false, ""},              // Latin-1, not UTF-8
+        {"\xC0\xAF", false, ""},             // overlong '/'
+        {"\xED\xA0\x80", false, ""},         // a surrogate
+        {"\xE2\x82", false, ""},             // cut short
+    };
+    for (const Case& c : cases) {
+        bad = "unchanged";
+        const auto bytes = Utf8ToWindows1252(c.Text, bad);
+        EXPECT_EQ(bytes.has_value(), c.Fits) << c.Text;
+        if (!c.Fits) {
+            EXPECT_EQ(bad, c.Bad) << c.Text;
+        }
+    }
+}
+
 } // namespace
 } // namespace mevrada

@@ -117,6 +117,11 @@ TEST(CliJobs, UsageErrorsAndFailures)
 {
     test::TempDir dir;
     test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
+    test::FrameSpec at48k; // MPEG 1 Layer III stereo like cbr128.mp3, but 48000 Hz
+    at48k.SampleRateIndex = 1;
+    test::StreamBuilder stream48k;
+    stream48k.Frames(at48k, 50);
+    stream48k.WriteTo(dir.File("48k.mp3"));
     const std::string out = dir.File("out.mp3").string();
     struct Case
     {
@@ -146,7 +151,20 @@ TEST(CliJobs, UsageErrorsAndFailures)
          1,
          "No such file"},
         {{"join", Fixture("cbr128.mp3")}, 2, "-o"},
+        // A joined stream must not change its sample rate or channel count midway.
+        {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("crc.mp3"), Fixture("mono.mp3")},
+         2,
+         "mono.mp3: 44100 Hz mono, but the first file is 44100 Hz stereo"},
+        {{"join", "-o", out, Fixture("cbr128.mp3"), dir.File("48k.mp3").string()},
+         2,
+         "48k.mp3: 48000 Hz stereo, but the first file is 44100 Hz stereo"},
         {{"join", "-o", out, "--fade", "half", Fixture("cbr128.mp3")}, 2, "--fade"},
+        // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--album", "caf\xE9"}, 2, "not valid UTF-8"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", std::string(31, 'x')},
+         2,
+         "at most 30"},
     };
     for (const Case& c : cases) {
         const auto run = Cli(c.Args);
@@ -154,7 +172,7 @@ TEST(CliJobs, UsageErrorsAndFailures)
         EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
 }
 
 TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
@@ -163,24 +181,29 @@ TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
     const std::string part = dir.File("part.mp3").string();
     const auto exported =
         Cli({"export", Fixture("tagged.mp3"), "--from", "10", "--to", "40", "-o", part, "--title",
-             "Cut", "--normalise", "-2", "--no-id3v2", "--quiet"});
+             "Cut T\u00EFtle \u20AC", "--normalise", "-2", "--no-id3v2", "--quiet"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     const auto bytes = test::ReadFile(part);
     ASSERT_GT(bytes.size(), 128u);
     EXPECT_EQ(bytes[0], 0xFF); // no leading tag
     const std::vector<std::uint8_t> tail(bytes.end() - 128, bytes.end());
-    EXPECT_EQ(tail, test::MakeTagV1("Cut", "Fixture Artist", "Fixture Album", "2004",
+    // Written as Windows-1252 bytes (0xEF, 0x80), as every ID3 v1 reader reads them.
+    EXPECT_EQ(tail, test::MakeTagV1("Cut T\xEFtle \x80", "Fixture Artist", "Fixture Album", "2004",
                                     "Fixture comment", 8));
 
     const std::string joined = dir.File("joined.mp3").string();
-    const auto run = Cli({"join", "-o", joined, "--id3v1", "--artist", "Both", "--fade-out", "1",
+    // 30 characters fill the field although their UTF-8 form takes 60 bytes.
+    std::string accents;
+    for (int i = 0; i < 30; ++i)
+        accents += "\u00E9";
+    const auto run = Cli({"join", "-o", joined, "--id3v1", "--artist", accents, "--fade-out", "1",
                           Fixture("tagged.mp3"), Fixture("vbr_xing.mp3"), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto joinedBytes = test::ReadFile(joined);
     EXPECT_EQ(joinedBytes[2], 0x30); // a VBR header frame first
     const std::vector<std::uint8_t> joinedTag(joinedBytes.end() - 128, joinedBytes.end());
-    EXPECT_EQ(joinedTag, test::MakeTagV1("Fixture Title", "Both", "Fixture Album", "2004",
-                                         "Fixture comment", 8));
+    EXPECT_EQ(joinedTag, test::MakeTagV1("Fixture Title", std::string(30, '\xE9'), "Fixture Album",
+                                         "2004", "Fixture comment", 8));
     EXPECT_NE(run.out.find("\"Bytes\":" + std::to_string(joinedBytes.size())), std::string::npos)
         << run.out;
 }

@@ -225,6 +225,28 @@ TEST(Batch, LinkAndItsTargetAreRewrittenOnceAndTheLinkStaysALink)
     EXPECT_EQ(AllGains(dir.File("a.mp3"))[0], oldGains[0] + 2);
 }
 
+TEST(Batch, HardLinkOfARewrittenFileIsReportedAsKeepingTheOldContent)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    fs::create_hard_link(dir.File("a.mp3"), dir.File("h.mp3"));
+    const std::string a = dir.File("a.mp3").string(), h = dir.File("h.mp3").string();
+    test::ScriptedReport report;
+    // a.mp3 named twice: the second time it is the rewritten file itself.
+    const auto result = RunBatch({a, h, a}, PlusTwo(), report);
+    ASSERT_EQ(result.Files.size(), 3u);
+    EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten);
+    EXPECT_EQ(result.Files[1].Outcome, BatchOutcome::Skipped);
+    EXPECT_EQ(result.Files[1].Reason, "another name of " + a +
+                                          ", which was rewritten as a new file; " + h +
+                                          " keeps the old content");
+    EXPECT_EQ(result.Files[2].Reason, "already rewritten in this run");
+    // What the report says is what the files hold.
+    const auto oldGains = AllGains(test::FixturePath("cbr128.mp3"));
+    EXPECT_EQ(AllGains(h), oldGains);
+    EXPECT_EQ(AllGains(a)[0], oldGains[0] + 2);
+}
+
 TEST(Batch, SectionLimitsCutAtFrameStartsAndEmptyLimitsSkip)
 {
     test::TempDir dir;

@@ -240,6 +240,37 @@ TEST(CatalogFile, ReadsBackAsTheRightCells)
     EXPECT_EQ(records[1][2], "35944");
 }
 
+TEST(CatalogFile, CellsASpreadsheetWouldRunAsFormulasAreMadeText)
+{
+    test::TempDir dir;
+    fs::create_directory(dir.File("music"));
+    // A real file whose tag holds =HYPERLINK(...), +1+1 and @SUM(1).
+    fs::copy_file(test::FixturePath("csv_formula_in_tag.mp3"), dir.File("music/found.mp3"));
+    test::FrameSpec plain;
+    Synthesise(dir.File("music/=1+1.mp3"), plain,
+               test::MakeTagV1("-2", "\tTab", "\rReturn", "1999", "a=b, not a formula", 0));
+    const fs::path csv = dir.File("out.csv");
+    ASSERT_EQ(MakeCatalog(dir.File("music"), csv, true).Outcome, RunOutcome::Finished);
+
+    const auto records = ReadCsv(Text(csv));
+    ASSERT_EQ(records.size(), 3u);
+    const Record& synthesised = records[1]; // "=1+1.mp3" sorts before "found.mp3"
+    EXPECT_EQ(synthesised[0], "'=1+1.mp3");
+    EXPECT_EQ(synthesised[17], "'-2");
+    EXPECT_EQ(synthesised[18], "'\tTab");
+    EXPECT_EQ(synthesised[19], "'\rReturn");
+    EXPECT_EQ(synthesised[20], "1999");
+    EXPECT_EQ(synthesised[22], "a=b, not a formula");
+    const Record& found = records[2];
+    EXPECT_EQ(found[0], "found.mp3");
+    EXPECT_EQ(found[17], "'=HYPERLINK(\"http://example.inv");
+    EXPECT_EQ(found[18], "'+1+1");
+    EXPECT_EQ(found[19], "Album");
+    EXPECT_EQ(found[22], "'@SUM(1)");
+    // The header line is the program's own text and stays as it is.
+    EXPECT_EQ(records[0][0], "File Name");
+}
+
 TEST(CatalogFile, NoValidFileGivesTheHeaderOnly)
 {
     test::TempDir dir;
