@@ -246,10 +246,10 @@ std::optional<std::int32_t> ParsePosition(const std::string& text)
 
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
 {
-    std::string whyNot;
-    if (AnalyseFile(file, path, data, whyNot) == ValidMpegFile)
+    AnalysisProblem problem;
+    if (AnalyseFile(file, path, data, problem) == ValidMpegFile)
         return true;
-    output.Err << path << ": " << whyNot << '\n';
+    output.Err << path << ": " << problem.Reason << '\n';
     return false;
 }
 

@@ -121,6 +121,7 @@ private:
     std::int64_t m_vbrFramePos = 0;    // where the VBR header frame of this output lies
     std::int64_t m_framesFieldPos = 0; // its frame-count field
     std::vector<std::uint8_t> m_buffer;
+    std::vector<std::string> m_unreadable; // catalogue sources that could not be read
 };
 
 void Runner::Yield()
@@ -425,7 +426,11 @@ void Runner::RunJob(JobStacker& job)
         // gets no row. The header line is in the temporary file already: append after it.
         AnalysisFile file;
         MPEGData data;
-        if (AnalyseFile(file, job.SourceFile, data) == ValidMpegFile) {
+        AnalysisProblem problem;
+        const std::int32_t found = AnalyseFile(file, job.SourceFile, data, problem);
+        if (problem.SystemError != 0)
+            m_unreadable.push_back(job.SourceFile + ": " + problem.Reason);
+        if (found == ValidMpegFile) {
             if (!m_output.IsOpen()) {
                 m_output.OpenWrite(job.TempFile);
                 m_outputSize = m_output.Size();
@@ -499,6 +504,7 @@ RunResult Runner::Run()
         m_input.Close();
         m_output.Close();
         m_report.SetPosition(100);
+        result.Unreadable = m_unreadable;
     } catch (const Cancelled&) {
         result.Outcome = RunOutcome::Cancelled;
         RemoveUnfinishedOutputs(m_jobIndex);

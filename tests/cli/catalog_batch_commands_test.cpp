@@ -68,7 +68,8 @@ TEST(CliCatalog, BadFoldersAndDestinations)
          "No such file"},
         {{"catalog", dir.File("m").string(), "-o", dir.File("no/x.csv").string()},
          1,
-         "cannot create a temporary file"},
+         "mevrada-cli catalog: cannot create a temporary file in " + dir.File("no").string() +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const auto run = Cli(c.Args);
