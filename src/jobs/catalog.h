@@ -13,9 +13,6 @@ namespace mevrada {
 // `text` enclosed in double quotes with every double quote inside doubled.
 std::string CsvValue(std::string_view text);
 
-// `bytes` as valid UTF-8: well-formed sequences kept, every other byte replaced by U+FFFD.
-std::string ValidUtf8(std::string_view bytes);
-
 // The header line, CR LF included: the 17 columns, and the six tag columns when tagColumns.
 std::string CatalogHeaderLine(bool tagColumns);
 
