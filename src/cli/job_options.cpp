@@ -100,7 +100,7 @@ public:
         m_percent = percent;
         Show();
     }
-    bool CancelRequested() override { return InterruptCatcher::Interrupted(); }
+    bool CancelRequested() override { return Interrupted(); }
 
 private:
     void Show()
@@ -120,7 +120,6 @@ private:
     std::string m_job, m_step;
     int m_percent = 0;
     std::size_t m_shownWidth = 0;
-    InterruptCatcher m_interrupts;
 };
 
 } // namespace

@@ -130,7 +130,14 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("cbr128.mp3"), "--at", "1x"}, 2, "not a position"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
-        {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()}, 1, "none"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()},
+         1,
+         "mevrada-cli split: cannot create a temporary file in " + dir.File("none").string() +
+             ": No such file or directory\n"},
+        {{"join", "-o", dir.File("none/j.mp3").string(), Fixture("cbr128.mp3")},
+         1,
+         "mevrada-cli join: cannot create a temporary file in " + dir.File("none").string() +
+             ": No such file or directory\n"},
         {{"export", Fixture("cbr128.mp3"), "--from", "9", "--to", "3", "-o", out}, 2, "--from"},
         {{"export", Fixture("cbr128.mp3"), "--from", "0", "--to", "3", "-o", Fixture("cbr128.mp3"),
           "--force"},
