@@ -11,23 +11,12 @@
 #include "cli/job_options.h"
 #include "cli/json_text.h"
 #include "cli/scan_report.h"
+#include "editor/time_text.h"
 #include "wizard/batch.h"
 #include "wizard/directory_scan.h"
 
 namespace mevrada::cli {
 namespace {
-
-bool IsTimeText(const std::string& text)
-{
-    if (text.size() != 11)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool colon = i == 2 || i == 5 || i == 8;
-        if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9'))
-            return false;
-    }
-    return true;
-}
 
 std::string_view OutcomeName(BatchOutcome outcome, bool dryRun)
 {

@@ -235,14 +235,6 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
     return {};
 }
 
-std::optional<std::int32_t> ParsePosition(const std::string& text)
-{
-    const auto frame = ParsePositionText(text);
-    if (!frame || *frame > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*frame);
-}
-
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
 {
     AnalysisProblem problem;

@@ -70,7 +70,7 @@ std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
         return std::string(table[static_cast<std::size_t>(code) % table.size()]);
     };
     // Trunc(FrameCount x FrameHundredths) hundredths, shown as HH:MM:SS.
-    const std::string length = ShortTimeText64(FramesToHundredths64(data.FrameCount));
+    const std::string length = ShortTimeText(FramesToHundredths(data.FrameCount));
     const std::array<std::string, 17> stream{
         ValidUtf8(name),
         ValidUtf8(folder),
