@@ -6,7 +6,7 @@
 #include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/scan_report.h"
 #include "jobs/job_runner.h"
 #include "jobs/output_file.h"
@@ -140,16 +140,13 @@ is written).
             output.Err << "mevrada-cli catalog: " << error.what() << '\n';
             return ExitFailed;
         }
-        if (args.Has("--json")) {
-            JsonObject(output.Out)
-                .Text("Catalog", csv)
-                .Number("Entries", entries)
-                .Number("Rows", rows)
-                .Number("Bytes", bytes);
-        } else {
-            output.Out << csv << "  " << rows << " rows of " << entries << " entries  " << bytes
-                       << " bytes\n";
-        }
+        Result report;
+        report.Text("Catalog", csv)
+            .Number("Entries", entries)
+            .Number("Rows", rows)
+            .Number("Bytes", bytes);
+        WriteResult(output.Out, args.Has("--json"), report,
+                    "{Catalog}  {Rows} rows of {Entries} entries  {Bytes} bytes\n");
         return ExitOk;
     }
 };

@@ -14,7 +14,7 @@
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/positions.h"
 #include "jobs/gain.h"
@@ -293,22 +293,15 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
         };
         return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
     };
-    if (args.Has("--json")) {
-        std::ostringstream list;
-        list << '[';
-        for (std::size_t i = 0; i < outputs.size(); ++i) {
-            list << (i ? "," : "") << "{\"File\":";
-            WriteJsonString(list, outputs[i].File);
-            list << ",\"Frames\":" << outputs[i].Frames << ",\"Bytes\":" << sizeOf(outputs[i].File)
-                 << '}';
-        }
-        list << ']';
-        JsonObject(output.Out).Raw("Outputs", list.str());
-    } else {
-        for (const PlannedOutput& planned : outputs)
-            output.Out << planned.File << "  " << planned.Frames << " frames  "
-                       << sizeOf(planned.File) << " bytes\n";
-    }
+    std::vector<Result> files;
+    for (const PlannedOutput& planned : outputs)
+        files.push_back(Result()
+                            .Text("File", planned.File)
+                            .Number("Frames", planned.Frames)
+                            .Number("Bytes", sizeOf(planned.File)));
+    Result report;
+    report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
+    WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
     return ExitOk;
 }
 

@@ -8,7 +8,7 @@
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/editor_model.h"
 #include "editor/positions.h"
@@ -130,25 +130,21 @@ later (one earlier at the end), as in the editor.
 private:
     static void Write(const EditorModel& model, bool json, std::ostream& out)
     {
-        if (json) {
-            JsonArray array(out);
-            for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
-                const SectionRange range = model.Section(s);
-                JsonObject(array.Next(), false)
-                    .Number("Section", s)
-                    .Number("FirstFrame", range.Start)
-                    .Number("Frames", range.Frames())
-                    .Text("Length", TimeFieldText(FramesToHundredths(range.Frames())))
-                    .Number("SizeKb", model.SectionKbytes(s));
-            }
-            return;
-        }
+        std::vector<Result> sections;
         for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
             const SectionRange range = model.Section(s);
-            out << "Section " << s << ": frames " << range.Start << ".." << range.End << " ("
-                << range.Frames() << "), " << TimeFieldText(FramesToHundredths(range.Frames()))
-                << ", " << model.SectionKbytes(s) << "Kb\n";
+            sections.push_back(
+                Result()
+                    .Number("Section", s)
+                    .Number("FirstFrame", range.Start)
+                    .Number("End", range.End, Shown::TextOnly)
+                    .Number("Frames", range.Frames())
+                    .Text("Length", TimeFieldText(FramesToHundredths(range.Frames())))
+                    .Number("SizeKb", model.SectionKbytes(s)));
         }
+        WriteResults(out, json, sections,
+                     "Section {Section}: frames {FirstFrame}..{End} ({Frames}), {Length}, "
+                     "{SizeKb}Kb");
     }
 };
 
