@@ -7,6 +7,15 @@
 
 namespace mevrada::cli {
 
+Result::Field Result::NewField(std::string_view key, Shown shown, Kind type)
+{
+    Field field;
+    field.Key = key;
+    field.Where = shown;
+    field.Type = type;
+    return field;
+}
+
 Result& Result::Add(Field field)
 {
     m_fields.push_back(std::move(field));
@@ -15,30 +24,21 @@ Result& Result::Add(Field field)
 
 Result& Result::Number(std::string_view key, std::int64_t value, Shown shown)
 {
-    Field field;
-    field.Key = key;
-    field.Where = shown;
-    field.Type = Kind::Number;
+    Field field = NewField(key, shown, Kind::Number);
     field.Value = value;
     return Add(std::move(field));
 }
 
 Result& Result::Text(std::string_view key, std::string_view value, Shown shown)
 {
-    Field field;
-    field.Key = key;
-    field.Where = shown;
-    field.Type = Kind::Text;
+    Field field = NewField(key, shown, Kind::Text);
     field.Words = value;
     return Add(std::move(field));
 }
 
 Result& Result::Numbers(std::string_view key, std::span<const std::uint8_t> values, Shown shown)
 {
-    Field field;
-    field.Key = key;
-    field.Where = shown;
-    field.Type = Kind::Numbers;
+    Field field = NewField(key, shown, Kind::Numbers);
     field.Values.assign(values.begin(), values.end());
     return Add(std::move(field));
 }
@@ -46,10 +46,7 @@ Result& Result::Numbers(std::string_view key, std::span<const std::uint8_t> valu
 Result& Result::List(std::string_view key, std::vector<Result> items, std::string_view lineFormat,
                      Shown shown)
 {
-    Field field;
-    field.Key = key;
-    field.Where = shown;
-    field.Type = Kind::List;
+    Field field = NewField(key, shown, Kind::List);
     field.Items = std::move(items);
     field.Words = lineFormat;
     return Add(std::move(field));

@@ -58,6 +58,7 @@ private:
         std::vector<std::uint8_t> Values; // Numbers
         std::vector<Result> Items;        // List
     };
+    static Field NewField(std::string_view key, Shown shown, Kind type);
     Result& Add(Field field);
 
     std::vector<Field> m_fields;
