@@ -406,11 +406,10 @@ void EditorModel::DoSelectSection(std::int32_t s)
     }
     const SectionRange range = Section(s);
     const std::int32_t n = m_markers.Count();
-    const auto& p = m_markers.Position;
-    if (s == 1 && p[0] > 0) {
+    if (range.OpenMarker == 0) { // the leading section: from the display's left edge
         sec.HighlightLeft = 0;
         sec.HighlightRight = Pixel(1);
-    } else if (s == sec.Count && p[n - 1] < m_frameCount) {
+    } else if (range.OpenMarker == n) { // the trailing section: to its right edge
         sec.HighlightLeft = Pixel(n);
         sec.HighlightRight = m_displayWidth;
     } else {
