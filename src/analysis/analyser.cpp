@@ -154,6 +154,7 @@ struct ScanResult
     int FrameKbps = 0;           // its bitrate
     int LastKbps = -1;           // bitrate of the last header that reached the confirmation
     std::string Error;           // why the file could not be read ("" when it could)
+    int SystemError = 0;         // the errno behind Error; 0 when the system reported none
 };
 
 // The window of the byte-by-byte scan: positions from First towards Last, both examined,
@@ -401,9 +402,6 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
     return ValidMpegFile;
 }
 
-// AnalysisFile's text for a read the system refused (as opposed to one outside the file).
-constexpr std::string_view ReadFailedText = "read failed: ";
-
 // A FileError's message names the file first; the callers name it themselves.
 std::string WithoutPath(const std::string& message, const std::string& path)
 {
@@ -417,13 +415,14 @@ ScanResult Run(AnalysisFile& file, const std::string& path, MPEGData& data, cons
 {
     ScanResult found;
     if (!r.FileIsOpen) {
-        found.Error = WhyNotAUsableFile(path);
+        found.Error = WhyNotAUsableFile(path, found.SystemError);
         if (!found.Error.empty())
             return found;
         try {
             file.Open(path);
         } catch (const FileError& error) {
             found.Error = WithoutPath(error.what(), path);
+            found.SystemError = error.SystemError();
             return found;
         }
     }
@@ -435,13 +434,18 @@ ScanResult Run(AnalysisFile& file, const std::string& path, MPEGData& data, cons
         if (!r.FileIsOpen)
             file.Close();
         throw;
-    } catch (const std::exception& error) {
-        // A read outside the file (a stream cut short) or a failed read: the file is not usable
-        // as MPEG audio. Only the failed read is worth telling the user about.
+    } catch (const FileError& error) {
+        // A read outside the file (a stream cut short) or a read the system refused: the file
+        // is not usable as MPEG audio. Only the refused read is worth telling the user about.
         found.Result = -1;
         found.NextPos = -1;
-        if (std::string_view(error.what()).find(ReadFailedText) != std::string_view::npos)
+        if (error.SystemError() != 0) {
             found.Error = WithoutPath(error.what(), path);
+            found.SystemError = error.SystemError();
+        }
+    } catch (const std::exception&) {
+        found.Result = -1;
+        found.NextPos = -1;
     }
     if (!r.FileIsOpen)
         file.Close();
@@ -479,15 +483,14 @@ std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& 
 }
 
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data,
-                         std::string& whyNot)
+                         AnalysisProblem& problem)
 {
     const ScanResult found = Run(file, path, data, Request{});
-    if (found.Result == ValidMpegFile)
-        whyNot.clear();
-    else if (!found.Error.empty())
-        whyNot = found.Error;
-    else
-        whyNot = "Not a Valid MPEG File.";
+    problem = {};
+    if (found.Result != ValidMpegFile) {
+        problem.SystemError = found.SystemError;
+        problem.Reason = found.Error.empty() ? NotValidText : found.Error;
+    }
     return static_cast<std::int32_t>(found.Result);
 }
 

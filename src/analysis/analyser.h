@@ -35,11 +35,26 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
 // Full analysis of a file into `data`: ValidMpegFile (100) or NotValid (-1). Opens and closes
 // `file` itself.
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data);
-// The same, and why a file was not valid: the system's reason when it could not be read ("No
-// such file or directory", the failed read), otherwise "Not a Valid MPEG File."; "" for a valid
-// file. Throws std::bad_alloc when memory runs out; never anything else.
+
+// The message of a file that was read and is not MPEG audio.
+inline constexpr const char* NotValidText = "Not a Valid MPEG File.";
+
+// Why a full analysis gave NotValid.
+struct AnalysisProblem
+{
+    // The errno when the file could not be looked at, opened or read (ENOENT, EACCES, EIO);
+    // 0 when it was read and is not usable MPEG audio (or is a folder, or empty).
+    int SystemError = 0;
+    // The system's reason ("No such file or directory", "cannot open: Permission denied",
+    // "read failed: Input/output error"), "is a folder", "the file is empty", or NotValidText;
+    // "" for a valid file.
+    std::string Reason;
+};
+
+// The same, and why a file was not valid. Throws std::bad_alloc when memory runs out; never
+// anything else.
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data,
-                         std::string& whyNot);
+                         AnalysisProblem& problem);
 
 // One step of a frame walk.
 struct FrameStep

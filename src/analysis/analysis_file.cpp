@@ -50,8 +50,10 @@ void AnalysisFile::Open(const std::string& path)
     m_path = path;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        Fail(std::string("cannot open: ") + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        Fail(std::string("cannot open: ") + std::strerror(error), error);
+    }
     struct stat st
     {
     };
@@ -76,9 +78,9 @@ void AnalysisFile::Close()
     m_windowLength = 0;
 }
 
-void AnalysisFile::Fail(const std::string& what) const
+void AnalysisFile::Fail(const std::string& what, int systemError) const
 {
-    throw FileError(m_path + ": " + what);
+    throw FileError(m_path + ": " + what, systemError);
 }
 
 void AnalysisFile::Fill(std::int64_t pos, bool backward)
@@ -92,7 +94,7 @@ void AnalysisFile::Fill(std::int64_t pos, bool backward)
     const std::int64_t length = std::min(WindowSize, m_size - start);
     if (const int error = ReadExactly(m_fd, m_window.data(), length, start); error != 0) {
         m_windowLength = 0;
-        Fail(std::string("read failed: ") + std::strerror(error));
+        Fail(std::string("read failed: ") + std::strerror(error), error);
     }
     m_windowStart = start;
     m_windowLength = static_cast<std::uint64_t>(length);
@@ -110,7 +112,7 @@ std::uint8_t AnalysisFile::ReadByteSlow(std::int64_t pos)
                 error != 0) {
                 m_tail.clear();
                 m_tailStart = m_size;
-                Fail(std::string("read failed: ") + std::strerror(error));
+                Fail(std::string("read failed: ") + std::strerror(error), error);
             }
         }
         return m_tail[static_cast<std::size_t>(pos - m_tailStart)];

@@ -59,7 +59,9 @@ private:
     std::uint8_t ReadByteSlow(std::int64_t pos);
     void ReadSlow(std::int64_t pos, std::uint8_t* out, std::size_t count);
     void Fill(std::int64_t pos, bool backward);
-    [[noreturn]] void Fail(const std::string& what) const;
+    // Throws FileError naming the file; systemError is the errno of a failed call, 0 for a read
+    // outside the file.
+    [[noreturn]] void Fail(const std::string& what, int systemError = 0) const;
 
     int m_fd = -1;
     std::string m_path;

@@ -49,20 +49,31 @@ bool FileExistsAndNotEmpty(const std::string& path)
 
 std::string WhyNotAUsableFile(const std::string& path)
 {
+    int systemError = 0;
+    return WhyNotAUsableFile(path, systemError);
+}
+
+std::string WhyNotAUsableFile(const std::string& path, int& systemError)
+{
+    systemError = 0;
     if (path.empty())
         return "no file name";
     std::error_code error;
     const std::filesystem::path file(path);
     const auto status = std::filesystem::status(file, error);
-    if (error)
+    if (error) {
+        systemError = error.value();
         return error.message();
+    }
     if (std::filesystem::is_directory(status))
         return "is a folder";
     if (!std::filesystem::is_regular_file(status))
         return "is not a regular file";
     const auto size = std::filesystem::file_size(file, error);
-    if (error)
+    if (error) {
+        systemError = error.value();
         return error.message();
+    }
     return size >= 1 ? std::string() : std::string("the file is empty");
 }
 

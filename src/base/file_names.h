@@ -28,5 +28,8 @@ bool FileExistsAndNotEmpty(const std::string& path);
 // Why FileExistsAndNotEmpty is false, in words for the user ("No such file or directory",
 // "is a folder", "the file is empty"); "" when it is true.
 std::string WhyNotAUsableFile(const std::string& path);
+// The same, with systemError set to the errno of a failed look at the file (0 when the file was
+// seen and is simply not usable: a folder, an empty file).
+std::string WhyNotAUsableFile(const std::string& path, int& systemError);
 
 } // namespace mevrada

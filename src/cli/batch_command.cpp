@@ -9,25 +9,14 @@
 #include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/scan_report.h"
+#include "editor/time_text.h"
 #include "wizard/batch.h"
 #include "wizard/directory_scan.h"
 
 namespace mevrada::cli {
 namespace {
-
-bool IsTimeText(const std::string& text)
-{
-    if (text.size() != 11)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool colon = i == 2 || i == 5 || i == 8;
-        if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9'))
-            return false;
-    }
-    return true;
-}
 
 std::string_view OutcomeName(BatchOutcome outcome, bool dryRun)
 {
@@ -169,39 +158,34 @@ permission are skipped and untouched. A link is followed to its file; a file is 
 private:
     static void Print(const BatchResult& result, bool dryRun, bool json, Output& output)
     {
-        const int rewritten = result.Count(BatchOutcome::Rewritten);
-        const int skipped = result.Count(BatchOutcome::Skipped);
-        const int failed = result.Count(BatchOutcome::Failed);
-        if (json) {
-            std::ostringstream lists[3];
-            for (auto& list : lists)
-                list << '[';
-            int counts[3] = {0, 0, 0};
-            for (const BatchFile& file : result.Files) {
-                const auto k = static_cast<std::size_t>(file.Outcome);
-                std::ostringstream& list = lists[k];
-                list << (counts[k]++ ? "," : "") << "{\"File\":";
-                WriteJsonString(list, file.File);
-                list << (file.Outcome == BatchOutcome::Rewritten ? ",\"Changes\":"
-                                                                 : ",\"Reason\":");
-                WriteJsonString(list, file.Reason);
-                list << '}';
-            }
-            for (auto& list : lists)
-                list << ']';
-            JsonObject(output.Out)
-                .Number("DryRun", dryRun ? 1 : 0)
-                .Raw("Rewritten", lists[0].str())
-                .Raw("Skipped", lists[1].str())
-                .Raw("Failed", lists[2].str())
-                .Number("Cancelled", result.Cancelled ? 1 : 0);
-            return;
+        // JSON groups the files by outcome; the text lists them in the order they were done,
+        // then counts them.
+        std::vector<Result> groups[3];
+        std::vector<Result> files;
+        for (const BatchFile& file : result.Files) {
+            const bool rewritten = file.Outcome == BatchOutcome::Rewritten;
+            groups[static_cast<std::size_t>(file.Outcome)].push_back(
+                Result()
+                    .Text("File", file.File)
+                    .Text(rewritten ? "Changes" : "Reason", file.Reason));
+            files.push_back(Result()
+                                .Text("Outcome", OutcomeName(file.Outcome, dryRun))
+                                .Text("File", file.File)
+                                .Text("Reason", file.Reason));
         }
-        for (const BatchFile& file : result.Files)
-            output.Out << OutcomeName(file.Outcome, dryRun) << "  " << file.File << "  ("
-                       << file.Reason << ")\n";
-        output.Out << rewritten << (dryRun ? " to rewrite, " : " rewritten, ") << skipped
-                   << " skipped, " << failed << " failed\n";
+        Result report;
+        report.Number("DryRun", dryRun ? 1 : 0, Shown::JsonOnly)
+            .List("Rewritten", std::move(groups[0]), "", Shown::JsonOnly)
+            .List("Skipped", std::move(groups[1]), "", Shown::JsonOnly)
+            .List("Failed", std::move(groups[2]), "", Shown::JsonOnly)
+            .Number("Cancelled", result.Cancelled ? 1 : 0, Shown::JsonOnly)
+            .List("Files", std::move(files), "{Outcome}  {File}  ({Reason})", Shown::TextOnly)
+            .Number("Rewritten", result.Count(BatchOutcome::Rewritten), Shown::TextOnly)
+            .Number("Skipped", result.Count(BatchOutcome::Skipped), Shown::TextOnly)
+            .Number("Failed", result.Count(BatchOutcome::Failed), Shown::TextOnly);
+        WriteResult(output.Out, json, report,
+                    dryRun ? "{Files}{Rewritten} to rewrite, {Skipped} skipped, {Failed} failed\n"
+                           : "{Files}{Rewritten} rewritten, {Skipped} skipped, {Failed} failed\n");
     }
 };
 

@@ -6,7 +6,7 @@
 #include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/scan_report.h"
 #include "jobs/job_runner.h"
 #include "jobs/output_file.h"
@@ -62,7 +62,8 @@ complete; a folder without MPEG files gives a CSV with the header line only.
   --quiet                no progress line
   --json                 print one JSON object: Catalog, Entries, Rows, Bytes
 
-Folders below DIR that cannot be listed are skipped with a warning. Exit status: 0 done,
+Folders below DIR that cannot be listed are skipped with a warning; files that cannot be read
+get no line and are named on stderr, with their count. Exit status: 0 done,
 1 DIR cannot be listed or the CSV cannot be written, 2 usage, 3 cancelled with Ctrl-C (no CSV
 is written).
 )";
@@ -123,6 +124,11 @@ is written).
             output.Err << "mevrada-cli catalog: " << result.Message << '\n';
             return ExitFailed;
         }
+        for (const std::string& unreadable : result.Unreadable)
+            output.Err << "mevrada-cli catalog: " << unreadable << '\n';
+        if (!result.Unreadable.empty())
+            output.Err << "mevrada-cli catalog: " << result.Unreadable.size() << " of " << entries
+                       << " files could not be read; they have no line\n";
         long rows = 0;
         std::int64_t bytes = 0;
         try {
@@ -134,16 +140,13 @@ is written).
             output.Err << "mevrada-cli catalog: " << error.what() << '\n';
             return ExitFailed;
         }
-        if (args.Has("--json")) {
-            JsonObject(output.Out)
-                .Text("Catalog", csv)
-                .Number("Entries", entries)
-                .Number("Rows", rows)
-                .Number("Bytes", bytes);
-        } else {
-            output.Out << csv << "  " << rows << " rows of " << entries << " entries  " << bytes
-                       << " bytes\n";
-        }
+        Result report;
+        report.Text("Catalog", csv)
+            .Number("Entries", entries)
+            .Number("Rows", rows)
+            .Number("Bytes", bytes);
+        WriteResult(output.Out, args.Has("--json"), report,
+                    "{Catalog}  {Rows} rows of {Entries} entries  {Bytes} bytes\n");
         return ExitOk;
     }
 };

@@ -6,6 +6,7 @@
 #include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "editor/positions.h"
 #include "wizard/job_building.h"
 
 namespace mevrada::cli {
@@ -52,8 +53,8 @@ hundredths of a second).
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
-        const auto from = ParsePosition(args.Value("--from"));
-        const auto to = ParsePosition(args.Value("--to"));
+        const auto from = ParsePositionText(args.Value("--from"));
+        const auto to = ParsePositionText(args.Value("--to"));
         if (!from || !to)
             return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
         if (*from >= *to)
@@ -78,13 +79,14 @@ hundredths of a second).
         // Markers at the start, the two positions and the end: the section between the two
         // positions is the first or the second.
         std::vector<std::int32_t> markers{0};
-        for (const std::int32_t position : {*from, *to, data.FrameCount})
+        for (const std::int64_t position : {*from, *to, std::int64_t{data.FrameCount}})
             if (position > markers.back())
-                markers.push_back(position);
+                markers.push_back(static_cast<std::int32_t>(position));
         const int section = *from > 0 ? 2 : 1;
         JobList jobs;
+        std::vector<PlannedOutput> planned;
         try {
-            BuildExportJobs(jobs, file, {data, markers}, section, target, options);
+            planned = BuildExportJobs(jobs, file, {data, markers}, section, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli export: " << error.what() << '\n';
             return ExitFailed;
@@ -93,7 +95,7 @@ hundredths of a second).
             output.Err << "mevrada-cli export: the section holds no frame data\n";
             return ExitFailed;
         }
-        return RunAndReport(jobs, {{target, *to - *from}}, args, output, "export");
+        return RunAndReport(jobs, planned, args, output, "export");
     }
 };
 

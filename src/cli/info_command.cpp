@@ -7,8 +7,7 @@
 #include "analysis/mpeg_tables.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
-#include "cli/text_output.h"
+#include "cli/result.h"
 #include "editor/stream_info.h"
 
 namespace mevrada::cli {
@@ -19,50 +18,59 @@ std::string TagText(std::span<const std::uint8_t> field)
     return Windows1252ToUtf8(TagFieldText(field));
 }
 
-void WriteJson(std::ostream& out, const MPEGData& d)
+// The analyser's record under its field names for JSON; the information panel's rows and the
+// tag for text.
+Result InfoResult(const MPEGData& d)
 {
-    JsonObject json(out);
-    json.Text("FileName", d.FileName)
-        .Number("FileSize", d.FileSize)
-        .Number("AudioStart", d.AudioStart)
-        .Number("AudioEnd", d.AudioEnd)
-        .Number("FrameCount", d.FrameCount)
-        .Number("AverageGain", d.AverageGain)
-        .Number("HasTagV1", d.HasTagV1)
-        .Number("HasTagV2", d.HasTagV2)
-        .Number("TagV2Size", d.TagV2Size)
-        .Number("XingFramesValid", d.XingFramesValid)
-        .Number("XingTocValid", d.XingTocValid)
-        .Numbers("XingToc", d.XingToc)
-        .Number("VersionCode", d.VersionCode)
-        .Number("LayerCode", d.LayerCode)
-        .Number("ProtectionBit", d.ProtectionBit)
-        .Text("BitrateText", d.BitrateText)
-        .Number("SampleRateIndex", d.SampleRateIndex)
-        .Number("PrivateBit", d.PrivateBit)
-        .Number("ChannelMode", d.ChannelMode)
-        .Number("ModeExtension", d.ModeExtension)
-        .Number("CopyrightBit", d.CopyrightBit)
-        .Number("OriginalBit", d.OriginalBit)
-        .Number("Emphasis", d.Emphasis)
-        .Text("TagTitle", TagText(d.TagTitle))
-        .Text("TagArtist", TagText(d.TagArtist))
-        .Text("TagAlbum", TagText(d.TagAlbum))
-        .Text("TagYear", TagText(d.TagYear))
-        .Text("TagComment", TagText(d.TagComment))
-        .Number("TagGenre", d.TagGenre)
-        .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex));
-}
+    constexpr Shown Json = Shown::JsonOnly;
+    Result result;
+    result.Text("FileName", d.FileName)
+        .Number("FileSize", d.FileSize, Json)
+        .Number("AudioStart", d.AudioStart, Json)
+        .Number("AudioEnd", d.AudioEnd, Json)
+        .Number("FrameCount", d.FrameCount, Json)
+        .Number("AverageGain", d.AverageGain, Json)
+        .Number("HasTagV1", d.HasTagV1, Json)
+        .Number("HasTagV2", d.HasTagV2, Json)
+        .Number("TagV2Size", d.TagV2Size, Json)
+        .Number("XingFramesValid", d.XingFramesValid, Json)
+        .Number("XingTocValid", d.XingTocValid, Json)
+        .Numbers("XingToc", d.XingToc, Json)
+        .Number("VersionCode", d.VersionCode, Json)
+        .Number("LayerCode", d.LayerCode, Json)
+        .Number("ProtectionBit", d.ProtectionBit, Json)
+        .Text("BitrateText", d.BitrateText, Json)
+        .Number("SampleRateIndex", d.SampleRateIndex, Json)
+        .Number("PrivateBit", d.PrivateBit, Json)
+        .Number("ChannelMode", d.ChannelMode, Json)
+        .Number("ModeExtension", d.ModeExtension, Json)
+        .Number("CopyrightBit", d.CopyrightBit, Json)
+        .Number("OriginalBit", d.OriginalBit, Json)
+        .Number("Emphasis", d.Emphasis, Json)
+        .Text("TagTitle", TagText(d.TagTitle), Json)
+        .Text("TagArtist", TagText(d.TagArtist), Json)
+        .Text("TagAlbum", TagText(d.TagAlbum), Json)
+        .Text("TagYear", TagText(d.TagYear), Json)
+        .Text("TagComment", TagText(d.TagComment), Json)
+        .Number("TagGenre", d.TagGenre, Json)
+        .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex), Json);
 
-void WriteText(std::ostream& out, const MPEGData& d)
-{
-    out << d.FileName << '\n';
-    for (const auto& row : StreamInfoRows(d))
-        WriteRow(out, row.Label, row.Value);
+    // "  Label:           value": labels in a column of 17 characters.
+    std::vector<Result> rows;
+    const auto row = [&](std::string_view label, std::string_view value) {
+        std::string padded(label);
+        if (padded.size() < 17)
+            padded.resize(17, ' ');
+        rows.push_back(Result().Text("Label", padded).Text("Value", value));
+    };
+    for (const auto& info : StreamInfoRows(d))
+        row(info.Label, info.Value);
     const auto tags = TagDisplayTexts(d);
     for (std::size_t i = 0; i < tags.size(); ++i)
-        WriteRow(out, TagLabels[i], Windows1252ToUtf8(tags[i]));
-    WriteRow(out, "Genre:", d.HasTagV1 ? GenreName(d.TagGenre) : std::string_view());
+        row(TagLabels[i], Windows1252ToUtf8(tags[i]));
+    row("Genre:", d.HasTagV1 ? GenreName(d.TagGenre) : std::string_view());
+    result.List("Rows", std::move(rows), "  {Label}{Value}", Shown::TextOnly);
+    return result;
 }
 
 class InfoCommand final : public Command
@@ -102,10 +110,7 @@ status is then 1.
                 status = ExitFailed;
                 continue;
             }
-            if (args.Has("--json"))
-                WriteJson(output.Out, data);
-            else
-                WriteText(output.Out, data);
+            WriteResult(output.Out, args.Has("--json"), InfoResult(data), "{FileName}\n{Rows}");
         }
         return status;
     }

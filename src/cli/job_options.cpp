@@ -14,7 +14,7 @@
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/positions.h"
 #include "jobs/gain.h"
@@ -100,7 +100,7 @@ public:
         m_percent = percent;
         Show();
     }
-    bool CancelRequested() override { return InterruptCatcher::Interrupted(); }
+    bool CancelRequested() override { return Interrupted(); }
 
 private:
     void Show()
@@ -120,7 +120,6 @@ private:
     std::string m_job, m_step;
     int m_percent = 0;
     std::size_t m_shownWidth = 0;
-    InterruptCatcher m_interrupts;
 };
 
 } // namespace
@@ -246,20 +245,12 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
     return {};
 }
 
-std::optional<std::int32_t> ParsePosition(const std::string& text)
-{
-    const auto frame = ParsePositionText(text);
-    if (!frame || *frame > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*frame);
-}
-
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
 {
-    std::string whyNot;
-    if (AnalyseFile(file, path, data, whyNot) == ValidMpegFile)
+    AnalysisProblem problem;
+    if (AnalyseFile(file, path, data, problem) == ValidMpegFile)
         return true;
-    output.Err << path << ": " << whyNot << '\n';
+    output.Err << path << ": " << problem.Reason << '\n';
     return false;
 }
 
@@ -312,22 +303,15 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
         };
         return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
     };
-    if (args.Has("--json")) {
-        std::ostringstream list;
-        list << '[';
-        for (std::size_t i = 0; i < outputs.size(); ++i) {
-            list << (i ? "," : "") << "{\"File\":";
-            WriteJsonString(list, outputs[i].File);
-            list << ",\"Frames\":" << outputs[i].Frames << ",\"Bytes\":" << sizeOf(outputs[i].File)
-                 << '}';
-        }
-        list << ']';
-        JsonObject(output.Out).Raw("Outputs", list.str());
-    } else {
-        for (const PlannedOutput& planned : outputs)
-            output.Out << planned.File << "  " << planned.Frames << " frames  "
-                       << sizeOf(planned.File) << " bytes\n";
-    }
+    std::vector<Result> files;
+    for (const PlannedOutput& planned : outputs)
+        files.push_back(Result()
+                            .Text("File", planned.File)
+                            .Number("Frames", planned.Frames)
+                            .Number("Bytes", sizeOf(planned.File)));
+    Result report;
+    report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
+    WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
     return ExitOk;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What split, export and join share: the options of the save wizard's pages, position parsing,
-// the run with its progress line, and the result report.
+// What split, export and join share: the options of the save wizard's pages, the run with its
+// progress line, and the result report.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "jobs/job_list.h"
 #include "jobs/job_runner.h"
+#include "wizard/job_building.h" // PlannedOutput
 #include "wizard/save_options.h"
 
 namespace mevrada::cli {
@@ -28,10 +29,6 @@ extern const char* const JobOptionsHelp;
 // "" when the options are good.
 std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options);
 
-// A position given as a frame number ("1234") or a time text "HH:MM:SS:XX" (converted to frames
-// as the editor converts typed times). nullopt when the text is neither.
-std::optional<std::int32_t> ParsePosition(const std::string& text);
-
 // Analyses path as the editor does when it opens a file: the analysis, then the gain scan, which
 // gives the frame count that positions run to and the average gain that automatic
 // normalisation starts from. The scan shows its progress on a terminal and stops on Ctrl-C.
@@ -42,13 +39,6 @@ int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
 // Analyses a file given on the command line. false, with "FILE: reason" written, when it is not
 // MPEG audio or cannot be read (the reason is the system's when there is one).
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
-
-// One output of a run for the report: its final name and the frames of audio it holds.
-struct PlannedOutput
-{
-    std::string File;
-    std::int64_t Frames = 0;
-};
 
 // Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
 // then prints the outputs (text, or one JSON object with --json). Returns the exit status.

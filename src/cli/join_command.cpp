@@ -70,16 +70,14 @@ variable bitrate or the files' bitrates differ.
             return ExitFailed;
         }
         JobList jobs;
+        std::vector<PlannedOutput> planned;
         try {
-            BuildJoinJobs(jobs, files, target, options);
+            planned = BuildJoinJobs(jobs, files, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli join: " << error.what() << '\n';
             return ExitFailed;
         }
-        std::int64_t frames = 0;
-        for (const MPEGData& data : files)
-            frames += data.FrameCount;
-        return RunAndReport(jobs, {{target, frames}}, args, output, "join");
+        return RunAndReport(jobs, planned, args, output, "join");
     }
 
 private:

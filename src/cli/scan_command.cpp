@@ -6,7 +6,7 @@
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/terminal_progress.h"
 
 namespace mevrada::cli {
@@ -46,18 +46,16 @@ number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
         const auto entries = static_cast<std::size_t>(profile.GainProfileLast + 1);
-        if (args.Has("--json")) {
-            JsonObject(output.Out)
-                .Text("FileName", data.FileName)
-                .Number("FrameCount", data.FrameCount)
-                .Number("AverageGain", data.AverageGain)
-                .Number("GainProfileEntries", static_cast<std::int64_t>(entries))
-                .Numbers("GainProfile", std::span(profile.GainProfile.data(), entries));
-        } else {
-            output.Out << "FrameCount: " << data.FrameCount << '\n'
-                       << "AverageGain: " << int{data.AverageGain} << '\n'
-                       << "GainProfileEntries: " << entries << '\n';
-        }
+        Result result;
+        result.Text("FileName", data.FileName, Shown::JsonOnly)
+            .Number("FrameCount", data.FrameCount)
+            .Number("AverageGain", data.AverageGain)
+            .Number("GainProfileEntries", static_cast<std::int64_t>(entries))
+            .Numbers("GainProfile", std::span(profile.GainProfile.data(), entries),
+                     Shown::JsonOnly);
+        WriteResult(output.Out, args.Has("--json"), result,
+                    "FrameCount: {FrameCount}\nAverageGain: {AverageGain}\n"
+                    "GainProfileEntries: {GainProfileEntries}\n");
         return ExitOk;
     }
 };

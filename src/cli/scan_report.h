@@ -16,14 +16,13 @@ public:
 
     void EntryFound(const std::string& name, int count) override;
     void FolderSkipped(const std::string& folder, const std::string& reason) override;
-    bool CancelRequested() override { return InterruptCatcher::Interrupted(); }
+    bool CancelRequested() override { return Interrupted(); }
 
 private:
     Output& m_output;
     bool m_show;
     std::string m_command;
     bool m_shown = false;
-    InterruptCatcher m_interrupts;
 };
 
 // Opens the folder to see that it can be listed; "" or the system's reason.

@@ -1,46 +1,20 @@
 // mevrada-cli sections: the sections that markers at given positions make in a file, as the
 // visual editor lists them, optionally after a length or size preset.
 
+#include <algorithm>
 #include <ostream>
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
-#include "cli/json_text.h"
+#include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/editor_model.h"
 #include "editor/positions.h"
 
 namespace mevrada::cli {
 namespace {
-
-// "HH:MM:SS:XX" with eight digits, as the masked time fields take it.
-bool IsTimeText(std::string_view text)
-{
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != ':')
-        return false;
-    for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10})
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return true;
-}
-
-std::vector<std::string> SplitCommas(const std::vector<std::string>& values)
-{
-    std::vector<std::string> parts;
-    for (const auto& value : values) {
-        std::size_t begin = 0;
-        while (true) {
-            const auto comma = value.find(',', begin);
-            parts.push_back(value.substr(begin, comma - begin));
-            if (comma == std::string::npos)
-                break;
-            begin = comma + 1;
-        }
-    }
-    return parts;
-}
 
 class SectionsCommand final : public Command
 {
@@ -108,8 +82,12 @@ later (one earlier at the end), as in the editor.
                 return UsageError(output.Err, Name(), "S must be a section number from 1");
             section = *value;
         }
-        const auto atTexts =
-            args.Has("--at") ? SplitCommas(args.Values.at("--at")) : std::vector<std::string>{};
+        std::string badItem;
+        const auto positions = ParsePositionList(
+            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}, badItem);
+        if (!positions)
+            return UsageError(output.Err, Name(),
+                              "POS must be a frame number or HH:MM:SS:XX: '" + badItem + "'");
 
         const std::string& path = args.Operands.front();
         AnalysisFile file;
@@ -121,18 +99,17 @@ later (one earlier at the end), as in the editor.
 
         EditorModel model;
         model.Open(data);
-        for (const auto& text : atTexts) {
-            const auto position = ParsePosition(text, data);
-            if (!position)
-                return UsageError(output.Err, Name(),
-                                  "POS must be a frame number or HH:MM:SS:XX: '" + text + "'");
+        for (const TypedPosition& typed : *positions) {
             if (model.MarkerCount() >= MaxMarkers) {
                 output.Err << "mevrada-cli sections: at most " << MaxMarkers
                            << " markers; the rest are left out\n";
                 break;
             }
-            model.AddMarker(FrameToPixel(*position, model.FrameCount(), model.DisplayWidth()),
-                            *position);
+            // Past the end is the end, as a typed marker position is.
+            const auto position =
+                static_cast<std::int32_t>(std::min<std::int64_t>(typed.Frame, data.FrameCount));
+            model.AddMarker(FrameToPixel(position, model.FrameCount(), model.DisplayWidth()),
+                            position);
         }
         model.SelectMarker(0);
         if (lengthValue >= 0 || sizeValue >= 0) {
@@ -153,25 +130,21 @@ later (one earlier at the end), as in the editor.
 private:
     static void Write(const EditorModel& model, bool json, std::ostream& out)
     {
-        if (json) {
-            JsonArray array(out);
-            for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
-                const SectionRange range = model.Section(s);
-                JsonObject(array.Next(), false)
-                    .Number("Section", s)
-                    .Number("FirstFrame", range.Start)
-                    .Number("Frames", range.Frames())
-                    .Text("Length", TimeFieldText(FramesToHundredths64(range.Frames())))
-                    .Number("SizeKb", model.SectionKbytes(s));
-            }
-            return;
-        }
+        std::vector<Result> sections;
         for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
             const SectionRange range = model.Section(s);
-            out << "Section " << s << ": frames " << range.Start << ".." << range.End << " ("
-                << range.Frames() << "), " << TimeFieldText(FramesToHundredths64(range.Frames()))
-                << ", " << model.SectionKbytes(s) << "Kb\n";
+            sections.push_back(
+                Result()
+                    .Number("Section", s)
+                    .Number("FirstFrame", range.Start)
+                    .Number("End", range.End, Shown::TextOnly)
+                    .Number("Frames", range.Frames())
+                    .Text("Length", TimeFieldText(FramesToHundredths(range.Frames())))
+                    .Number("SizeKb", model.SectionKbytes(s)));
         }
+        WriteResults(out, json, sections,
+                     "Section {Section}: frames {FirstFrame}..{End} ({Frames}), {Length}, "
+                     "{SizeKb}Kb");
     }
 };
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <ostream>
-#include <sstream>
 
 #include "base/ask_user.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "editor/positions.h"
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
 #include "wizard/job_building.h"
@@ -132,58 +132,37 @@ extension: "Part 01 - FILE" by default.
                                       "'");
             markers = *positions;
         }
-        for (const std::string& list :
-             args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
-            std::istringstream items(list);
-            std::string item;
-            while (std::getline(items, item, ',')) {
-                const auto position = ParsePosition(item);
-                if (!position)
-                    return UsageError(output.Err, Name(), "not a position: '" + item + "'");
-                if (*position > data.FrameCount)
-                    return UsageError(output.Err, Name(),
-                                      "position " + item + " is past the end (frame " +
-                                          std::to_string(data.FrameCount) + ")");
-                markers.push_back(*position);
-            }
+        std::string badItem;
+        const auto positions = ParsePositionList(
+            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}, badItem);
+        if (!positions)
+            return UsageError(output.Err, Name(), "not a position: '" + badItem + "'");
+        for (const TypedPosition& position : *positions) {
+            if (position.Frame > data.FrameCount)
+                return UsageError(output.Err, Name(),
+                                  "position " + position.Text + " is past the end (frame " +
+                                      std::to_string(data.FrameCount) + ")");
+            markers.push_back(static_cast<std::int32_t>(position.Frame));
         }
         std::sort(markers.begin(), markers.end());
         markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
 
         const std::string folder = args.Value("--output", FolderOf(path));
         JobList jobs;
-        std::vector<PlannedOutput> planned;
+        std::optional<std::vector<PlannedOutput>> planned;
         try {
             FixedAnswer answer(args.Has("--force"));
-            if (!BuildSplitJobs(jobs, file, {data, markers}, folder, options, answer)) {
-                output.Err << "mevrada-cli split: output files exist in " << folder
-                           << "; use --force to replace them\n";
-                return ExitFailed;
-            }
+            planned = BuildSplitJobs(jobs, file, {data, markers}, folder, options, answer);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli split: " << error.what() << '\n';
             return ExitFailed;
         }
-        PlanOutputs(jobs, markers, names.Sections, planned);
-        return RunAndReport(jobs, planned, args, output, "split");
-    }
-
-private:
-    // The frames of each section that became a job, for the report.
-    static void PlanOutputs(const JobList& jobs, const std::vector<std::int32_t>& markers,
-                            SectionChoice choice, std::vector<PlannedOutput>& planned)
-    {
-        std::size_t next = 0;
-        for (std::size_t k = 0; k + 1 < markers.size() && next < jobs.size(); ++k) {
-            const int section = static_cast<int>(k) + 1;
-            const bool taken = choice == SectionChoice::All ||
-                               (choice == SectionChoice::Odd && section % 2 == 1) ||
-                               (choice == SectionChoice::Even && section % 2 == 0);
-            const std::int32_t frames = markers[k + 1] - markers[k];
-            if (!taken || frames < 1)
-                continue;
-            planned.push_back({jobs[next++].DestFile, frames});
+        if (!planned) {
+            output.Err << "mevrada-cli split: output files exist in " << folder
+                       << "; use --force to replace them\n";
+            return ExitFailed;
         }
+        return RunAndReport(jobs, *planned, args, output, "split");
     }
 };
 

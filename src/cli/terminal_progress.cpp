@@ -8,9 +8,6 @@ namespace mevrada::cli {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-struct sigaction g_previous
-{
-};
 
 extern "C" void OnInterrupt(int)
 {
@@ -19,23 +16,19 @@ extern "C" void OnInterrupt(int)
 
 } // namespace
 
-InterruptCatcher::InterruptCatcher()
+void InstallInterruptHandler()
 {
-    g_interrupted = 0;
     struct sigaction action
     {
     };
     action.sa_handler = OnInterrupt;
+    // SA_RESETHAND: the handler serves once; the next Ctrl-C has the default effect.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &g_previous);
+    sigaction(SIGINT, &action, nullptr);
 }
 
-InterruptCatcher::~InterruptCatcher()
-{
-    sigaction(SIGINT, &g_previous, nullptr);
-}
-
-bool InterruptCatcher::Interrupted()
+bool Interrupted()
 {
     return g_interrupted != 0;
 }
@@ -62,7 +55,7 @@ void TerminalProgress::SetPosition(int percent)
 
 bool TerminalProgress::CancelRequested()
 {
-    return InterruptCatcher::Interrupted();
+    return Interrupted();
 }
 
 } // namespace mevrada::cli

@@ -8,19 +8,14 @@
 
 namespace mevrada::cli {
 
-// While it lives, Ctrl-C (SIGINT) no longer ends the process but asks the running operation to
-// stop at its next step; the previous handling is restored afterwards. One at a time.
-class InterruptCatcher
-{
-public:
-    InterruptCatcher();
-    ~InterruptCatcher();
-    InterruptCatcher(const InterruptCatcher&) = delete;
-    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+// Ctrl-C as the cancel button of every long operation. main installs the handler once: from
+// then on the first Ctrl-C (SIGINT) does not end the process but asks the running operation to
+// stop at its next step (the scan, the directory scan and the job run poll Interrupted()); a
+// second Ctrl-C ends the process at once, for an operation that does not poll.
+void InstallInterruptHandler();
 
-    // True once Ctrl-C was pressed.
-    static bool Interrupted();
-};
+// True once Ctrl-C was pressed after InstallInterruptHandler.
+bool Interrupted();
 
 // Shows "LABEL NN %" on one line of stderr when it is a terminal, and cancels on Ctrl-C. The line
 // is wiped when the object goes.
@@ -37,7 +32,6 @@ private:
     Output& m_output;
     std::string m_label;
     int m_shown = -1;
-    InterruptCatcher m_interrupts;
 };
 
 } // namespace mevrada::cli

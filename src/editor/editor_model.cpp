@@ -161,7 +161,7 @@ void EditorModel::DoSelectMarker(std::int32_t m)
         if (m > m_markers.Count())
             throw std::out_of_range("no such marker");
         m_markers.Selected = m;
-        m_rangePosText = TimeFieldText(FramesToHundredths64(Position(m)));
+        m_rangePosText = TimeFieldText(FramesToHundredths(Position(m)));
         m_markers.PositionMark = 0;
     } else {
         m_markers.Selected = 0;
@@ -212,7 +212,7 @@ void EditorModel::DoSortMarkers()
     m_markerItems.assign(1, "");
     for (std::int32_t i = 1; i <= n; ++i)
         m_markerItems.push_back("Marker " + std::to_string(i) + " - " +
-                                ShortTimeText64(FramesToHundredths64(p[i - 1])));
+                                ShortTimeText(FramesToHundredths(p[i - 1])));
     // 5. The sections.
     DoRebuildSections();
 }
@@ -336,7 +336,7 @@ void EditorModel::GlyphMouseMove(std::int32_t xInGlyph)
         const std::int64_t position = PixelToFrame(pixel, m_frameCount, m_displayWidth);
         m_markers.Position[m - 1] =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, m_frameCount));
-        m_rangePosText = TimeFieldText(FramesToHundredths64(m_markers.Position[m - 1]));
+        m_rangePosText = TimeFieldText(FramesToHundredths(m_markers.Position[m - 1]));
         m_markers.PositionMark = 0;
     });
 }
@@ -352,20 +352,10 @@ void EditorModel::GlyphMouseUp(bool leftButton)
 
 SectionRange EditorModel::Section(std::int32_t s) const
 {
-    const std::int32_t n = m_markers.Count();
-    if (s < 1 || n < 1)
+    const auto range = SectionOf(m_markers.Position, m_frameCount, s);
+    if (!range)
         throw std::out_of_range("no such section");
-    const auto& p = m_markers.Position;
-    const std::int32_t lead = p[0] > 0 ? 1 : 0;
-    const std::int32_t k = s - lead;
-    const std::int32_t trail = p[n - 1] < m_frameCount ? 1 : 0;
-    if (s > n - 1 + lead + trail)
-        throw std::out_of_range("no such section");
-    SectionRange range;
-    range.OpenMarker = k;
-    range.Start = k > 0 ? p[k - 1] : 0;
-    range.End = k < n ? p[k] : m_frameCount;
-    return range;
+    return *range;
 }
 
 std::int64_t EditorModel::SectionKbytes(std::int32_t s) const
@@ -375,9 +365,8 @@ std::int64_t EditorModel::SectionKbytes(std::int32_t s) const
 
 std::string EditorModel::SectionItem(std::int32_t number, std::int32_t frames) const
 {
-    return "Section " + std::to_string(number) + " - " +
-           ShortTimeText64(FramesToHundredths64(frames)) + " - " +
-           FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
+    return "Section " + std::to_string(number) + " - " + ShortTimeText(FramesToHundredths(frames)) +
+           " - " + FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
 }
 
 void EditorModel::RebuildSections()
@@ -387,25 +376,13 @@ void EditorModel::RebuildSections()
 
 void EditorModel::DoRebuildSections()
 {
-    const auto& p = m_markers.Position;
-    const std::int32_t n = m_markers.Count();
+    const auto sections = AllSections(m_markers.Position, m_frameCount);
     m_sectionItems.assign(1, "");
-    std::int32_t k = 0;
-    if (n >= 1) {
-        if (p[0] > 0) {
-            k = 1;
-            m_sectionItems.push_back(SectionItem(1, p[0]));
-        }
-        for (std::int32_t i = 1; i <= n - 1; ++i)
-            m_sectionItems.push_back(SectionItem(i + k, p[i] - p[i - 1]));
-        k += n - 1;
-        if (p[n - 1] < m_frameCount) {
-            k += 1;
-            m_sectionItems.push_back(SectionItem(k, m_frameCount - p[n - 1]));
-        }
-    }
-    m_sections.Count = k;
-    m_sectionTotalText = std::to_string(k);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        m_sectionItems.push_back(
+            SectionItem(static_cast<std::int32_t>(i) + 1, sections[i].Frames()));
+    m_sections.Count = static_cast<std::int32_t>(sections.size());
+    m_sectionTotalText = std::to_string(m_sections.Count);
 }
 
 void EditorModel::SelectSection(std::int32_t s)
@@ -429,11 +406,10 @@ void EditorModel::DoSelectSection(std::int32_t s)
     }
     const SectionRange range = Section(s);
     const std::int32_t n = m_markers.Count();
-    const auto& p = m_markers.Position;
-    if (s == 1 && p[0] > 0) {
+    if (range.OpenMarker == 0) { // the leading section: from the display's left edge
         sec.HighlightLeft = 0;
         sec.HighlightRight = Pixel(1);
-    } else if (s == sec.Count && p[n - 1] < m_frameCount) {
+    } else if (range.OpenMarker == n) { // the trailing section: to its right edge
         sec.HighlightLeft = Pixel(n);
         sec.HighlightRight = m_displayWidth;
     } else {
@@ -441,7 +417,7 @@ void EditorModel::DoSelectSection(std::int32_t s)
         sec.HighlightRight = Pixel(range.OpenMarker + 1);
     }
     m_inversions.emplace_back(sec.HighlightLeft, sec.HighlightRight);
-    m_lengthText = TimeFieldText(FramesToHundredths64(range.Frames()));
+    m_lengthText = TimeFieldText(FramesToHundredths(range.Frames()));
     m_sizeText = std::to_string(FramesToKbytes(range.Frames(), m_average));
     sec.LengthMark = 0;
     sec.SizeMark = 0;
@@ -548,7 +524,7 @@ void EditorModel::DoApplySectionEdit()
         // Beyond the file the outcome is the same for any length (the section runs to the
         // end); the cap keeps the time text inside its 8-bit hours.
         frames = std::min<std::int64_t>(frames, std::int64_t{m_frameCount} + MaxMarkers);
-        Assign(m_lengthText, TimeFieldText(FramesToHundredths64(frames)), sec.LengthMark);
+        Assign(m_lengthText, TimeFieldText(FramesToHundredths(frames)), sec.LengthMark);
         sec.SizeMark = 0;
     }
     // 3. Lengths of 5 frames or less are refused: the fields show the section again.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/mpeg_data.h"
+#include "editor/sections.h"
 
 namespace mevrada {
 
@@ -42,15 +43,6 @@ struct SectionList
     std::int32_t Selected = 0;                          // S
     std::int32_t HighlightLeft = 0, HighlightRight = 0; // pixels of the selected section
     std::uint8_t LengthMark = 0, SizeMark = 0;
-};
-
-// Frame range of a section: frames Start <= f < End; OpenMarker is k (0 = the leading
-// section), the closing marker is k + 1 (N + 1 = T for the trailing section).
-struct SectionRange
-{
-    std::int32_t OpenMarker = 0;
-    std::int32_t Start = 0, End = 0;
-    std::int32_t Frames() const { return End - Start; }
 };
 
 // One preset of the "Auto Section Length" / "Auto Section Size" menus.

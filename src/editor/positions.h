@@ -1,5 +1,5 @@
 #pragma once
-// Positions, times and sizes of the file open in the editor. A position is a frame
+// Positions and sizes of the file open in the editor. A position is a frame
 // index 0..T (T = MPEGData.FrameCount); one frame counts as FrameHundredths hundredths of a
 // second; one Kbyte is 1000 bytes. Every conversion truncates toward zero and is formed in
 // extended precision (long double) from the widened 32-bit FrameHundredths. All take and give
@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/mpeg_data.h"
+#include "editor/time_text.h" // positions are shown and typed as times
 
 namespace mevrada {
 
-// Trunc(frames * FrameHundredths): 10 frames are 25 hundredths, 100 frames 259.
-std::int64_t FramesToHundredths64(std::int64_t frames);
 // Trunc(hundredths / FrameHundredths): 500 hundredths are 192 frames.
 std::int64_t HundredthsToFrames(std::int64_t hundredths);
 
@@ -49,22 +49,6 @@ inline std::int32_t GlyphLeftToPixel(std::int32_t left, std::int32_t panelLeft)
     return left - panelLeft + 4;
 }
 
-// FormatTimeText for 64-bit values: the eight (or nine) digits HHMMSSXX with hours and minutes
-// kept in 8-bit fields as the time field holds them (hours of 256 and more wrap).
-std::string FormatTimeText64(std::int64_t hundredths);
-// ShortTimeText for 64-bit values: "HH:MM:SS", the first six digits of FormatTimeText64.
-std::string ShortTimeText64(std::int64_t hundredths);
-// What a masked time field (mask "99:99:99:99") shows for a value: the first eight digits of
-// FormatTimeText64 with colons, "HH:MM:SS:XX". A nine-digit text (100 hours or more) loses its last
-// digit, as the mask has room for eight.
-std::string TimeFieldText(std::int64_t hundredths);
-
-// ParseTimeText of a masked field's text "HH:MM:SS:XX": the characters at 1-2, 4-5, 7-8 and
-// 10-11 as H, M, S, X; seconds and then minutes of 60..99 carry once into the next field.
-// Blanks (spaces, or characters missing from a short text) read as 0, so "" gives 0.
-// nullopt when a group holds anything else (the text is not a number).
-std::optional<std::int32_t> ParseTimeText(std::string_view text);
-
 // The key filter of the numeric and time fields: '0'..'9', Backspace (8) and Enter (13) pass;
 // every other key is discarded before it reaches the field.
 inline bool PassesKeyFilter(int key)
@@ -77,13 +61,22 @@ inline bool PassesKeyFilter(int key)
 std::optional<std::int64_t> ParseFieldNumber(std::string_view text);
 
 // A position given as a frame number ("12345", at most 18 digits) or a time text
-// ("HH:MM:SS:XX", converted with HundredthsToFrames), not limited to any file. nullopt when the
-// text is neither.
+// ("HH:MM:SS:XX", see IsTimeText, converted with HundredthsToFrames), not limited to any file.
+// nullopt when the text is neither. The one reader of typed positions: callers clamp a position
+// to the file's end or refuse it, as their command says.
 std::optional<std::int64_t> ParsePositionText(std::string_view text);
 
-// A position given as a frame number ("12345") or a time text ("HH:MM:SS:XX", converted with
-// HundredthsToFrames), clamped to the file's T as a typed marker position is. nullopt when the
-// text is neither, or is negative.
-std::optional<std::int32_t> ParsePosition(std::string_view text, const MPEGData& data);
+// One item of a position list: the text as typed and the frame it names.
+struct TypedPosition
+{
+    std::string Text;
+    std::int64_t Frame = 0;
+};
+
+// The positions of a list such as "--at 20,00:01:00:00 --at 900": each value split at commas,
+// every item read with ParsePositionText, in the order given. nullopt, with the item in
+// badItem, when an item is not a position (an empty item included).
+std::optional<std::vector<TypedPosition>> ParsePositionList(const std::vector<std::string>& values,
+                                                            std::string& badItem);
 
 } // namespace mevrada

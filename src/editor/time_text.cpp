@@ -1,39 +1,109 @@
 #include "editor/time_text.h"
 
+#include <cmath>
 #include <limits>
 
 #include "analysis/mpeg_tables.h"
-#include "editor/positions.h"
 
 namespace mevrada {
+namespace {
 
-std::int32_t FramesToHundredths(std::int64_t frames)
+std::int64_t Trunc(long double value)
+{
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+void AppendField(std::string& text, unsigned value)
+{
+    if (value < 10)
+        text += '0';
+    text += std::to_string(value);
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::int64_t FramesToHundredths(std::int64_t frames)
 {
     // The float constant is widened, not rounded to 2.6, so products fall just short of the
-    // exact multiple: 10 frames are 25 hundredths. Above about 826 million frames the product
-    // no longer fits the 32-bit result, which then holds its largest value (and the smallest
-    // below zero) instead of an undefined conversion.
+    // exact multiple: 10 frames are 25 hundredths.
     const long double product =
         static_cast<long double>(frames) * static_cast<long double>(FrameHundredths);
-    constexpr auto Largest = std::numeric_limits<std::int32_t>::max();
-    constexpr auto Smallest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto Largest = std::numeric_limits<std::int64_t>::max();
+    constexpr auto Smallest = std::numeric_limits<std::int64_t>::min();
     if (product >= static_cast<long double>(Largest))
         return Largest;
     if (product <= static_cast<long double>(Smallest))
         return Smallest;
-    return static_cast<std::int32_t>(product);
+    return Trunc(product);
 }
 
-std::string FormatTimeText(std::int32_t hundredths)
+std::string FormatTimeText(std::int64_t hundredths)
 {
-    // The same digits as the 64-bit form: every int32 is exact in both, and so are the
-    // truncated quotients.
-    return FormatTimeText64(hundredths);
+    // Floating divisions, and hours and minutes kept as bytes, as the time field keeps them.
+    const long double v = hundredths;
+    const auto h = static_cast<std::uint8_t>(Trunc(v / 360000));
+    const auto m = static_cast<std::uint8_t>(Trunc(v / 6000) - 60 * h);
+    const auto s = static_cast<std::uint8_t>(Trunc(v / 100) % 60);
+    const auto x = static_cast<std::uint8_t>(hundredths - 100 * Trunc(v / 100));
+    std::string text;
+    AppendField(text, h);
+    AppendField(text, m);
+    AppendField(text, s);
+    AppendField(text, x);
+    return text;
 }
 
-std::string ShortTimeText(std::int32_t hundredths)
+std::string ShortTimeText(std::int64_t hundredths)
 {
-    return ShortTimeText64(hundredths);
+    const std::string d = FormatTimeText(hundredths);
+    return d.substr(0, 2) + ':' + d.substr(2, 2) + ':' + d.substr(4, 2);
+}
+
+std::string TimeFieldText(std::int64_t hundredths)
+{
+    const std::string d = FormatTimeText(hundredths);
+    return d.substr(0, 2) + ':' + d.substr(2, 2) + ':' + d.substr(4, 2) + ':' + d.substr(6, 2);
+}
+
+std::optional<std::int32_t> ParseTimeText(std::string_view text)
+{
+    std::int32_t fields[4] = {};
+    for (int f = 0; f < 4; ++f) {
+        for (std::size_t i = 3 * std::size_t(f); i < 3 * std::size_t(f) + 2; ++i) {
+            const char c = i < text.size() ? text[i] : ' ';
+            if (c == ' ')
+                fields[f] = fields[f] * 10; // an unfilled mask position reads as 0
+            else if (IsDigit(c))
+                fields[f] = fields[f] * 10 + (c - '0');
+            else
+                return std::nullopt;
+        }
+    }
+    auto [h, m, s, x] = fields;
+    if (s > 59) {
+        s -= 60;
+        m += 1;
+    }
+    if (m > 59) {
+        m -= 60;
+        h += 1;
+    }
+    return h * 360000 + m * 6000 + s * 100 + x;
+}
+
+bool IsTimeText(std::string_view text)
+{
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != ':')
+        return false;
+    for (const std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10})
+        if (!IsDigit(text[i]))
+            return false;
+    return true;
 }
 
 std::string FormatThousands(std::int64_t value, std::string_view separator)

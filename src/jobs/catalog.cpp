@@ -4,6 +4,7 @@
 
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
+#include "base/utf8.h"
 #include "editor/positions.h"
 
 namespace mevrada {
@@ -17,39 +18,6 @@ constexpr std::array<std::string_view, 17> StreamColumns{
     "ID3 v2 Tag"};
 constexpr std::array<std::string_view, 6> TagColumns{"ID3 Title", "ID3 Artist", "ID3 Album",
                                                      "ID3 Year",  "ID3 Genre",  "ID3 Comment"};
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t SequenceLength(std::string_view s)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF; // range of the second byte (RFC 3629)
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        n = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0)
-            low = 0xA0;
-        if (b0 == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        if (b0 == 0xF4)
-            high = 0x8F;
-    } else
-        return 0;
-    if (s.size() < n || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return n;
-}
 
 template <std::size_t N> std::string TagText(const std::array<std::uint8_t, N>& field)
 {
@@ -91,23 +59,6 @@ std::string SpreadsheetText(std::string_view text)
     return std::string(text);
 }
 
-std::string ValidUtf8(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t n = SequenceLength(bytes);
-        if (n == 0) {
-            text += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            text.append(bytes.substr(0, n));
-            bytes.remove_prefix(n);
-        }
-    }
-    return text;
-}
-
 std::string CatalogHeaderLine(bool tagColumns)
 {
     std::string line;
@@ -130,7 +81,7 @@ std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
         return std::string(table[static_cast<std::size_t>(code) % table.size()]);
     };
     // Trunc(FrameCount x FrameHundredths) hundredths, shown as HH:MM:SS.
-    const std::string length = ShortTimeText64(FramesToHundredths64(data.FrameCount));
+    const std::string length = ShortTimeText(FramesToHundredths(data.FrameCount));
     const std::array<std::string, 17> stream{
         ValidUtf8(name),
         ValidUtf8(folder),

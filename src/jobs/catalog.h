@@ -18,9 +18,6 @@ std::string CsvValue(std::string_view text);
 // formula (=, +, -, @, tab, CR); any other text unchanged.
 std::string SpreadsheetText(std::string_view text);
 
-// `bytes` as valid UTF-8: well-formed sequences kept, every other byte replaced by U+FFFD.
-std::string ValidUtf8(std::string_view bytes);
-
 // The header line, CR LF included: the 17 columns, and the six tag columns when tagColumns.
 std::string CatalogHeaderLine(bool tagColumns);
 

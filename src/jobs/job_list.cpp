@@ -4,9 +4,10 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "analysis/frame_offset.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "jobs/analyser_calls.h"
+#include "editor/sections.h"
 #include "jobs/gain.h"
 #include "jobs/output_file.h"
 
@@ -125,67 +126,6 @@ std::int32_t FadeFramesFromSeconds(int seconds)
                                      static_cast<long double>(FrameHundredths));
 }
 
-int SectionCount(const std::vector<std::int32_t>& markers, std::int32_t frameCount)
-{
-    if (markers.empty())
-        return 0;
-    return static_cast<int>(markers.size()) - 1 + (markers.front() > 0 ? 1 : 0) +
-           (markers.back() < frameCount ? 1 : 0);
-}
-
-namespace {
-
-// The backward search confirms a boundary by the frame that ends there, and it never looks at
-// the first byte of its window: a position inside the first audio frame, whose start follows a
-// tag or a Xing frame, has no boundary it can find. That boundary is the start of the audio.
-bool InsideFirstFrame(AnalysisFile& file, const MPEGData& data, std::int64_t estimate)
-{
-    try {
-        file.Open(data.FileName);
-        MPEGData frame;
-        frame.FileName = data.FileName;
-        std::int64_t position = data.AudioStart;
-        std::int64_t start = 0;
-        const bool found = WalkStep(file, frame, position, file.Size(), start);
-        file.Close();
-        return found && start == data.AudioStart && estimate - 4 < position;
-    } catch (const std::exception&) {
-        file.Close();
-        return false;
-    }
-}
-
-} // namespace
-
-std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame)
-{
-    const std::int64_t audioBytes = data.AudioEnd - data.AudioStart;
-    if (data.FrameCount <= 0 || frame <= 0)
-        return data.AudioStart;
-    const double part = static_cast<double>(frame) / data.FrameCount;
-    std::int64_t estimate;
-    if (data.BitrateText == "VBR" && data.XingTocValid == 1) {
-        const int i = std::clamp(static_cast<int>(part * 100), 0, 99);
-        estimate = static_cast<std::int64_t>(data.XingToc[static_cast<std::size_t>(i)] / 256.0 *
-                                             static_cast<double>(audioBytes)) +
-                   data.AudioStart;
-    } else {
-        estimate =
-            static_cast<std::int64_t>(part * static_cast<double>(audioBytes)) + data.AudioStart;
-    }
-    // The estimate is only near a frame start (the seek table has a resolution of 1/256 of the
-    // file); the backward search moves it to the start of the frame that holds it, so that
-    // neighbouring sections meet at one frame boundary.
-    if (estimate <= data.AudioStart)
-        return data.AudioStart;
-    const std::int64_t boundary =
-        FrameBoundaryBefore(file, data.FileName, estimate, data.VersionCode, data.LayerCode);
-    if (boundary == -1)
-        return InsideFirstFrame(file, data, estimate) ? data.AudioStart : -1;
-    // Before the audio lie only a Xing frame or a tag: the first section starts at the audio.
-    return std::max(boundary, data.AudioStart);
-}
-
 void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn, const FadeOption& fadeOut)
 {
     const bool in = fadeIn.Enabled && fadeIn.Seconds > 0;
@@ -241,40 +181,16 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     job.CopyAudio = job.CloseSource = job.CloseOutput = 1;
 
     const std::int32_t total = data.FrameCount;
-    const int count = SectionCount(markers, total);
-    const int markerCount = static_cast<int>(markers.size());
     std::int32_t n = 0;
     std::int64_t start = -1;
     std::int64_t end = -1;
-    const auto offsetOf = [&](std::int32_t position) {
-        return FrameToOffset(file, data, position);
-    };
-    if (s >= 1 && s <= count) {
-        const int lead = markers.front() > 0 ? 1 : 0;
-        if (s == 1 && lead == 1) {
-            start = data.AudioStart;
-            if (markers.front() < total) {
-                end = offsetOf(markers.front());
-                n = markers.front();
-            } else {
-                end = data.AudioEnd;
-                n = total;
-            }
-        } else if (s == count && markers.back() < total) {
-            start = markers.back() <= 0 ? data.AudioStart : offsetOf(markers.back());
-            end = data.AudioEnd;
-            n = total - markers.back();
-        } else {
-            // Markers k and k + 1 (1-based) enclose the section.
-            const int k = s - lead;
-            if (k >= 1 && k < markerCount) {
-                const std::int32_t from = markers[static_cast<std::size_t>(k - 1)];
-                const std::int32_t to = markers[static_cast<std::size_t>(k)];
-                n = to - from;
-                start = from <= 0 ? data.AudioStart : offsetOf(from);
-                end = to >= total ? data.AudioEnd : offsetOf(to);
-            }
-        }
+    if (const auto section = SectionOf(markers, total, s)) {
+        // The start and the end of the audio are known; only positions inside it are estimated.
+        const std::int32_t from = section->Start;
+        const std::int32_t to = std::min(section->End, total);
+        n = to - from;
+        start = from <= 0 ? data.AudioStart : FrameToOffset(file, data, from);
+        end = to >= total ? data.AudioEnd : FrameToOffset(file, data, to);
     }
     job.AudioOffset = start;
     job.AudioLength = end - start;

@@ -131,16 +131,6 @@ std::uint8_t GenreFromItem(int item);
 // Frames of a fade length in seconds: Trunc(seconds * 100 / FrameHundredths).
 std::int32_t FadeFramesFromSeconds(int seconds);
 
-// Sections of markers at the frame positions `markers` (ascending) in a file of frameCount
-// frames: a leading section when the first marker is above 0, one between each two markers, a
-// trailing one when the last marker is below frameCount.
-int SectionCount(const std::vector<std::int32_t>& markers, std::int32_t frameCount);
-
-// Estimated byte offset of frame `frame` of `data`'s file: from the Xing seek table of a VBR
-// file, else from the average frame size; either estimate is moved back to the start of a
-// frame by the analyser's boundary search. Never before AudioStart; -1 when no frame is found.
-std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame);
-
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
 // when a job was appended. CloseSource is set; a split clears it on all jobs but its last.

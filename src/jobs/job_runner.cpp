@@ -134,6 +134,7 @@ private:
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
     std::vector<std::uint8_t> m_buffer;
+    std::vector<std::string> m_unreadable; // catalogue sources that could not be read
 };
 
 void Runner::Yield()
@@ -403,7 +404,11 @@ void Runner::WriteCatalogRow(JobStacker& job)
     // header line is in the temporary file already: append after it.
     AnalysisFile file;
     MPEGData data;
-    if (AnalyseFile(file, job.SourceFile, data) != ValidMpegFile)
+    AnalysisProblem problem;
+    const std::int32_t found = AnalyseFile(file, job.SourceFile, data, problem);
+    if (problem.SystemError != 0)
+        m_unreadable.push_back(job.SourceFile + ": " + problem.Reason);
+    if (found != ValidMpegFile)
         return;
     if (!m_output.IsOpen()) {
         m_output.OpenWrite(job.TempFile);
@@ -528,6 +533,7 @@ RunResult Runner::Run()
         m_input.Close();
         m_output.Close();
         m_report.SetPosition(100);
+        result.Unreadable = m_unreadable;
     } catch (const Cancelled&) {
         result.Outcome = RunOutcome::Cancelled;
         RemoveUnfinishedOutputs(m_jobIndex);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/progress.h"
 #include "jobs/job_list.h"
@@ -39,6 +40,9 @@ struct RunResult
     std::string File;    // the output the failed job was making
     std::string Message; // "<file>: <what failed>: <system error text>"
     int JobsFinished = 0;
+    // Catalogue sources that could not be read ("<file>: <system's reason>"), of a finished run;
+    // they have no row, as files that are not MPEG audio have none.
+    std::vector<std::string> Unreadable;
 };
 
 // Runs every job in order. Outputs are written under their TempFile names and renamed to

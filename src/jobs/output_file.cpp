@@ -28,7 +28,8 @@ ByteFile::~ByteFile()
 
 void ByteFile::Fail(const std::string& what) const
 {
-    throw FileError(m_path + ": " + what + ": " + SystemError(errno));
+    const int error = errno;
+    throw FileError(m_path + ": " + what + ": " + SystemError(error), error);
 }
 
 void ByteFile::OpenRead(const std::string& path)
@@ -148,7 +149,8 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix)
 {
-    std::string base = folder.empty() ? "." : folder;
+    const std::string folderName = folder.empty() ? "." : folder;
+    std::string base = folderName;
     if (base.back() != '/')
         base += '/';
     std::random_device seed;
@@ -164,10 +166,15 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST)
-            throw FileError(path + ": cannot create a temporary file: " + SystemError(errno));
+        // The message names the folder the user chose, not a name of ours they never saw.
+        if (errno != EEXIST) {
+            const int error = errno;
+            throw FileError("cannot create a temporary file in " + folderName + ": " +
+                                SystemError(error),
+                            error);
+        }
     }
-    throw FileError(base + ": no free temporary file name");
+    throw FileError("no free temporary file name in " + folderName, EEXIST);
 }
 
 void ReplaceFile(const std::string& tempFile, const std::string& destFile)
@@ -191,13 +198,15 @@ void ReplaceFile(const std::string& tempFile, const std::string& destFile)
             ::close(fd);
         if (!ok) {
             ::unlink(tempFile.c_str());
-            throw FileError(destFile + ": cannot prepare the replacement: " + SystemError(error));
+            throw FileError(destFile + ": cannot prepare the replacement: " + SystemError(error),
+                            error);
         }
     }
     if (::rename(tempFile.c_str(), destFile.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempFile.c_str());
-        throw FileError(destFile + ": cannot rename " + tempFile + ": " + SystemError(error));
+        throw FileError(destFile + ": cannot rename " + tempFile + ": " + SystemError(error),
+                        error);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/frame_offset.h"
 #include "base/process_messages.h"
 #include "jobs/job_list.h"
 #include "jobs/output_file.h"

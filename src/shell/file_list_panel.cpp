@@ -176,8 +176,7 @@ ListCommands FileListPanel::UpdateControls(const FileList& list)
             m_size->setText(QStringLiteral("0Kb"));
         } else {
             m_count->setText(QString::number(count));
-            m_length->setText(QString::fromStdString(
-                ShortTimeText(static_cast<std::int32_t>(list.TotalHundredths()))));
+            m_length->setText(QString::fromStdString(ShortTimeText(list.TotalHundredths())));
             m_size->setText(QString::fromStdString(
                 KbText(list.TotalAudioBytes(), QLocale().groupSeparator().toStdString())));
         }

@@ -141,13 +141,15 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     // would let replace it.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real.c_str(), W_OK) != 0)
         return fail(BatchOutcome::Skipped, "no write permission");
-    if (::access(real.c_str(), R_OK) != 0)
-        return fail(BatchOutcome::Failed, std::strerror(errno));
 
     AnalysisFile file;
     MPEGData data;
-    if (AnalyseFile(file, real, data) != ValidMpegFile)
-        return fail(BatchOutcome::Skipped, "Not a Valid MPEG File.");
+    AnalysisProblem problem;
+    // A file that cannot be read is a failure with the system's reason; one that was read and
+    // is not MPEG audio is simply not for Batch Mode.
+    if (AnalyseFile(file, real, data, problem) != ValidMpegFile)
+        return problem.SystemError != 0 ? fail(BatchOutcome::Failed, problem.Reason)
+                                        : fail(BatchOutcome::Skipped, NotValidText);
     // As the editor does on opening: the frame count and the average gain of the whole file.
     GainProfileData profile;
     if (RunGainScan(file, data, profile) != GainScanResult::Completed)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "analysis/frame_offset.h"
 #include "analysis/mpeg_tables.h"
+#include "base/file_error.h"
 #include "base/file_names.h"
 #include "jobs/catalog.h"
 #include "jobs/gain.h"
@@ -27,42 +29,58 @@ std::string SplitFileName(const std::string& folder, const SplitFileOptions& opt
     return name;
 }
 
-void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
-                     const std::string& exportFileName, const SaveOptions& options)
+namespace {
+
+// The output of the job just appended to `jobs`: its name and the frames its bytes hold.
+PlannedOutput PlanOf(const JobStacker& job, AnalysisFile& file, const MPEGData& data)
+{
+    return {job.DestFile,
+            CountFrames(file, data, job.AudioOffset, job.AudioOffset + job.AudioLength)};
+}
+
+} // namespace
+
+std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
+                                           const SectionSource& source, int section,
+                                           const std::string& exportFileName,
+                                           const SaveOptions& options)
 {
     jobs.clear();
     const std::string temp = jobs.MakeTempFile(FolderOf(exportFileName), "mp3");
     // An empty section leaves an empty list, which owns no temporary file.
     if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
-                       options.SplitTag, options.SplitNorm))
+                       options.SplitTag, options.SplitNorm)) {
         jobs.clear();
+        return {};
+    }
+    return {PlanOf(jobs.back(), file, source.Data)};
 }
 
-bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
-                    const std::string& outputDir, const SaveOptions& options, AskUser& ask)
+std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, AnalysisFile& file,
+                                                         const SectionSource& source,
+                                                         const std::string& outputDir,
+                                                         const SaveOptions& options, AskUser& ask)
 {
     jobs.clear();
     const std::string temp = jobs.MakeTempFile(outputDir, "mp3");
+    std::vector<PlannedOutput> planned;
     bool overwrite = false;
     const int count = SectionCount(source.Markers, source.Data.FrameCount);
     for (int j = 1; j <= count; ++j) {
-        const SectionChoice choice = options.SplitFile.Sections;
-        const bool taken = choice == SectionChoice::All ||
-                           (choice == SectionChoice::Odd && j % 2 == 1) ||
-                           (choice == SectionChoice::Even && j % 2 == 0);
-        if (!taken)
+        if (!SectionChosen(options.SplitFile.Sections, j))
             continue;
         // Files are numbered in the order they are made, whatever the section numbers.
         const int number = static_cast<int>(jobs.size()) + 1;
         const std::string name = SplitFileName(outputDir, options.SplitFile, number);
         if (FileExistsAndNotEmpty(name))
             overwrite = true;
-        AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
-                      options.SplitNorm);
+        if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
+                          options.SplitNorm))
+            planned.push_back(PlanOf(jobs.back(), file, source.Data));
     }
     if (jobs.empty()) {
         jobs.clear();
-        return true;
+        return planned;
     }
     // The source stays open from the first section to the last.
     for (JobStacker& job : jobs)
@@ -70,9 +88,9 @@ bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sour
     jobs.back().CloseSource = 1;
     if (overwrite && !ask.Confirm(OverwriteQuestion)) {
         jobs.clear();
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return planned;
 }
 
 bool SameVersionAndLayer(const std::vector<MPEGData>& files)
@@ -98,12 +116,13 @@ std::string JoinFormatMismatch(const std::vector<MPEGData>& files)
     return {};
 }
 
-void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
-                   const std::string& joinedFileName, const SaveOptions& options)
+std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
+                                         const std::string& joinedFileName,
+                                         const SaveOptions& options)
 {
     jobs.clear();
     if (files.empty())
-        return;
+        return {};
     const MPEGData& first = files.front();
     bool vbr = first.BitrateText == "VBR";
     for (const MPEGData& data : files)
@@ -115,6 +134,8 @@ void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
 
     const std::string temp = jobs.MakeTempFile(FolderOf(joinedFileName), "mp3");
     std::int64_t totalFrames = 0;
+    PlannedOutput joined{joinedFileName, 0};
+    AnalysisFile counter;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const MPEGData& data = files[i];
         JobStacker& job = AddJob(jobs, temp, joinedFileName, data.FileName);
@@ -148,6 +169,13 @@ void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
             job.GainSpan = job.AudioLength;
         }
         totalFrames += data.FrameCount;
+        try {
+            joined.Frames += CountFrames(counter, data, data.AudioStart, data.AudioEnd);
+        } catch (const FileError&) {
+            // A file gone since it was analysed: the run will fail on it and say so; until
+            // then the analysed count stands for it.
+            joined.Frames += data.FrameCount;
+        }
     }
 
     const bool headerWritten = jobs.front().VbrHeader == 1;
@@ -171,6 +199,7 @@ void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
         last.Comment = tag.Comment;
         last.Genre = GenreFromItem(tag.GenreItem);
     }
+    return {joined};
 }
 
 std::string WavFileName(const std::string& sourcePath)

@@ -3,6 +3,7 @@
 // the MP3 Joiner, from the wizard's options.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,36 @@ struct SectionSource
     const std::vector<std::int32_t>& Markers;
 };
 
+// One file a job list makes: its final name and the frames of audio its jobs copy into it
+// (counted in the source bytes they copy, so a section cut at estimated offsets reports what it
+// really holds).
+struct PlannedOutput
+{
+    std::string File;
+    std::int64_t Frames = 0;
+};
+
 // The name of split output file `number`: folder, pre text, "0" when zeros are chosen, the
 // number, post text, and ".mp3" when the file name has no extension.
 std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number);
 
 // Export of section `section` into exportFileName: one job, or none when the section is empty
-// (its temporary file is then removed). The jobs list is emptied first. Throws FileError when
-// the temporary file cannot be made.
-void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
-                     const std::string& exportFileName, const SaveOptions& options);
+// (its temporary file is then removed). The jobs list is emptied first. Returns the output
+// planned (none for an empty section). Throws FileError when the temporary file cannot be made.
+std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
+                                           const SectionSource& source, int section,
+                                           const std::string& exportFileName,
+                                           const SaveOptions& options);
 
 // Split into one file per chosen section in outputDir. When a file of an output name exists
 // and is not empty, `ask` is asked the overwrite question; on Cancel the list is emptied. All
-// jobs share one temporary file; only the last closes the source. Returns false when the user
-// refused the overwrite. Throws FileError when the temporary file cannot be made.
-bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
-                    const std::string& outputDir, const SaveOptions& options, AskUser& ask);
+// jobs share one temporary file; only the last closes the source. Returns the outputs planned,
+// one per job in order, or nullopt when the user refused the overwrite. Throws FileError when
+// the temporary file cannot be made.
+std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, AnalysisFile& file,
+                                                         const SectionSource& source,
+                                                         const std::string& outputDir,
+                                                         const SaveOptions& options, AskUser& ask);
 
 // True when every file has the first file's version and layer codes.
 bool SameVersionAndLayer(const std::vector<MPEGData>& files);
@@ -52,10 +67,12 @@ std::string JoinFormatMismatch(const std::vector<MPEGData>& files);
 
 // The Joiner's jobs for files (at least one, analysed) into joinedFileName: one per file, and a
 // final job that fills in the VBR header and writes the tag. A VBR header is written when the
-// first file is VBR or the files' bitrates differ. Throws FileError when the temporary file
-// cannot be made.
-void BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
-                   const std::string& joinedFileName, const SaveOptions& options);
+// first file is VBR or the files' bitrates differ. Returns the joined file planned, with the
+// frames of every file's audio (the analysed FrameCount of a file that cannot be opened now).
+// Throws FileError when the temporary file cannot be made.
+std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGData>& files,
+                                         const std::string& joinedFileName,
+                                         const SaveOptions& options);
 
 // Where MP3 -> WAV puts its files: "In One Directory" (Wav_Radio1) or "Beside Each MP3".
 enum class WavPlacement

@@ -4,16 +4,10 @@
 
 #include <string>
 
+#include "editor/sections.h"
 #include "jobs/job_list.h"
 
 namespace mevrada {
-
-enum class SectionChoice
-{
-    All,
-    Odd,
-    Even,
-};
 
 // Sections and file names of a split.
 struct SplitFileOptions

@@ -2,6 +2,7 @@
 // exception that escapes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "frame_synth.h"
+#include "unprivileged.h"
 
 namespace mevrada {
 namespace {
@@ -80,17 +82,52 @@ TEST(BadInput, PathsThatAreNotReadableFilesAreRejectedWithoutOpening)
     }
 }
 
-TEST(BadInput, UnreadableFileIsRejected)
+TEST(BadInput, UnreadableFileIsRejectedWithTheSystemsReason)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permission bits";
+    // What went wrong is told by its kind: a file the system will not let us read carries the
+    // errno and the system's words; one that was read and is not MPEG audio carries none.
     test::TempDir dir;
-    const auto path = dir.File("locked.mp3").string();
-    test::WriteFile(path, Frames(30));
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    AnalysisFile file;
-    MPEGData data;
-    EXPECT_EQ(AnalyseFile(file, path, data), NotValid);
+    ::chmod(dir.Path.c_str(), 0755);
+    const auto locked = dir.File("locked.mp3").string();
+    test::WriteFile(locked, Frames(30));
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const auto text = dir.File("text.mp3").string();
+    test::WriteFile(text, std::vector<std::uint8_t>(500, 'a'));
+    ::chmod(text.c_str(), 0644);
+    const auto good = dir.File("good.mp3").string();
+    test::WriteFile(good, Frames(30));
+    ::chmod(good.c_str(), 0644);
+
+    struct Case
+    {
+        std::string Path;
+        std::int32_t Result;
+        int SystemError;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {locked, NotValid, EACCES, "cannot open: Permission denied"},
+        {dir.File("missing.mp3").string(), NotValid, ENOENT, "No such file or directory"},
+        {text, NotValid, 0, NotValidText},
+        {good, ValidMpegFile, 0, ""},
+    };
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
+        std::string failures;
+        AnalysisFile file;
+        for (const Case& c : cases) {
+            MPEGData data;
+            AnalysisProblem problem;
+            const std::int32_t result = AnalyseFile(file, c.Path, data, problem);
+            if (result != c.Result || problem.SystemError != c.SystemError ||
+                problem.Reason != c.Reason)
+                failures += c.Path + ": " + std::to_string(result) + ", errno " +
+                            std::to_string(problem.SystemError) + ", '" + problem.Reason + "'\n";
+        }
+        return failures;
+    });
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST(BadInput, StreamCutInsideAFrameEndsAtTheLastWholeFrame)

@@ -65,9 +65,10 @@ TEST(FuzzReplay, HugeXingCountSizesNothingAndShowsABoundedLength)
     ASSERT_EQ(AnalyseFile(file, Reproducer("huge_xing_count.mp3").string(), data), ValidMpegFile);
     EXPECT_EQ(data.FrameCount, 1'200'000'000);
     EXPECT_EQ(data.XingFramesValid, 1);
-    // 1.2e9 frames are more hundredths than an int32 holds: the length is held at 2^31 - 1
-    // hundredths, shown in the 8-bit hour and minute fields as 77:13:56.
-    EXPECT_EQ(StreamInfoRows(data)[1].Value, "77:13:56");
+    // 1.2e9 frames are 3,119,999,885 hundredths, shown in the 8-bit hour and minute fields:
+    // hours 8666 mod 256 = 218, minutes (519999 - 60 * 218) mod 256 = 39, seconds 58; the short
+    // text takes the first six of the nine digits "218395885".
+    EXPECT_EQ(StreamInfoRows(data)[1].Value, "21:83:95");
 
     GainProfileData profile;
     ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);

@@ -130,18 +130,20 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
 
 TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
 {
-    const std::pair<std::int64_t, std::int32_t> cases[] = {
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
         {10, 25},
         {100, 259},
         {192, 499},
         {193, 501},
         {34615, 89998},
         {0, 0},
-        // Beyond the 32-bit range the result holds at its ends instead of wrapping.
+        // Past the 32-bit range the product is exact; past the 64-bit range it holds at its
+        // ends instead of wrapping.
         {825'000'000, 2'144'999'921},
-        {1'000'000'000, std::numeric_limits<std::int32_t>::max()},
-        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int32_t>::max()},
-        {-1'000'000'000, std::numeric_limits<std::int32_t>::min()}};
+        {1'000'000'000, 2'599'999'904},
+        {-1'000'000'000, -2'599'999'904},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()}};
     for (const auto& [frames, hundredths] : cases)
         EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames << " frames";
 }

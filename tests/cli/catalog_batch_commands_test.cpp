@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "cli_run.h"
 #include "frame_synth.h"
+#include "unprivileged.h"
 
 namespace mevrada {
 namespace {
@@ -68,7 +70,8 @@ TEST(CliCatalog, BadFoldersAndDestinations)
          "No such file"},
         {{"catalog", dir.File("m").string(), "-o", dir.File("no/x.csv").string()},
          1,
-         "cannot create a temporary file"},
+         "mevrada-cli catalog: cannot create a temporary file in " + dir.File("no").string() +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const auto run = Cli(c.Args);
@@ -148,6 +151,48 @@ TEST(CliBatch, UsageErrorsAndFailures)
     const auto cut = Cli({"batch", dir.File("m/a.mp3").string(), "--start", "00:00:01:00"});
     EXPECT_EQ(cut.status, 0) << cut.err;
     EXPECT_LT(fs::file_size(dir.File("m/a.mp3")), fs::file_size(test::FixturePath("cbr128.mp3")));
+}
+
+TEST(CliCatalogAndBatch, UnreadableFilesAreNamedWithTheSystemsReason)
+{
+    // As an ordinary user: a file without read permission has no catalogue line and is named
+    // with its count; Batch Mode reports it as failed (not as "not MPEG audio") and fails.
+    test::TempDir dir;
+    ::chmod(dir.Path.c_str(), 0777);
+    fs::create_directory(dir.File("m"));
+    ::chmod(dir.File("m").c_str(), 0777);
+    for (const char* name : {"m/a.mp3", "m/locked.mp3"})
+        fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File(name));
+    ::chmod(dir.File("m/a.mp3").c_str(), 0666);
+    ::chmod(dir.File("m/locked.mp3").c_str(), 0222);
+    const std::string locked = dir.File("m/locked.mp3").string();
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
+        std::string failures;
+        const auto catalog =
+            Cli({"catalog", dir.File("m").string(), "-o", dir.File("c.csv").string()});
+        if (catalog.status != 0)
+            failures += "catalog exit " + std::to_string(catalog.status) + "\n";
+        if (catalog.err != "mevrada-cli catalog: " + locked +
+                               ": cannot open: Permission denied\n"
+                               "mevrada-cli catalog: 1 of 2 files could not be read; they have "
+                               "no line\n")
+            failures += "catalog said: " + catalog.err;
+        if (catalog.out.find("  1 rows of 2 entries  ") == std::string::npos)
+            failures += "catalog wrote: " + catalog.out;
+        const auto batch = Cli({"batch", dir.File("m").string(), "--normalise", "1"});
+        if (batch.status != 1)
+            failures += "batch exit " + std::to_string(batch.status) + "\n";
+        if (batch.out.find("failed  " + locked + "  (cannot open: Permission denied)\n") ==
+                std::string::npos ||
+            batch.out.find("1 rewritten, 0 skipped, 1 failed") == std::string::npos)
+            failures += "batch wrote: " + batch.out;
+        return failures;
+    });
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "");
+    ::chmod(locked.c_str(), 0644);
+    EXPECT_EQ(test::ReadFile(locked), test::ReadFile(test::FixturePath("cbr128.mp3")));
 }
 
 } // namespace

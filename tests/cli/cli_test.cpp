@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "cli/terminal_progress.h"
 #include "cli_run.h"
 #include "frame_synth.h"
 
@@ -120,6 +126,59 @@ TEST(CliScan, PrintsFramesAverageAndProfile)
                             "\"GainProfile\":[64,64,"),
               std::string::npos)
         << json.out;
+}
+
+// Runs `body` in a forked child with the interrupt handler installed as main installs it;
+// returns the child's wait status.
+int InChildWithInterruptHandler(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cli::InstallInterruptHandler();
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(CliInterrupt, FirstCtrlCCancelsTheCommandAndLeavesNoOutput)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        std::vector<std::string> Args;
+        const char* Output; // what must not exist afterwards ("" = nothing to check)
+    };
+    const Case cases[] = {
+        {{"scan", Fixture("cbr128.mp3")}, ""},
+        {{"split", Fixture("cbr128.mp3"), "--count", "2", "-o", dir.Path.string()},
+         "Part 01 - cbr128.mp3"},
+        {{"catalog", test::FixturePath("").string(), "-o", dir.File("c.csv").string()}, "c.csv"},
+    };
+    for (const Case& c : cases) {
+        const int status = InChildWithInterruptHandler([&] {
+            ::raise(SIGINT); // Ctrl-C before the first step: the command must stop at it
+            return Cli(c.Args).status;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << c.Args.front();
+        EXPECT_EQ(WEXITSTATUS(status), 3) << c.Args.front();
+        if (*c.Output) {
+            EXPECT_FALSE(std::filesystem::exists(dir.File(c.Output))) << c.Output;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path)) << "no temporary file stays";
+}
+
+TEST(CliInterrupt, SecondCtrlCEndsTheProcess)
+{
+    const int status = InChildWithInterruptHandler([] {
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
 TEST(CliSections, JsonListsTheSectionsOfTheMarkers)

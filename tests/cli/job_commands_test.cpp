@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 
+#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli_run.h"
@@ -94,17 +96,29 @@ TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
         const auto positions = SplitIntoSections(data, c.method, fields);
         ASSERT_TRUE(positions.has_value());
         ASSERT_GE(positions->size(), 2u);
-        std::string expected;
-        for (std::size_t k = 0; k + 1 < positions->size(); ++k)
-            expected += "\"Frames\":" + std::to_string((*positions)[k + 1] - (*positions)[k]);
-        std::string written;
-        for (std::size_t at = run.out.find("\"Frames\":"); at != std::string::npos;
-             at = run.out.find("\"Frames\":", at + 1))
-            written += run.out.substr(at, run.out.find(',', at) - at);
-        EXPECT_EQ(written, expected) << run.out;
         EXPECT_EQ(static_cast<std::size_t>(
                       std::distance(fs::directory_iterator(out), fs::directory_iterator())),
                   positions->size() - 1);
+        // Each output is reported with the frames a real decoder finds in it: the wizard's
+        // sections, cut at estimated frame offsets, give or take a frame or two, and all of
+        // them together every frame of the source.
+        long total = 0;
+        for (std::size_t k = 0; k + 1 < positions->size(); ++k) {
+            const std::string name =
+                (out / ("Part 0" + std::to_string(k + 1) + " - long.mp3")).string();
+            const test::Decoded decoded = test::DecodeFile(name);
+            ASSERT_TRUE(decoded.Opened) << name;
+            EXPECT_EQ(decoded.Errors, 0) << name;
+            EXPECT_NE(
+                run.out.find(name + "\",\"Frames\":" + std::to_string(decoded.FramesDecoded) + ","),
+                std::string::npos)
+                << name << " holds " << decoded.FramesDecoded << " frames\n"
+                << run.out;
+            const long asked = (*positions)[k + 1] - (*positions)[k];
+            EXPECT_LE(std::labs(decoded.FramesDecoded - asked), 2) << name;
+            total += decoded.FramesDecoded;
+        }
+        EXPECT_EQ(total, 2000);
     }
 
     const auto letters = Cli({"split", source.string(), "--size", "lots", "-o", dir.Path.string()});
@@ -135,7 +149,14 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("cbr128.mp3"), "--at", "1x"}, 2, "not a position"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
-        {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()}, 1, "none"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()},
+         1,
+         "mevrada-cli split: cannot create a temporary file in " + dir.File("none").string() +
+             ": No such file or directory\n"},
+        {{"join", "-o", dir.File("none/j.mp3").string(), Fixture("cbr128.mp3")},
+         1,
+         "mevrada-cli join: cannot create a temporary file in " + dir.File("none").string() +
+             ": No such file or directory\n"},
         {{"export", Fixture("cbr128.mp3"), "--from", "9", "--to", "3", "-o", out}, 2, "--from"},
         {{"export", Fixture("cbr128.mp3"), "--from", "0", "--to", "3", "-o", Fixture("cbr128.mp3"),
           "--force"},

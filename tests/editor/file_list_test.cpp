@@ -4,10 +4,12 @@
 #include "analysis/analyser.h"
 #include "editor/file_list.h"
 #include "frame_synth.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace mevrada {
@@ -80,6 +82,31 @@ TEST(FileListTest, AddFileReturnsTheAnalysersResultForFilesThatAreNotMpeg)
     EXPECT_EQ(list.AddFile(file, test::FixturePath("mono.mp3").string()), AddedToList);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Record(0).ChannelMode, 3);
+}
+
+TEST(FileListTest, UnreadableFileIsRefusedAndTheListGoesOn)
+{
+    // Root reads any file; as an ordinary user a file without read permission is refused like
+    // one that is not MPEG audio, and a readable one after it is still taken.
+    test::TempDir temp;
+    ::chmod(temp.Path.c_str(), 0755);
+    const auto bytes = test::ReadFile(test::FixturePath("mono.mp3"));
+    test::WriteFile(temp.File("locked.mp3"), bytes);
+    test::WriteFile(temp.File("open.mp3"), bytes);
+    ::chmod(temp.File("locked.mp3").c_str(), 0);
+    ::chmod(temp.File("open.mp3").c_str(), 0644);
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
+        AnalysisFile file;
+        FileList list(FileList::Kind::Joiner);
+        if (list.AddFile(file, temp.File("locked.mp3").string()) != NotValid)
+            return "the unreadable file was not refused";
+        if (list.AddFile(file, temp.File("open.mp3").string()) != AddedToList)
+            return "the readable file was not added";
+        return list.Count() == 1 ? "" : "the list has " + std::to_string(list.Count()) + " rows";
+    });
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST(FileListTest, MovesAndDeletesKeepTheBlankRecordAndRefuseImpossibleRows)

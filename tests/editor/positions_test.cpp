@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/positions.h"
 #include "editor/time_text.h"
@@ -24,10 +26,7 @@ TEST(Positions, FramesToHundredthsIsTheWidenedFloatProduct)
         {193, 501}, {34615, 89998}, {276000, 717599}, {1000000000, 2599999904},
     };
     for (const auto& [frames, hundredths] : cases) {
-        EXPECT_EQ(FramesToHundredths64(frames), hundredths) << frames;
-        if (hundredths <= INT32_MAX) { // the existing 32-bit function agrees where it can
-            EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames;
-        }
+        EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames;
     }
 }
 
@@ -39,8 +38,8 @@ TEST(Positions, HundredthsToFramesTruncates)
     for (const auto& [hundredths, frames] : cases)
         EXPECT_EQ(HundredthsToFrames(hundredths), frames) << hundredths;
     // Round trips are not exact: 15 minutes come back as 00:14:59:98.
-    EXPECT_EQ(TimeFieldText(FramesToHundredths64(HundredthsToFrames(90000))), "00:14:59:98");
-    EXPECT_EQ(FramesToHundredths64(HundredthsToFrames(500)), 499);
+    EXPECT_EQ(TimeFieldText(FramesToHundredths(HundredthsToFrames(90000))), "00:14:59:98");
+    EXPECT_EQ(FramesToHundredths(HundredthsToFrames(500)), 499);
 }
 
 TEST(Positions, ParseTimeTextCarriesSecondsAndMinutesOnce)
@@ -68,18 +67,15 @@ TEST(Positions, ParseTimeTextCarriesSecondsAndMinutesOnce)
 
 TEST(Positions, TimeTextsPastNinetyNineHours)
 {
-    EXPECT_EQ(FormatTimeText64(36000000), "100000000");
-    EXPECT_EQ(FormatTimeText64(36000000), FormatTimeText(36000000));
+    EXPECT_EQ(FormatTimeText(36000000), "100000000");
     EXPECT_EQ(TimeFieldText(36000000), "10:00:00:00"); // the mask keeps eight digits
     EXPECT_EQ(TimeFieldText(0), "00:00:00:00");
     EXPECT_EQ(TimeFieldText(89998), "00:14:59:98");
     EXPECT_EQ(TimeFieldText(444000), "01:14:00:00");
-    for (const std::int32_t v : {0, 6000, 11907, 359999, 444000, 89998, 36243999})
-        EXPECT_EQ(FormatTimeText64(v), FormatTimeText(v)) << v;
     // 64-bit input: hours wrap in their 8-bit field as in FormatTimeText's rule.
-    EXPECT_EQ(FormatTimeText64(2599999904LL).size(), 8u);
-    EXPECT_EQ(ShortTimeText64(11907), ShortTimeText(11907));
-    EXPECT_EQ(ShortTimeText64(444000), "01:14:00");
+    EXPECT_EQ(FormatTimeText(2599999904LL).size(), 8u);
+    EXPECT_EQ(ShortTimeText(11907), "00:01:59");
+    EXPECT_EQ(ShortTimeText(444000), "01:14:00");
 }
 
 TEST(Positions, KeyFilter)
@@ -128,26 +124,75 @@ TEST(Positions, SizesInKbytes)
     EXPECT_EQ(KbytesToFrames(8360000, AverageFrameSize(huge)), 20000000);
 }
 
-TEST(Positions, ParsePositionTakesFramesOrTimes)
+TEST(Positions, ParsePositionTextTakesFramesOrTimes)
 {
-    const MPEGData d = Record(276000, 418);
-    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+    // Not limited to a file: the callers clamp a position to the end or refuse it.
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
         {"0", 0},
         {"12345", 12345},
-        {"276000", 276000},
-        {"999999999", 276000},
+        {"999999999", 999999999},
+        {"999999999999999999", 999999999999999999},
         {"00:00:05:00", 192},
         {"00:15:00:00", 34615},
-        {"99:99:99:99", 276000},
+        {"99:99:99:99", 13940000},
         {"", std::nullopt},
         {"abc", std::nullopt},
         {"-5", std::nullopt},
         {"1:00", std::nullopt},
         {"00:0a:00:00", std::nullopt},
+        {"  :  :  :  ", std::nullopt},
         {"12 ", std::nullopt},
+        {"1000000000000000000", std::nullopt}, // 19 digits
     };
     for (const auto& [text, frame] : cases)
-        EXPECT_EQ(ParsePosition(text, d), frame) << '"' << text << '"';
+        EXPECT_EQ(ParsePositionText(text), frame) << '"' << text << '"';
+}
+
+TEST(Positions, IsTimeTextWantsEightDigitsInTheirPlaces)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"00:00:01:00", true},  {"99:99:99:99", true},   {"0:00:01:00", false},
+        {"00:00:01:0a", false}, {"00-00-01-00", false},  {"  :  :  :  ", false},
+        {"00:00:01", false},    {"00:00:01:000", false}, {"", false},
+    };
+    for (const auto& [text, time] : cases)
+        EXPECT_EQ(IsTimeText(text), time) << '"' << text << '"';
+}
+
+TEST(Positions, PositionListsSplitAtCommasAndNameTheBadItem)
+{
+    struct Case
+    {
+        std::vector<std::string> Values;
+        std::optional<std::vector<std::int64_t>> Frames;
+        std::string BadItem;
+        std::string Texts; // the items as typed, each followed by ';'
+    };
+    const Case cases[] = {
+        {{"20,00:00:01:00"}, std::vector<std::int64_t>{20, 38}, "", "20;00:00:01:00;"},
+        {{"5", "9,7"}, std::vector<std::int64_t>{5, 9, 7}, "", "5;9;7;"},
+        {{}, std::vector<std::int64_t>{}, "", ""},
+        {{"5,x"}, std::nullopt, "x", ""},
+        {{"5,,6"}, std::nullopt, "", ""},
+        {{"5,"}, std::nullopt, "", ""},
+        {{"4", "00:00:01"}, std::nullopt, "00:00:01", ""},
+    };
+    for (const Case& c : cases) {
+        std::string bad = "unset";
+        const auto positions = ParsePositionList(c.Values, bad);
+        ASSERT_EQ(positions.has_value(), c.Frames.has_value()) << c.Values.size();
+        EXPECT_EQ(bad, c.Frames ? "unset" : c.BadItem);
+        if (!positions)
+            continue;
+        std::vector<std::int64_t> frames;
+        std::string texts;
+        for (const TypedPosition& position : *positions) {
+            frames.push_back(position.Frame);
+            texts += position.Text + ";";
+        }
+        EXPECT_EQ(frames, *c.Frames);
+        EXPECT_EQ(texts, c.Texts);
+    }
 }
 
 TEST(Positions, FieldNumbers)

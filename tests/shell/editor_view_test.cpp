@@ -199,7 +199,7 @@ TEST_F(EditorViewTest, TypedPositionsMoveTheSelectedMarker)
         EXPECT_EQ(State.Editor.SelectedMarker(), c.selectedAfter);
         EXPECT_EQ(State.Editor.Position(c.selectedAfter), c.position(t));
         EXPECT_EQ(RangePos()->displayText(),
-                  QString::fromStdString(TimeFieldText(FramesToHundredths64(c.position(t)))));
+                  QString::fromStdString(TimeFieldText(FramesToHundredths(c.position(t)))));
         if (c.keys.startsWith('a')) {
             EXPECT_EQ(RangePos()->displayText(), before);
         }
@@ -312,7 +312,7 @@ TEST_F(EditorViewTest, DraggedMarkersStayOnTheDisplay)
     EXPECT_EQ(State.Editor.Pixel(1), 460);
     EXPECT_EQ(State.Editor.Position(1), T());
     EXPECT_EQ(RangePos()->displayText(),
-              QString::fromStdString(TimeFieldText(FramesToHundredths64(T()))));
+              QString::fromStdString(TimeFieldText(FramesToHundredths(T()))));
     Glyphs(QEvent::MouseButtonRelease, 900, Qt::LeftButton, Qt::NoButton);
     // Released on the other marker: it steps off it and the list is sorted again.
     EXPECT_EQ(State.Editor.Position(1), T() - 1);

@@ -13,6 +13,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "frame_synth.h"
+#include "unprivileged.h"
 #include "wizard/batch.h"
 #include "wizard/directory_scan.h"
 
@@ -171,6 +172,55 @@ TEST(Batch, FileWithoutWritePermissionIsSkippedAndUntouched)
     EXPECT_EQ(result.Files[0].Reason, "no write permission");
     EXPECT_EQ(test::ReadFile(dir.File("locked.mp3")),
               test::ReadFile(test::FixturePath("cbr128.mp3")));
+}
+
+TEST(Batch, UnreadableFileFailsWithTheSystemsReasonAndIsUntouched)
+{
+    // A file the user may write but not read cannot be rewritten: a failure, with the system's
+    // reason, not a file that "is not MPEG audio". The others of the run go on.
+    test::TempDir dir;
+    ::chmod(dir.Path.c_str(), 0777);
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("locked.mp3"));
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
+    test::WriteFile(dir.File("notes.mp3"), std::vector<uint8_t>(600, 'x'));
+    ::chmod(dir.File("locked.mp3").c_str(), 0222);
+    ::chmod(dir.File("a.mp3").c_str(), 0666);
+    ::chmod(dir.File("notes.mp3").c_str(), 0666);
+    struct Case
+    {
+        const char* Name;
+        BatchOutcome Outcome;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"locked.mp3", BatchOutcome::Failed, "cannot open: Permission denied"},
+        {"notes.mp3", BatchOutcome::Skipped, "Not a Valid MPEG File."},
+        {"a.mp3", BatchOutcome::Rewritten, "gain +2"},
+    };
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
+        std::vector<std::string> files;
+        for (const Case& c : cases)
+            files.push_back(dir.File(c.Name).string());
+        test::ScriptedReport report;
+        const BatchResult result = RunBatch(files, PlusTwo(), report);
+        std::string failures;
+        for (const Case& c : cases) {
+            const BatchFile* file = Find(result, dir.File(c.Name));
+            if (file == nullptr)
+                failures += std::string(c.Name) + " not reported\n";
+            else if (file->Outcome != c.Outcome || file->Reason != c.Reason)
+                failures += std::string(c.Name) + ": " + file->Reason + "\n";
+        }
+        return failures;
+    });
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "");
+    ::chmod(dir.File("locked.mp3").c_str(), 0644);
+    EXPECT_EQ(test::ReadFile(dir.File("locked.mp3")),
+              test::ReadFile(test::FixturePath("cbr128.mp3")));
+    EXPECT_NE(test::ReadFile(dir.File("a.mp3")), test::ReadFile(test::FixturePath("cbr128.mp3")));
+    EXPECT_TRUE(Leftovers(dir.Path).empty());
 }
 
 TEST(Batch, RewrittenFileKeepsItsOwnerWhenRootRewritesIt)

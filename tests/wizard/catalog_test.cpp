@@ -16,6 +16,7 @@
 #include "frame_synth.h"
 #include "jobs/catalog.h"
 #include "jobs/job_runner.h"
+#include "unprivileged.h"
 #include "wizard/directory_scan.h"
 #include "wizard/job_building.h"
 
@@ -99,18 +100,6 @@ TEST(CatalogLines, CsvValueDoublesQuotesOnly)
     EXPECT_EQ(CsvValue("12\" Mix, Part 2"), "\"12\"\" Mix, Part 2\"");
     EXPECT_EQ(CsvValue(""), "\"\"");
     EXPECT_EQ(CsvValue("\"\""), "\"\"\"\"\"\"");
-}
-
-TEST(CatalogLines, ValidUtf8ReplacesOnlyBadBytes)
-{
-    EXPECT_EQ(ValidUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(ValidUtf8("a\xFF"
-                        "b"),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(ValidUtf8("\xC3"), "\xEF\xBF\xBD");                                 // cut short
-    EXPECT_EQ(ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // surrogate
-    EXPECT_EQ(ValidUtf8("\xF0\x9F\x8E\xB5"), "\xF0\x9F\x8E\xB5");
 }
 
 TEST(CatalogLines, HeaderLines)
@@ -269,6 +258,42 @@ TEST(CatalogFile, CellsASpreadsheetWouldRunAsFormulasAreMadeText)
     EXPECT_EQ(found[22], "'@SUM(1)");
     // The header line is the program's own text and stays as it is.
     EXPECT_EQ(records[0][0], "File Name");
+}
+
+TEST(CatalogFile, UnreadableFilesGetNoRowAndAreNamedInTheResult)
+{
+    // A file the system will not let us read is not the same as one that is not MPEG audio:
+    // neither gets a row, but the run names the unreadable ones with the system's reason.
+    test::TempDir dir;
+    ::chmod(dir.Path.c_str(), 0777);
+    fs::create_directory(dir.File("music"));
+    ::chmod(dir.File("music").c_str(), 0755);
+    const auto place = [&](const char* name, mode_t mode) {
+        fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File(name));
+        ::chmod(dir.File(name).c_str(), mode);
+    };
+    place("music/a.mp3", 0644);
+    place("music/b locked.mp3", 0);
+    place("music/c locked.mp3", 0200);
+    test::WriteFile(dir.File("music/text.mp3"), std::vector<uint8_t>(3000, 'x'));
+    ::chmod(dir.File("music/text.mp3").c_str(), 0644);
+    const std::vector<std::string> expected{
+        dir.File("music/b locked.mp3").string() + ": cannot open: Permission denied",
+        dir.File("music/c locked.mp3").string() + ": cannot open: Permission denied"};
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
+        const RunResult result = MakeCatalog(dir.File("music"), dir.File("out.csv"), false);
+        if (result.Outcome != RunOutcome::Finished)
+            return "the run did not finish: " + result.Message;
+        if (result.Unreadable != expected)
+            return "unreadable: " + std::to_string(result.Unreadable.size()) + " files";
+        const auto records = ReadCsv(Text(dir.File("out.csv")));
+        if (records.size() != 2 || records[1][0] != "a.mp3")
+            return std::to_string(records.size()) + " records";
+        return {};
+    });
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "");
 }
 
 TEST(CatalogFile, NoValidFileGivesTheHeaderOnly)

@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frame_synth.h"
+#include "unprivileged.h"
 #include "wizard/directory_scan.h"
 
 namespace mevrada {
@@ -150,33 +150,20 @@ TEST(DirectoryScan, UnreadableSubFolderIsSkipped)
     Touch(dir.File("open/c.mp3"));
     ::chmod(dir.Path.c_str(), 0755);
     ::chmod(dir.File("locked").c_str(), 0);
-    const auto check = [&] {
+    // Root lists any folder: the scan runs as user "nobody".
+    const auto failure = test::AsUnprivilegedUser([&]() -> std::string {
         RecordingReport report;
         const auto found = Scan(dir.Path, "*.mp3", true, &report);
-        return found == Names{"a.mp3", "open/c.mp3"} && report.Skipped.size() == 1 &&
-               report.Skipped[0] == dir.File("locked").string() + "/";
-    };
-    bool held = false;
-    if (::geteuid() != 0) {
-        held = check();
-    } else {
-        // Root lists any folder: the scan runs in a child that has become user "nobody".
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
-            ::_exit(check() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2)
-            GTEST_SKIP() << "running as root and cannot become another user";
-        held = WEXITSTATUS(status) == 0;
-    }
+        if (found != Names{"a.mp3", "open/c.mp3"})
+            return "found " + std::to_string(found.size()) + " files";
+        if (report.Skipped.size() != 1 || report.Skipped[0] != dir.File("locked").string() + "/")
+            return "the locked folder was not the one skipped";
+        return {};
+    });
     ::chmod(dir.File("locked").c_str(), 0755);
-    EXPECT_TRUE(held) << "the locked folder is skipped, the others scanned";
+    if (!failure)
+        GTEST_SKIP() << "running as root and cannot become another user";
+    EXPECT_EQ(*failure, "") << "the locked folder is skipped, the others scanned";
 }
 
 TEST(DirectoryScan, PauseWaitsAndCancelStopsKeepingWhatWasFound)

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/analyser.h"
+#include "analysis/frame_offset.h"
 #include "base/ask_user.h"
 #include "frame_synth.h"
 #include "jobs/gain.h"
