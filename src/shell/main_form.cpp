@@ -43,7 +43,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <fstream>
 #include <optional>
 
 namespace mevrada {
@@ -292,25 +291,21 @@ void TMevradaForm::FillDisplay()
 bool TMevradaForm::ScanAndMarkOpenFile()
 {
     MPEGData& open = m_state.OpenFile;
-    GainScanResult result = GainScanResult::Failed;
-    bool cancelled = false;
+    GainScanResult result;
     if (TProgressForm* progress = m_windows.ProgressForm) {
         CentreOverMain(progress);
         result = progress->RunScan(m_state.File, open, m_state.Profile);
-        cancelled = progress->ScanCancelled == 1;
     } else {
         result = RunGainScan(m_state.File, open, m_state.Profile);
     }
     // A stream too short to give one profile entry is still a file to edit; a file that cannot
     // be read (gone, or unreadable since it was analysed) is not.
-    const bool tooShort = result == GainScanResult::Failed && m_state.Profile.GainProfileLast < 0 &&
-                          std::ifstream(open.FileName, std::ios::binary).good();
-    if (result == GainScanResult::Failed && !tooShort) {
+    if (result == GainScanResult::ReadFailed) {
         CloseEditorFile();
         Dialogs().Information(this, tr("The file could not be read."));
         return false;
     }
-    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, cancelled);
+    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, result == GainScanResult::Cancelled);
     m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
     m_state.Editor.TakeInversions();
     m_glyphs->update();

@@ -152,7 +152,7 @@ TEST_F(EditorViewTest, CancelStopsTheScanAndTheCurveStaysFlatAfterIt)
         // The first movement of the bar is at 5 %: still in the lower half.
         QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress,
                          [&, progress](int value) {
-                             if (value > 0 && progress->ScanCancelled == 0)
+                             if (value > 0 && !progress->Cancelled)
                                  cancel(progress);
                          });
         form.OpenInEditor(Bytes(file));
