@@ -3,10 +3,10 @@
 
 #include "shell_fixture.h"
 
+#include "editor/gui/progress_form.h"
 #include "editor/gui/waveform_display.h"
 #include "editor/positions.h"
 #include "shell/program.h"
-#include "shell/progress_form.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

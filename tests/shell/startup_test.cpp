@@ -3,12 +3,12 @@
 #include "shell/contact.h"
 #include "shell_fixture.h"
 
+#include "editor/gui/progress_form.h"
 #include "editor/gui/split_wizard_form.h"
 #include "gui/centre_over_main.h"
 #include "gui/widgets.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
-#include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "shell/wizard_forms.h"
 

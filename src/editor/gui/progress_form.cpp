@@ -1,4 +1,4 @@
-#include "shell/progress_form.h"
+#include "editor/gui/progress_form.h"
 
 namespace mevrada {
 
