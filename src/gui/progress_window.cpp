@@ -14,6 +14,7 @@ ProgressWindow::ProgressWindow(QWidget* parent, const QString& objectName, const
 {
     setObjectName(objectName);
     setWindowTitle(title);
+    KeepNormal(this);
     setFixedSize(218, 94);
     setModal(true);
 

@@ -21,7 +21,6 @@ namespace mevrada {
 
 namespace {
 
-const QString NotValidMessage = QStringLiteral("Not a Valid MPEG File.");
 const QString MixMessage = QStringLiteral("You Cannot Mix MPEG Versions or Layers.");
 // After a drop the message has no full stop.
 const QString MixMessageAfterDrop = QStringLiteral("You Cannot Mix MPEG Versions or Layers");
@@ -101,20 +100,24 @@ void TMevradaForm::AddFiles(const std::vector<std::string>& paths, bool dropped)
     const auto tool = static_cast<Tool>(m_currentTool);
     FileList& list = List(tool);
     bool mixed = false;
-    bool invalid = false;
+    QString refused; // the message for the first file that was not valid
     for (const std::string& path : paths) {
-        const int result = list.AddFile(m_state.File, path);
-        if (result == MixedVersionOrLayer)
+        MPEGData record;
+        std::string whyNot;
+        if (AnalyseFile(m_state.File, path, record, whyNot) != ValidMpegFile) {
+            if (refused.isEmpty())
+                refused = NotOpenedMessage(path, whyNot);
+            continue;
+        }
+        if (list.Add(record) == MixedVersionOrLayer)
             mixed = true;
-        else if (result != AddedToList)
-            invalid = true;
     }
     FileListPanel& panel = ListPanel(tool);
     panel.ShowList(list, panel.SelectedRow());
     if (mixed)
         Dialogs().Information(this, dropped ? MixMessageAfterDrop : MixMessage);
-    else if (invalid)
-        Dialogs().Information(this, NotValidMessage);
+    else if (!refused.isEmpty())
+        Dialogs().Information(this, refused);
     RefreshToolView();
 }
 

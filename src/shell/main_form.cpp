@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <filesystem>
 #include <optional>
 
 namespace mevrada {
@@ -114,6 +115,7 @@ TMevradaForm::~TMevradaForm()
     // FormDestroy: the error report belongs to this window and goes with it.
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler({});
+    SetGuardDialogs(nullptr);
     for (QWidget* target : m_dropTargets)
         target->removeEventFilter(this);
 }
@@ -134,6 +136,7 @@ void TMevradaForm::FormCreate()
 
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler([this](const QString& message) { MyExceptionHandler(message); });
+    SetGuardDialogs(m_dialogs);
 
     m_state.JoinList.Clear();
     m_state.WavList.Clear();
@@ -213,7 +216,11 @@ void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
 
 void TMevradaForm::UpdateRecentFiles(const std::string& path)
 {
-    UpdateRecentList(m_recentFiles, path);
+    // A path given relative to the folder the program started in (on the command line) names
+    // another file, or none, once the program starts elsewhere: the list keeps absolute paths.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    UpdateRecentList(m_recentFiles, error ? path : absolute.string());
     RefreshRecentMenu();
 }
 

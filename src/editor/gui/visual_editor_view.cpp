@@ -1,7 +1,6 @@
 #include "editor/gui/visual_editor_view.h"
 
 #include "analysis/analyser.h"
-#include "base/file_names.h"
 #include "editor/gui/marker_glyphs.h"
 #include "editor/gui/marker_panel.h"
 #include "editor/gui/progress_form.h"
@@ -60,12 +59,6 @@ void AddPresetItems(QMenu* menu, const std::array<SectionPreset, N>& presets, co
         }
         menu->addAction(caption)->setObjectName(name + QString::fromLatin1(suffix));
     }
-}
-
-// A file name for messages; bytes that are not UTF-8 show as replacement characters.
-QString ShortName(const std::string& path)
-{
-    return QString::fromStdString(ShortenName(FileNamePart(path), NameForm::Long));
 }
 
 } // namespace
@@ -254,11 +247,7 @@ bool VisualEditorView::Open(const std::string& path)
     if (AnalyseFile(m_state.File, path, record, whyNot) != ValidMpegFile) {
         // A file that is there but is not MPEG audio, or one that cannot be read at all: the
         // latter says why (no permission, a folder, an empty file).
-        const QString reason = QString::fromStdString(whyNot);
-        m_dialogs.Information(VisualPanel1->window(),
-                              whyNot == "Not a Valid MPEG File."
-                                  ? reason
-                                  : ShortName(path) + QStringLiteral(": ") + reason);
+        m_dialogs.Information(VisualPanel1->window(), NotOpenedMessage(path, whyNot));
         return false;
     }
     emit FileAccepted(path);
@@ -374,9 +363,14 @@ void VisualEditorView::PlayPreview(bool after)
                              after ? PreviewDirection::After : PreviewDirection::Before);
     m_busy = false;
     Sync();
-    if (!result.Error.empty())
-        RangePanel1->ShowPreviewNote(
-            tr("No preview: %1").arg(QString::fromStdString(result.Error)));
+    if (result.Error.empty())
+        return;
+    // The audio library's own words ("audio output pulse,alsa: cannot open: ...") mean nothing
+    // to the user; they go to the program's error output for whoever looks into it.
+    qWarning("Preview: %s", result.Error.c_str());
+    RangePanel1->ShowPreviewNote(
+        result.NoSoundDevice ? tr("No sound device could be opened")
+                             : tr("No preview: %1").arg(QString::fromStdString(result.Error)));
 }
 
 void VisualEditorView::OpenSplitWizard()
