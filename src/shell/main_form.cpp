@@ -15,9 +15,9 @@
 #include "shell/about_form.h"
 #include "shell/directory_panel.h"
 #include "shell/error_form.h"
-#include "shell/file_list_panel.h"
 #include "shell/form_settings.h"
 #include "shell/info_panel.h"
+#include "shell/list_tool_view.h"
 #include "shell/mevrada_application.h"
 #include "shell/tool_strip.h"
 
@@ -83,8 +83,9 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     m_editor = new VisualEditorView(m_state, *m_dialogs, workArea);
     const QRect upper(WorkArea::Left, WorkArea::UpperTop, WorkArea::Width, WorkArea::UpperHeight);
     const QRect lower(WorkArea::Left, WorkArea::LowerTop, WorkArea::Width, WorkArea::LowerHeight);
-    m_joinPanels = new FileListPanel(FileList::Kind::Joiner, workArea, upper, lower);
-    m_wavPanels = new FileListPanel(FileList::Kind::Wav, workArea, upper, lower);
+    m_joinView =
+        new ListToolView(m_state.JoinList, m_state.File, *m_dialogs, workArea, upper, lower);
+    m_wavView = new ListToolView(m_state.WavList, m_state.File, *m_dialogs, workArea, upper, lower);
     m_catalogPanel =
         new DirectoryPanel(DirectoryPanel::Kind::Catalog, WorkArea::UpperHeight, workArea);
     m_catalogPanel->setGeometry(upper);
@@ -99,8 +100,8 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // As designed: the Visual Editor's panels, every editor command off, the window centred.
-    m_joinPanels->SetVisible(false);
-    m_wavPanels->SetVisible(false);
+    m_joinView->SetActive(false);
+    m_wavView->SetActive(false);
     m_catalogPanel->hide();
     m_batchPanel->hide();
     adjustSize();
@@ -129,8 +130,8 @@ void TMevradaForm::FormCreate()
     RefreshRecentMenu();
 
     RegisterDropTarget(m_editor->DropTarget());
-    for (FileListPanel* panel : {m_joinPanels, m_wavPanels}) {
-        for (QWidget* target : panel->DropTargets())
+    for (ListToolView* view : {m_joinView, m_wavView}) {
+        for (QWidget* target : view->DropTargets())
             RegisterDropTarget(target);
     }
 
@@ -326,8 +327,8 @@ void TMevradaForm::RefreshToolView()
     FileSaveMenu->setText(tr(SaveCaptions[tool]));
 
     m_editor->SetActive(tool == VisualEditorTool);
-    m_joinPanels->SetVisible(tool == JoinerTool);
-    m_wavPanels->SetVisible(tool == WavTool);
+    m_joinView->SetActive(tool == JoinerTool);
+    m_wavView->SetActive(tool == WavTool);
     m_catalogPanel->setVisible(tool == CatalogTool);
     m_batchPanel->setVisible(tool == BatchTool);
 
@@ -363,15 +364,13 @@ void TMevradaForm::RefreshToolView()
 
 void TMevradaForm::RefreshListTool(Tool list)
 {
-    const FileList& files = List(list);
-    FileListPanel& panel = ListPanel(list);
-    const int row = panel.SelectedRow();
-    const MPEGData& shown = files.Record(row);
+    ListToolView& view = ListView(list);
+    const MPEGData& shown = view.Selected();
     m_infoPanel->ShowFileInfo(shown);
-    SetTitleFor(row >= 0 ? &shown : nullptr);
-    FileSaveMenu->setEnabled(files.Count() >= (list == JoinerTool ? 2 : 1));
+    SetTitleFor(view.SelectedRow() >= 0 ? &shown : nullptr);
+    FileSaveMenu->setEnabled(view.Count() >= (list == JoinerTool ? 2 : 1));
     FileMP3Menu->setEnabled(false);
-    SetListCommandsEnabled(panel.UpdateControls(files));
+    SetListCommandsEnabled(view.UpdateControls());
 }
 
 void TMevradaForm::SetListCommandsEnabled(const ListCommands& commands)
@@ -416,28 +415,23 @@ void TMevradaForm::ConnectHandlers()
         m_windows.AboutMeForm->exec();
     });
 
-    // The list commands: each panel's buttons act on its own list, the shared popup on the
-    // list of the current tool.
-    for (const Tool list : {JoinerTool, WavTool}) {
-        FileListPanel* panel = &ListPanel(list);
-        on(panel, &FileListPanel::MoveUpClicked, [this, list] { MoveItemUp(list); });
-        on(panel, &FileListPanel::MoveDownClicked, [this, list] { MoveItemDown(list); });
-        on(panel, &FileListPanel::DeleteClicked, [this, list] { DeleteItem(list); });
-        on(panel, &FileListPanel::ClearClicked, [this, list] { ClearList(list); });
-        on(panel, &FileListPanel::SelectionChanged, [this] { RefreshToolView(); });
-        connect(panel, &FileListPanel::ContextMenuRequested, this,
+    // The list commands: each view's buttons act on its own list, the shared popup on the list
+    // of the current tool.
+    for (ListToolView* view : {m_joinView, m_wavView}) {
+        on(view, &ListToolView::Changed, [this] { RefreshToolView(); });
+        connect(view, &ListToolView::ContextMenuRequested, this,
                 [this](const QPoint& at) { Guarded([&] { PopupMenu4->popup(at); }); });
     }
-    const auto currentList = [this](void (TMevradaForm::*edit)(Tool)) {
+    const auto currentList = [this](void (ListToolView::*edit)()) {
         return [this, edit] {
             if (m_currentTool == JoinerTool || m_currentTool == WavTool)
-                (this->*edit)(static_cast<Tool>(m_currentTool));
+                (ListView(static_cast<Tool>(m_currentTool)).*edit)();
         };
     };
-    on(MoveItemUp1, &QAction::triggered, currentList(&TMevradaForm::MoveItemUp));
-    on(MoveItemDown1, &QAction::triggered, currentList(&TMevradaForm::MoveItemDown));
-    on(DeleteItem1, &QAction::triggered, currentList(&TMevradaForm::DeleteItem));
-    on(ClearList1, &QAction::triggered, currentList(&TMevradaForm::ClearList));
+    on(MoveItemUp1, &QAction::triggered, currentList(&ListToolView::MoveUp));
+    on(MoveItemDown1, &QAction::triggered, currentList(&ListToolView::MoveDown));
+    on(DeleteItem1, &QAction::triggered, currentList(&ListToolView::Delete));
+    on(ClearList1, &QAction::triggered, currentList(&ListToolView::Clear));
 
     on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
     on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });

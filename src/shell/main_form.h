@@ -26,7 +26,7 @@ namespace mevrada {
 class DialogProvider;
 struct ListCommands;
 class DirectoryPanel;
-class FileListPanel;
+class ListToolView;
 class InfoPanel;
 class TAboutMeForm;
 class TErrorForm;
@@ -124,15 +124,7 @@ private:
     void OpenFileDialog();
     void ChooseDirectory();
     void AddFiles(const std::vector<std::string>& paths, bool dropped);
-    FileList& List(Tool list);
-    FileListPanel& ListPanel(Tool list);
-    // Applies a row edit to the selected row; the selection follows the row by moveSelectionBy,
-    // or is cleared.
-    void EditList(Tool list, bool (FileList::*edit)(int), std::optional<int> moveSelectionBy);
-    void MoveItemUp(Tool list);
-    void MoveItemDown(Tool list);
-    void DeleteItem(Tool list);
-    void ClearList(Tool list);
+    ListToolView& ListView(Tool list);
 
     // The editor's states of the File menu's commands, while it is the tool.
     void ApplyEditorControls(const EditorControls& controls);
@@ -180,8 +172,8 @@ private:
     // Panels.
     ToolStrip* m_toolStrip;
     InfoPanel* m_infoPanel;
-    FileListPanel* m_joinPanels;
-    FileListPanel* m_wavPanels;
+    ListToolView* m_joinView;
+    ListToolView* m_wavView;
     DirectoryPanel* m_catalogPanel;
     DirectoryPanel* m_batchPanel;
 
