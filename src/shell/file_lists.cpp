@@ -11,11 +11,7 @@
 #include "shell/main_form.h"
 
 #include <QDir>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-
-#include <algorithm>
 
 namespace mevrada {
 
@@ -98,36 +94,6 @@ void TMevradaForm::FilesDropped(const std::vector<std::string>& paths)
         OpenInEditor(paths.front());
     else if (m_currentTool == JoinerTool || m_currentTool == WavTool)
         AddFiles(paths, true);
-}
-
-bool TMevradaForm::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool target =
-        std::find(m_dropTargets.begin(), m_dropTargets.end(), watched) != m_dropTargets.end();
-    if (!target)
-        return QMainWindow::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!DroppedLocalFiles(drag->mimeData()).empty())
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> files = DroppedLocalFiles(drop->mimeData());
-        drop->acceptProposedAction();
-        // Opening may show a message box; it waits until the drag has finished.
-        QMetaObject::invokeMethod(
-            this, [this, files] { Guarded([&] { FilesDropped(files); }); }, Qt::QueuedConnection);
-        return true;
-    }
-    default:
-        return QMainWindow::eventFilter(watched, event);
-    }
 }
 
 ListToolView& TMevradaForm::ListView(Tool list)

@@ -15,10 +15,12 @@
 #include "shell/about_form.h"
 #include "shell/directory_panel.h"
 #include "shell/error_form.h"
+#include "shell/file_drops.h"
 #include "shell/form_settings.h"
 #include "shell/info_panel.h"
 #include "shell/list_tool_view.h"
 #include "shell/mevrada_application.h"
+#include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
 
 #include <QAction>
@@ -77,6 +79,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     workArea->setPalette(work);
     setCentralWidget(workArea);
 
+    m_drops = new FileDrops(this);
     BuildMenus();
     m_toolStrip = new ToolStrip(workArea);
     m_toolStrip->setGeometry(0, 0, WorkArea::ClientWidth, WorkArea::StripHeight);
@@ -117,22 +120,18 @@ TMevradaForm::~TMevradaForm()
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler({});
     SetGuardDialogs(nullptr);
-    for (QWidget* target : m_dropTargets)
-        target->removeEventFilter(this);
 }
 
 void TMevradaForm::FormCreate()
 {
     m_lastDirectory.clear();
     m_currentTool = VisualEditorTool;
-    m_recentFiles = {};
     ReadSettings();
-    RefreshRecentMenu();
 
-    RegisterDropTarget(m_editor->DropTarget());
+    m_drops->AddTarget(m_editor->DropTarget());
     for (ListToolView* view : {m_joinView, m_wavView}) {
         for (QWidget* target : view->DropTargets())
-            RegisterDropTarget(target);
+            m_drops->AddTarget(target);
     }
 
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
@@ -153,7 +152,7 @@ void TMevradaForm::ReadSettings()
     m_lastDirectory = read.LastDirectory;
     if (read.Tool)
         m_currentTool = static_cast<std::uint8_t>(*read.Tool);
-    m_recentFiles = read.Recent;
+    m_recent->SetList(read.Recent);
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)
@@ -175,7 +174,7 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 void TMevradaForm::WriteSettings()
 {
     SettingsStore(m_options.SettingsFile)
-        .Write(pos(), m_lastDirectory, m_currentTool, m_recentFiles);
+        .Write(pos(), m_lastDirectory, m_currentTool, m_recent->List());
 }
 
 void TMevradaForm::closeEvent(QCloseEvent* event)
@@ -187,11 +186,9 @@ void TMevradaForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void TMevradaForm::RegisterDropTarget(QWidget* target)
+const RecentList& TMevradaForm::RecentFiles() const
 {
-    target->setAcceptDrops(true);
-    target->installEventFilter(this);
-    m_dropTargets.push_back(target);
+    return m_recent->List();
 }
 
 bool TMevradaForm::Busy() const
@@ -211,42 +208,6 @@ void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
         return;
     FileSaveMenu->setEnabled(controls.FileOpen);
     FileMP3Menu->setEnabled(controls.SectionCommands);
-}
-
-// --- Recent files ---------------------------------------------------------------------------
-
-void TMevradaForm::UpdateRecentFiles(const std::string& path)
-{
-    // A path given relative to the folder the program started in (on the command line) names
-    // another file, or none, once the program starts elsewhere: the list keeps absolute paths.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    UpdateRecentList(m_recentFiles, error ? path : absolute.string());
-    RefreshRecentMenu();
-}
-
-void TMevradaForm::RefreshRecentMenu()
-{
-    int shown = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (!FileExistsAndNotEmpty(m_recentFiles[i])) {
-            MRUFile[i]->setVisible(false);
-            continue;
-        }
-        ++shown;
-        QString name = DisplayName(m_recentFiles[i], NameForm::Short);
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        MRUFile[i]->setText(QStringLiteral("&%1 - %2").arg(shown).arg(name));
-        MRUFile[i]->setVisible(true);
-    }
-}
-
-void TMevradaForm::EnableRecentFiles(bool enabled)
-{
-    for (QAction* item : MRUFile) {
-        if (item->isEnabled() != enabled)
-            item->setEnabled(enabled);
-    }
 }
 
 void TMevradaForm::OpenRecent(const std::string& path)
@@ -332,7 +293,7 @@ void TMevradaForm::RefreshToolView()
     m_catalogPanel->setVisible(tool == CatalogTool);
     m_batchPanel->setVisible(tool == BatchTool);
 
-    EnableRecentFiles(tool <= WavTool);
+    m_recent->SetEnabled(tool <= WavTool);
 
     switch (tool) {
     case VisualEditorTool: {
@@ -392,12 +353,10 @@ void TMevradaForm::ConnectHandlers()
 
     on(FileOpenMenu, &QAction::triggered, [this] { OpenFileDialog(); });
     on(Exit1, &QAction::triggered, [this] { close(); });
-    for (int i = 0; i < 4; ++i)
-        on(MRUFile[i], &QAction::triggered, [this, i] {
-            // A copy: opening reorders the list the entry lives in.
-            const std::string path = m_recentFiles[i];
-            OpenRecent(path);
-        });
+    connect(m_recent, &RecentFilesMenu::Chosen, this,
+            [this](const std::string& path) { Guarded([&] { OpenRecent(path); }); });
+    connect(m_drops, &FileDrops::Dropped, this,
+            [this](const std::vector<std::string>& paths) { FilesDropped(paths); });
 
     for (std::uint8_t t = 0; t < ToolItems.size(); ++t)
         on(ToolItems[t], &QAction::triggered, [this, t] { SelectTool(t); });
@@ -444,7 +403,7 @@ void TMevradaForm::ConnectHandlers()
 
     // The Visual Editor.
     connect(m_editor, &VisualEditorView::FileAccepted, this,
-            [this](const std::string& path) { UpdateRecentFiles(path); });
+            [this](const std::string& path) { m_recent->Add(path); });
     connect(m_editor, &VisualEditorView::FileShown, this,
             [this](const MPEGData& file) { m_infoPanel->ShowFileInfo(file); });
     connect(m_editor, &VisualEditorView::ControlsChanged, this,

@@ -26,7 +26,9 @@ namespace mevrada {
 class DialogProvider;
 struct ListCommands;
 class DirectoryPanel;
+class FileDrops;
 class ListToolView;
+class RecentFilesMenu;
 class InfoPanel;
 class TAboutMeForm;
 class TErrorForm;
@@ -86,7 +88,7 @@ public:
     std::uint8_t CurrentTool() const { return m_currentTool; }
     // The folder the open dialog starts in ("" for none).
     const QString& LastDirectory() const { return m_lastDirectory; }
-    const RecentList& RecentFiles() const { return m_recentFiles; }
+    const RecentList& RecentFiles() const;
 
     // Shows a help topic such as "::/Intro.html"; nothing without help pages.
     void ShowHelp(const QString& topic);
@@ -99,8 +101,6 @@ public:
 protected:
     // FormClose: closes the help window and writes the settings.
     void closeEvent(QCloseEvent* event) override;
-    // Drops of files on the display and on the two lists.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction (main_form_build.cpp).
@@ -112,12 +112,8 @@ private:
     void ReadSettings();
     void WriteSettings();
     void PlaceWindow(QPoint saved);
-    void RegisterDropTarget(QWidget* target);
 
     // Recent files.
-    void UpdateRecentFiles(const std::string& path);
-    void RefreshRecentMenu();
-    void EnableRecentFiles(bool enabled);
     void OpenRecent(const std::string& path);
 
     // Opening files and the lists (file_lists.cpp).
@@ -139,20 +135,17 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
-    std::vector<QWidget*> m_dropTargets;
+    FileDrops* m_drops; // the display and the two lists
 
     QString m_lastDirectory;
     std::uint8_t m_currentTool = VisualEditorTool;
-    RecentList m_recentFiles;
+    RecentFilesMenu* m_recent = nullptr;
 
     // Menus.
     QMenu* File1;
     QAction* FileOpenMenu;
     QAction* FileSaveMenu;
     QAction* FileMP3Menu;
-    QAction* MRUSeparator1;
-    std::array<QAction*, 4> MRUFile;
-    QAction* MRUSeparator2;
     QAction* Exit1;
     QMenu* Tools1;
     std::array<QAction*, 5>
