@@ -4,7 +4,7 @@
 #include <array>
 #include <chrono>
 #include <limits>
-#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "analysis/analyser.h"
@@ -150,12 +150,7 @@ void Runner::Yield()
         }
     };
     report();
-    while (m_report.PauseRequested() && !m_report.CancelRequested()) {
-        ProcessMessagesNow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        report();
-    }
-    if (m_report.CancelRequested())
+    if (!WaitWhilePaused(m_report, report))
         throw Cancelled{};
 }
 

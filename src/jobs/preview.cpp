@@ -103,7 +103,17 @@ PreviewResult PlayPreview(AnalysisFile& file, const MPEGData& data, std::int32_t
         CopyRange(data.FileName, result.Range, piece.Path());
 
         Player player;
-        player.Start(piece.Path(), PlayerOutput::AudioDevice, {}, PreviewBufferSize);
+        // The audio device is opened last, when the stream starts: a failure there means there
+        // is no usable sound device.
+        player.Load();
+        player.SetBufferSize(PreviewBufferSize);
+        player.Open(piece.Path(), PlayerOutput::AudioDevice);
+        try {
+            player.InitStream();
+        } catch (const std::exception&) {
+            result.NoSoundDevice = true;
+            throw;
+        }
         // "After" always stops at three seconds; "before" plays a shorter piece whole.
         const std::int64_t end =
             direction == PreviewDirection::After || player.Size() > PreviewMilliseconds

@@ -19,29 +19,24 @@
 #include <vector>
 
 class QAction;
-class QFrame;
-class QLabel;
 class QMenu;
-class QSettings;
 
 namespace mevrada {
 
-class CollapsiblePanel;
 class DialogProvider;
 struct ListCommands;
 class DirectoryPanel;
-class FileListPanel;
+class FileDrops;
+class ListToolView;
+class RecentFilesMenu;
 class InfoPanel;
-class MarkerGlyphs;
-class MarkerPanel;
-class SectionPanel;
-class WaveformDisplay;
 class TAboutMeForm;
 class TErrorForm;
 class TProgressForm;
 class TSaveWizardForm;
 class TSplitWizardForm;
 class ToolStrip;
+class VisualEditorView;
 
 // The tools of the main window, as stored in the setting "OpenTool".
 enum Tool : std::uint8_t
@@ -87,13 +82,13 @@ public:
     // The file named on the command line: the Visual Editor becomes the tool and opens it.
     void OpenFromCommandLine(const std::string& path);
     // True while a file is being opened (analysis and scan).
-    bool Busy() const { return m_busy; }
+    bool Busy() const;
 
     void SelectTool(std::uint8_t tool);
     std::uint8_t CurrentTool() const { return m_currentTool; }
     // The folder the open dialog starts in ("" for none).
     const QString& LastDirectory() const { return m_lastDirectory; }
-    const RecentList& RecentFiles() const { return m_recentFiles; }
+    const RecentList& RecentFiles() const;
 
     // Shows a help topic such as "::/Intro.html"; nothing without help pages.
     void ShowHelp(const QString& topic);
@@ -106,57 +101,29 @@ public:
 protected:
     // FormClose: closes the help window and writes the settings.
     void closeEvent(QCloseEvent* event) override;
-    // Drops of files on the display and on the two lists.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction (main_form_build.cpp).
     void BuildMenus();
-    void BuildEditorPanels(QWidget* workArea);
     void ConnectHandlers();
 
     // FormCreate and the settings.
     void FormCreate();
-    std::unique_ptr<QSettings> OpenSettings() const;
     void ReadSettings();
     void WriteSettings();
     void PlaceWindow(QPoint saved);
-    void RegisterDropTarget(QWidget* target);
 
     // Recent files.
-    void UpdateRecentFiles(const std::string& path);
-    void RefreshRecentMenu();
-    void EnableRecentFiles(bool enabled);
     void OpenRecent(const std::string& path);
 
     // Opening files and the lists (file_lists.cpp).
     void OpenFileDialog();
     void ChooseDirectory();
     void AddFiles(const std::vector<std::string>& paths, bool dropped);
-    FileList& List(Tool list);
-    FileListPanel& ListPanel(Tool list);
-    // Applies a row edit to the selected row; the selection follows the row by moveSelectionBy,
-    // or is cleared.
-    void EditList(Tool list, bool (FileList::*edit)(int), std::optional<int> moveSelectionBy);
-    void MoveItemUp(Tool list);
-    void MoveItemDown(Tool list);
-    void DeleteItem(Tool list);
-    void ClearList(Tool list);
+    ListToolView& ListView(Tool list);
 
-    // The display area and the editor's tool view.
-    void FillDisplay();
-    // The gain scan in the progress window, the curve and the markers at the start and the end.
-    // False when the file could not be read (the user has been told).
-    bool ScanAndMarkOpenFile();
-    void CloseEditorFile();
-    // Brings the editor's panels, display, glyphs and commands into line with the model, after
-    // every operation on it.
-    void SyncEditor();
-    // "Play 3 Secs Before" / "Play 3 Secs After" around the selected marker.
-    void PlayPreview(bool after);
+    // The editor's states of the File menu's commands, while it is the tool.
     void ApplyEditorControls(const EditorControls& controls);
-    // S1 and SplitWizard1: the split wizard over the open file, modal, then the editor's refresh.
-    void OpenSplitWizard();
     void RefreshToolView();
     void RefreshListTool(Tool list);
     void SetTitleFor(const MPEGData* shown);
@@ -168,20 +135,17 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
-    std::vector<QWidget*> m_dropTargets;
+    FileDrops* m_drops; // the display and the two lists
 
     QString m_lastDirectory;
     std::uint8_t m_currentTool = VisualEditorTool;
-    RecentList m_recentFiles;
+    RecentFilesMenu* m_recent = nullptr;
 
     // Menus.
     QMenu* File1;
     QAction* FileOpenMenu;
     QAction* FileSaveMenu;
     QAction* FileMP3Menu;
-    QAction* MRUSeparator1;
-    std::array<QAction*, 4> MRUFile;
-    QAction* MRUSeparator2;
     QAction* Exit1;
     QMenu* Tools1;
     std::array<QAction*, 5>
@@ -201,38 +165,12 @@ private:
     // Panels.
     ToolStrip* m_toolStrip;
     InfoPanel* m_infoPanel;
-    FileListPanel* m_joinPanels;
-    FileListPanel* m_wavPanels;
+    ListToolView* m_joinView;
+    ListToolView* m_wavView;
     DirectoryPanel* m_catalogPanel;
     DirectoryPanel* m_batchPanel;
 
-    // The Visual Editor's panels, menus and controls.
-    CollapsiblePanel* VisualPanel1;
-    QFrame* MP3Panel;
-    WaveformDisplay* ImgMP3;
-    MarkerGlyphs* m_glyphs;
-    QLabel* m_displayHint = nullptr; // over the empty display while no file is open
-    MarkerPanel* RangePanel1;
-    SectionPanel* SectionPanel1;
-    QMenu* PopupMenu1; // the display's
-    QAction* AddMarker1;
-    QAction* ResetMarkers1;
-    QAction* ExportasMP31;
-    QAction* S1;
-    QMenu* AutoSectionLength2;
-    QMenu* AutoSectionSize2;
-    QMenu* PopupMenu2; // the selected marker's
-    QAction* DeleteMarker1;
-    QAction* Play3SecsBefore1;
-    QAction* Play3SecsAfter1;
-    QMenu* PopupMenu3; // the section fields'
-    QMenu* AutoSectionLength1;
-    QMenu* AutoSectionSize1;
-    QAction* SplitWizard1;
-    // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
-    int m_popupX = 0;
-    // True while a file is analysed and scanned: no second open, drop or recent file starts.
-    bool m_busy = false;
+    VisualEditorView* m_editor;
 };
 
 } // namespace mevrada

@@ -2,16 +2,16 @@
 
 #include "base/process_messages.h"
 #include "editor/editor_state.h"
+#include "editor/gui/progress_form.h"
 #include "editor/gui/split_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"
 #include "shell/mevrada_application.h"
-#include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "shell/wizard_forms.h"
 
-#include "shell/guard.h"
+#include "gui/guard.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,12 +1,8 @@
 #include "shell/wizard_forms.h"
 
-namespace mevrada {
+#include "gui/fixed_dialog.h"
 
-namespace {
-// A fixed dialog without title-bar buttons: only its own buttons close it.
-constexpr Qt::WindowFlags FixedDialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
-} // namespace
+namespace mevrada {
 
 TSaveWizardForm::TSaveWizardForm(QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {

@@ -1,8 +1,10 @@
 #include "editor/gui/split_wizard_form.h"
 
-#include "editor/gui/time_fields.h"
-#include "shell/guard.h"
-#include "shell/widgets.h"
+#include "gui/fixed_dialog.h"
+#include "gui/guard.h"
+#include "gui/show_values.h"
+#include "gui/time_fields.h"
+#include "gui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,10 +18,6 @@
 namespace mevrada {
 
 namespace {
-
-// A fixed dialog without title-bar buttons: only its own buttons (and Esc) close it.
-constexpr Qt::WindowFlags FixedDialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
 QLineEdit* NumberField(QWidget* parent, const char* name, const QString& text)
 {
@@ -40,19 +38,11 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    // Enter belongs to the fields: it applies what was typed and never closes the window.
+    // Enter in a field applies what was typed and never closes the window; on a focused button
+    // it clicks the button.
     button->setAutoDefault(false);
+    EnterClicks(button);
     return button;
-}
-
-// Sets a field's text without a change event, and only when it differs (the cursor stays).
-void Show(QLineEdit* field, const std::string& text)
-{
-    const QString shown = QString::fromStdString(text);
-    if (field->displayText() == shown && !shown.isEmpty())
-        return;
-    const QSignalBlocker block(field);
-    field->setText(shown);
 }
 
 } // namespace
@@ -62,6 +52,7 @@ TSplitWizardForm::TSplitWizardForm(EditorState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("SplitWizardForm"));
     setWindowTitle(tr("Split Wizard..."));
+    KeepNormal(this);
     // Only the main window waits for the wizard: the help window stays usable beside it.
     setWindowModality(Qt::WindowModal);
 
@@ -204,9 +195,9 @@ void TSplitWizardForm::showEvent(QShowEvent* event)
 void TSplitWizardForm::Refresh()
 {
     const SplitWizardFields& fields = m_model.Fields();
-    Show(SplitSectionTotal, fields.Total);
-    Show(SplitSectionLength, fields.Length);
-    Show(SplitSectionSize, fields.Size);
+    ShowText(SplitSectionTotal, fields.Total);
+    ShowText(SplitSectionLength, fields.Length);
+    ShowText(SplitSectionSize, fields.Size);
 
     const int method = m_model.Method();
     const std::tuple<QRadioButton*, QLineEdit*, QLabel*> rows[] = {

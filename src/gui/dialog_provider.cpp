@@ -1,4 +1,7 @@
-#include "shell/dialog_provider.h"
+#include "gui/dialog_provider.h"
+
+#include "analysis/analyser.h"
+#include "base/file_names.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -39,6 +42,14 @@ QString QtDialogProvider::ChooseFolder(QWidget* parent, const QString& title, co
 void QtDialogProvider::OpenUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
+}
+
+QString NotOpenedMessage(const std::string& path, const std::string& whyNot)
+{
+    if (whyNot.empty() || whyNot == NotValidText)
+        return QString::fromUtf8(NotValidText);
+    return QString::fromStdString(ShortenName(FileNamePart(path), NameForm::Long)) +
+           QStringLiteral(": ") + QString::fromStdString(whyNot);
 }
 
 } // namespace mevrada
