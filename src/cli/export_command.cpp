@@ -95,7 +95,10 @@ hundredths of a second).
             output.Err << "mevrada-cli export: the section holds no frame data\n";
             return ExitFailed;
         }
-        return RunAndReport(jobs, planned, args, output, "export");
+        std::vector<std::string> notes;
+        if (std::string note = VolumeOptionsNote(args, data); !note.empty())
+            notes.push_back(std::move(note));
+        return RunAndReport(jobs, planned, args, output, "export", notes);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
+#include "base/file_names.h"
 #include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/positions.h"
@@ -280,9 +281,31 @@ std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)
     return std::make_unique<CliJobReport>(output, quiet);
 }
 
-int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
-                 Output& output, const std::string& command)
+std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
 {
+    if (IsMpeg1Layer3(data.VersionCode, data.LayerCode))
+        return {};
+    std::string given;
+    for (const char* option : {"--normalise", "--fade-in", "--fade-out", "--fade"})
+        if (args.Has(option))
+            given += (given.empty() ? "" : ", ") + std::string(option);
+    if (given.empty())
+        return {};
+    return given + " ignored: " + FileNamePart(data.FileName) + " is " +
+           std::string(VersionNames[data.VersionCode & 3]) + " " +
+           std::string(LayerNames[data.LayerCode & 3]) +
+           ", and only MPEG Version 1 Layer III frames carry a gain that can be changed";
+}
+
+int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
+                 Output& output, const std::string& command, const std::vector<std::string>& notes)
+{
+    for (const std::string& note : notes)
+        output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
+    if (outputs.empty() || jobs.empty()) {
+        output.Err << "mevrada-cli " << command << ": nothing to write: no section holds audio\n";
+        return ExitFailed;
+    }
     RunResult result;
     {
         CliJobReport report(output, args.Has("--quiet"));
@@ -311,6 +334,12 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
                             .Number("Bytes", sizeOf(planned.File)));
     Result report;
     report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
+    if (!notes.empty()) {
+        std::vector<Result> items;
+        for (const std::string& note : notes)
+            items.push_back(Result().Text("Note", note));
+        report.List("Notes", std::move(items), "", Shown::JsonOnly);
+    }
     WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
     return ExitOk;
 }

@@ -40,12 +40,20 @@ int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
 // MPEG audio or cannot be read (the reason is the system's when there is one).
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
 
-// Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
-// then prints the outputs (text, or one JSON object with --json). Returns the exit status.
 // The run's progress line on a terminal stderr (unless quiet), with Ctrl-C as cancel.
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
 
+// The note for volume options given for a stream whose gain cannot be changed (only MPEG 1
+// Layer III frames carry global_gain fields), or "" when there is nothing to say.
+std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data);
+
+// Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
+// then prints the outputs (text, or one JSON object with --json). Each note (a request that was
+// limited or partly ignored) goes to stderr first and into the JSON's "Notes". With no output
+// planned nothing is run: that is a failure (exit 1), never a success that wrote nothing.
+// Returns the exit status.
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
-                 Output& output, const std::string& command);
+                 Output& output, const std::string& command,
+                 const std::vector<std::string>& notes = {});
 
 } // namespace mevrada::cli

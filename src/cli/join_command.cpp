@@ -77,7 +77,10 @@ variable bitrate or the files' bitrates differ.
             output.Err << "mevrada-cli join: " << error.what() << '\n';
             return ExitFailed;
         }
-        return RunAndReport(jobs, planned, args, output, "join");
+        std::vector<std::string> notes;
+        if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())
+            notes.push_back(std::move(note));
+        return RunAndReport(jobs, planned, args, output, "join", notes);
     }
 
 private:

@@ -1,6 +1,7 @@
 // mevrada-cli split: one file per section between markers.
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include "base/ask_user.h"
@@ -70,6 +71,31 @@ extension: "Part 01 - FILE" by default.
         return specs;
     }
 
+    // What the split wizard's limits made of an even division: a count, length or size that
+    // it changed (sections of at least 5 seconds, at most 999 of them) is told, not hidden.
+    static std::string LimitNote(const Arguments& args, int method, const SplitWizardFields& fields,
+                                 const std::vector<std::int32_t>& markers)
+    {
+        const std::size_t made = markers.size() - 1;
+        if (method == 1) {
+            const std::string asked = args.Value("--count");
+            if (asked == std::to_string(made))
+                return {};
+            return "--count " + asked + " gives " + std::to_string(made) +
+                   (made == 1 ? " section" : " sections") +
+                   ": a section lasts at least 5 seconds, and there are 1 to 999";
+        }
+        const bool length = method == 2;
+        const std::string asked = args.Value(length ? "--length" : "--size");
+        const std::string& used = length ? fields.Length : fields.Size;
+        const bool same = length ? ParseTimeText(asked) == ParseTimeText(used) : asked == used;
+        if (same)
+            return {};
+        return std::string(length ? "--length " : "--size ") + asked + " was limited to " + used +
+               " (at least 5 seconds' worth, at most the whole file): " + std::to_string(made) +
+               (made == 1 ? " section" : " sections");
+    }
+
     int Run(const Arguments& args, Output& output) override
     {
         if (args.Operands.size() != 1)
@@ -108,6 +134,9 @@ extension: "Part 01 - FILE" by default.
         GainProfileData profile;
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
+        std::vector<std::string> notes;
+        if (std::string note = VolumeOptionsNote(args, data); !note.empty())
+            notes.push_back(std::move(note));
         std::vector<std::int32_t> markers{0, data.FrameCount};
         if (!args.Has("--at")) {
             // The split wizard's arithmetic, on the field the user would have typed into.
@@ -115,6 +144,13 @@ extension: "Part 01 - FILE" by default.
             int method = 1;
             if (args.Has("--count")) {
                 fields.Total = args.Value("--count");
+                int count = 0;
+                const std::string& text = fields.Total;
+                const auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), count);
+                if (error == std::errc() && end == text.data() + text.size() && count < 1)
+                    return UsageError(output.Err, Name(),
+                                      "--count takes a number of sections from 1 to 999");
             } else if (args.Has("--length")) {
                 method = 2;
                 fields.Length = args.Value("--length");
@@ -131,6 +167,8 @@ extension: "Part 01 - FILE" by default.
                                                                : "--size") +
                                       "'");
             markers = *positions;
+            if (std::string note = LimitNote(args, method, fields, markers); !note.empty())
+                notes.push_back(std::move(note));
         }
         std::string badItem;
         const auto positions = ParsePositionList(
@@ -162,7 +200,16 @@ extension: "Part 01 - FILE" by default.
                        << "; use --force to replace them\n";
             return ExitFailed;
         }
-        return RunAndReport(jobs, *planned, args, output, "split");
+        if (planned->empty()) {
+            for (const std::string& note : notes)
+                output.Err << "mevrada-cli split: note: " << note << '\n';
+            output.Err << "mevrada-cli split: nothing to write: no "
+                       << (names.Sections == SectionChoice::All ? ""
+                                                                : args.Value("--sections") + " ")
+                       << "section of the " << markers.size() - 1 << " holds audio\n";
+            return ExitFailed;
+        }
+        return RunAndReport(jobs, *planned, args, output, "split", notes);
     }
 };
 

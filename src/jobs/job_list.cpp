@@ -1,5 +1,7 @@
 #include "jobs/job_list.h"
 
+#include "base/file_error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
@@ -181,13 +183,13 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     job.CopyAudio = job.CloseSource = job.CloseOutput = 1;
 
     const std::int32_t total = data.FrameCount;
-    std::int32_t n = 0;
+    std::int32_t n = 0, from = 0, to = 0;
     std::int64_t start = -1;
     std::int64_t end = -1;
     if (const auto section = SectionOf(markers, total, s)) {
         // The start and the end of the audio are known; only positions inside it are estimated.
-        const std::int32_t from = section->Start;
-        const std::int32_t to = std::min(section->End, total);
+        from = section->Start;
+        to = std::min(section->End, total);
         n = to - from;
         start = from <= 0 ? data.AudioStart : FrameToOffset(file, data, from);
         end = to >= total ? data.AudioEnd : FrameToOffset(file, data, to);
@@ -196,9 +198,21 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     job.AudioLength = end - start;
     if (job.AudioLength > data.AudioEnd - job.AudioOffset)
         job.AudioLength = data.AudioEnd - job.AudioOffset;
-    if (n < 1 || start < 0 || end < 0 || job.AudioLength < 1) {
+    if (n < 1) {
         jobs.pop_back();
         return false;
+    }
+    if (start < 0 || end < 0 || job.AudioLength < 1) {
+        // The section holds frames, but no byte range for them was found: the frame search
+        // failed (a damaged stretch of the file) or both cuts snapped to one frame start.
+        // Leaving the section out would lose audio the user asked for without a word.
+        jobs.pop_back();
+        throw FileError(data.FileName + ": section " + std::to_string(s) + " (frames " +
+                        std::to_string(from) + " to " + std::to_string(to) + ") cannot be cut: " +
+                        (start < 0 || end < 0 ? "no frame start was found at its " +
+                                                    std::string(start < 0 ? "start" : "end")
+                                              : std::string("its start and end fall on the same "
+                                                            "frame start")));
     }
     TakeSectionGain(job, data, n, volume);
     TakeSectionTagV1(job, data, tags);

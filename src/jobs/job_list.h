@@ -133,7 +133,8 @@ std::int32_t FadeFramesFromSeconds(int seconds);
 
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
-// when a job was appended. CloseSource is set; a split clears it on all jobs but its last.
+// when a job was appended. Throws FileError naming the section when it holds frames whose bytes
+// cannot be found. CloseSource is set; a split clears it on all jobs but its last.
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,

@@ -168,8 +168,13 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
         section = from > 0 ? 2 : 1;
     }
     JobList jobs;
-    if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags, options.Volume))
-        return fail(BatchOutcome::Skipped, "the section limits leave no audio");
+    try {
+        if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags,
+                           options.Volume))
+            return fail(BatchOutcome::Skipped, "the section limits leave no audio");
+    } catch (const FileError& error) {
+        return fail(BatchOutcome::Failed, error.what());
+    }
     JobStacker planned = jobs.front();
     const std::string changes = Changes(planned, data, options.Tags);
     if (changes.empty())

@@ -81,7 +81,6 @@ TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
         {"--count", "4", 1},
         {"--length", "00:00:12:00", 2},
         {"--size", "250", 3},
-        {"--count", "0", 1}, // corrected to one section, as the wizard corrects it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
@@ -180,6 +179,16 @@ TEST(CliJobs, UsageErrorsAndFailures)
          2,
          "48k.mp3: 48000 Hz stereo, but the first file is 44100 Hz stereo"},
         {{"join", "-o", out, "--fade", "half", Fixture("cbr128.mp3")}, 2, "--fade"},
+        // A request that cannot be met fails; it never ends in success with nothing written.
+        {{"split", Fixture("cbr128.mp3"), "--count", "0"}, 2, "--count takes"},
+        {{"split", Fixture("cbr128.mp3"), "--count", "2", "--sections", "even", "-o",
+          dir.Path.string()},
+         1,
+         "nothing to write"},
+        // Two cuts that snap to one frame start: the section is named, not dropped.
+        {{"split", Fixture("split_drops_sections.mp3"), "--at", "1,2", "-o", dir.Path.string()},
+         1,
+         "section 1 (frames 0 to 1) cannot be cut"},
         // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--album", "caf\xE9"}, 2, "not valid UTF-8"},
@@ -194,6 +203,44 @@ TEST(CliJobs, UsageErrorsAndFailures)
     }
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
+}
+
+TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        std::vector<std::string> Args;
+        std::string Note;
+    };
+    const Case cases[] = {
+        // 86 frames are 2.2 s: the split wizard's 5-second sections make one.
+        {{"split", Fixture("cbr128.mp3"), "--count", "1000"},
+         "--count 1000 gives 1 section: a section lasts at least 5 seconds"},
+        {{"split", Fixture("cbr128.mp3"), "--length", "00:00:01:00"},
+         "--length 00:00:01:00 was limited to 00:00:02:18"},
+        {{"export", Fixture("mpeg2.mp3"), "--from", "0", "--to", "20", "--normalise", "2",
+          "--fade-in", "1", "-o", dir.File("e.mp3").string()},
+         "--normalise, --fade-in ignored: mpeg2.mp3 is MPEG Version 2 Layer III"},
+        {{"join", "-o", dir.File("j.mp2").string(), "--fade-out", "1", Fixture("layer2.mp2")},
+         "--fade-out ignored: layer2.mp2 is MPEG Version 1 Layer II"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        if (args[0] == "split")
+            args.insert(args.end(), {"-o", dir.Path.string(), "--force"});
+        args.push_back("--json");
+        const auto run = Cli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("note: " + c.Note), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("\"Notes\":[{\"Note\":\"" + c.Note), std::string::npos) << run.out;
+    }
+    // A request met as asked has no note.
+    const auto plain = Cli({"split", Fixture("cbr128.mp3"), "--count", "1", "-o", dir.Path.string(),
+                            "--force", "--json"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out.find("Notes"), std::string::npos) << plain.out;
 }
 
 TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
