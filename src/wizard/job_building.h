@@ -30,7 +30,8 @@ struct SectionSource
 std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number);
 
 // Export of section `section` into exportFileName: one job, or none when the section is empty
-// (its temporary file is then removed). The jobs list is emptied first. Throws FileError when
+// (its temporary file is then removed). The jobs list is emptied first. An export onto the
+// source file itself replaces it when the job finishes. Throws FileError when
 // the temporary file cannot be made.
 void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
                      const std::string& exportFileName, const SaveOptions& options);

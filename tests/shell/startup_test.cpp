@@ -10,7 +10,7 @@
 #include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "shell/widgets.h"
-#include "shell/wizard_forms.h"
+#include "wizard/gui/save_wizard_form.h"
 
 #include <QAction>
 #include <QApplication>
