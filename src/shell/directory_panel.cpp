@@ -1,6 +1,6 @@
 #include "shell/directory_panel.h"
 
-#include "shell/art.h"
+#include "gui/art.h"
 
 #include <QCheckBox>
 #include <QComboBox>

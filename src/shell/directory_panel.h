@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,9 +1,9 @@
 #include "shell/error_form.h"
 #include "shell/contact.h"
 
-#include "shell/dialog_provider.h"
-#include "shell/guard.h"
-#include "shell/widgets.h"
+#include "gui/dialog_provider.h"
+#include "gui/guard.h"
+#include "gui/widgets.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 #include "shell/file_list_panel.h"
 
 #include "editor/time_text.h"
-#include "shell/art.h"
-#include "shell/widgets.h"
+#include "gui/art.h"
+#include "gui/widgets.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 // Opening files, dropped files and the Joiner and WAV lists.
 
 #include "analysis/analyser.h"
-#include "shell/dialog_provider.h"
+#include "gui/dialog_provider.h"
+#include "gui/guard.h"
 #include "shell/directory_panel.h"
 #include "shell/file_list_panel.h"
-#include "shell/guard.h"
 #include "shell/info_panel.h"
 #include "shell/local_paths.h"
 #include "shell/main_form.h"

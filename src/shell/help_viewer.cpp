@@ -1,7 +1,7 @@
 #include "shell/help_viewer.h"
 
-#include "shell/dialog_provider.h"
-#include "shell/guard.h"
+#include "gui/dialog_provider.h"
+#include "gui/guard.h"
 
 #include <QDir>
 #include <QFileInfo>

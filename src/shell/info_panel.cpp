@@ -2,8 +2,8 @@
 
 #include "analysis/id3.h"
 #include "editor/stream_info.h"
-#include "shell/art.h"
-#include "shell/guard.h"
+#include "gui/art.h"
+#include "gui/guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // Information") and the ID3 v1 tag ("View ID3 v1 Tag") of the file in focus.
 
 #include "analysis/mpeg_data.h"
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 #include <array>
 #include <functional>

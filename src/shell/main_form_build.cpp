@@ -6,9 +6,9 @@
 #include "editor/gui/marker_panel.h"
 #include "editor/gui/section_panel.h"
 #include "editor/gui/waveform_display.h"
-#include "shell/art.h"
+#include "gui/art.h"
+#include "gui/widgets.h"
 #include "shell/main_form.h"
-#include "shell/widgets.h"
 #include "shell/work_area.h"
 
 #include <QFrame>

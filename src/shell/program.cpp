@@ -11,7 +11,7 @@
 #include "shell/splash_screen.h"
 #include "wizard/gui/save_wizard_form.h"
 
-#include "shell/guard.h"
+#include "gui/guard.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #include "shell/progress_form.h"
 
-#include "shell/guard.h"
+#include "gui/guard.h"
 
 #include <QKeyEvent>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "shell/splash_screen.h"
 #include "shell/contact.h"
 
-#include "shell/art.h"
+#include "gui/art.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "shell/tool_strip.h"
 
-#include "shell/art.h"
+#include "gui/art.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 // The strip of five tool buttons across the top of the main window.
 
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 #include <array>
 

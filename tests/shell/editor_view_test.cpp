@@ -463,7 +463,11 @@ TEST_F(EditorViewTest, PreviewsPlayAroundTheSelectedMarkerAndLeaveNothingBehind)
         EXPECT_TRUE(Dialogs.Messages.isEmpty());
         Finish();
     }
-    qputenv("TMPDIR", oldTemp);
+    // An empty TMPDIR is not an unset one: the next test's temporary folder would fail.
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
     if (oldDriver.isEmpty())
         qunsetenv("MEVRADA_AUDIO_DRIVER");
     else

@@ -3,7 +3,7 @@
 
 #include "shell_fixture.h"
 
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 #include <QComboBox>
 #include <QLabel>

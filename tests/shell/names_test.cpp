@@ -1,6 +1,6 @@
 // The Qt-free rules of the shell: the recent-file order and where a modal window is placed.
 
-#include "shell/centre_over_main.h"
+#include "gui/centre_over_main.h"
 #include "shell/recent_files.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // temporary folder, and small MPEG files.
 
 #include "frame_synth.h"
-#include "shell/dialog_provider.h"
+#include "gui/dialog_provider.h"
 #include "shell/main_form.h"
 
 #include <QAction>

@@ -4,12 +4,12 @@
 #include "shell_fixture.h"
 
 #include "editor/gui/split_wizard_form.h"
+#include "gui/centre_over_main.h"
+#include "gui/widgets.h"
 #include "shell/about_form.h"
-#include "shell/centre_over_main.h"
 #include "shell/error_form.h"
 #include "shell/progress_form.h"
 #include "shell/splash_screen.h"
-#include "shell/widgets.h"
 #include "wizard/gui/save_wizard_form.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "shell_fixture.h"
 
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "editor/gui/marker_glyphs.h"
 
-#include "shell/guard.h"
+#include "gui/guard.h"
 
 #include <QMouseEvent>
 #include <QPainter>

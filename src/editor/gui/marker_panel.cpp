@@ -1,8 +1,9 @@
 #include "editor/gui/marker_panel.h"
 
-#include "editor/gui/time_fields.h"
-#include "shell/art.h"
-#include "shell/guard.h"
+#include "gui/art.h"
+#include "gui/guard.h"
+#include "gui/show_values.h"
+#include "gui/time_fields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -43,20 +44,6 @@ QToolButton* Preview(QWidget* parent, const char* name, const QString& caption,
 }
 
 } // namespace
-
-void ShowItems(QComboBox* box, const std::vector<std::string>& items, int index)
-{
-    const QSignalBlocker block(box);
-    bool same = box->count() == static_cast<int>(items.size());
-    for (int i = 0; same && i < box->count(); ++i)
-        same = box->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
-    if (!same) {
-        box->clear();
-        for (const std::string& item : items)
-            box->addItem(QString::fromStdString(item));
-    }
-    box->setCurrentIndex(index);
-}
 
 MarkerPanel::MarkerPanel(EditorModel& model, int expandedHeight, QWidget* parent)
     : CollapsiblePanel(QStringLiteral("RangePanel1"), tr("Range Marker Information"),
@@ -116,11 +103,7 @@ MarkerPanel::MarkerPanel(EditorModel& model, int expandedHeight, QWidget* parent
 void MarkerPanel::Refresh()
 {
     ShowItems(RangeSelectMarker, m_model.MarkerItems(), m_model.SelectedMarker());
-    const QString text = QString::fromStdString(m_model.RangePosText());
-    if (RangePos->displayText() != text || text.isEmpty()) {
-        const QSignalBlocker block(RangePos);
-        RangePos->setText(text);
-    }
+    ShowText(RangePos, m_model.RangePosText());
 }
 
 void MarkerPanel::ApplyControls(const EditorControls& controls)

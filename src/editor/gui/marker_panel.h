@@ -4,7 +4,7 @@
 // reports Edited; Refresh shows the model's texts again.
 
 #include "editor/editor_model.h"
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 class QComboBox;
 class QLineEdit;
@@ -42,9 +42,5 @@ private:
     QToolButton* Range_Before;
     QToolButton* Range_After;
 };
-
-// Shows `items` in `box` with `index` selected, without change events; the items are replaced
-// only when they differ (a drag over a thousand markers must not rebuild the list per move).
-void ShowItems(QComboBox* box, const std::vector<std::string>& items, int index);
 
 } // namespace mevrada

@@ -1,9 +1,10 @@
 #include "editor/gui/section_panel.h"
 
 #include "editor/gui/marker_panel.h"
-#include "editor/gui/time_fields.h"
-#include "shell/art.h"
-#include "shell/guard.h"
+#include "gui/art.h"
+#include "gui/guard.h"
+#include "gui/show_values.h"
+#include "gui/time_fields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,16 +80,8 @@ void SectionPanel::Refresh()
     static const std::vector<std::string> none{""};
     ShowItems(SectionSelectSection, open ? m_model.SectionItems() : none,
               open ? m_model.SelectedSection() : 0);
-    const QString length = QString::fromStdString(m_model.SectionLengthText());
-    if (SectionLengthEdit->displayText() != length || length.isEmpty()) {
-        const QSignalBlocker block(SectionLengthEdit);
-        SectionLengthEdit->setText(length);
-    }
-    const QString size = QString::fromStdString(m_model.SectionSizeText());
-    if (SectionSizeEdit->text() != size) {
-        const QSignalBlocker block(SectionSizeEdit);
-        SectionSizeEdit->setText(size);
-    }
+    ShowText(SectionLengthEdit, m_model.SectionLengthText());
+    ShowText(SectionSizeEdit, m_model.SectionSizeText());
 }
 
 void SectionPanel::ApplyControls(const EditorControls& controls)

@@ -3,7 +3,7 @@
 // length and size. A view over the editor model, as MarkerPanel is.
 
 #include "editor/editor_model.h"
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
 class QComboBox;
 class QLabel;

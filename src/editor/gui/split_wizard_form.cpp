@@ -1,8 +1,10 @@
 #include "editor/gui/split_wizard_form.h"
 
-#include "editor/gui/time_fields.h"
-#include "shell/guard.h"
-#include "shell/widgets.h"
+#include "gui/fixed_dialog.h"
+#include "gui/guard.h"
+#include "gui/show_values.h"
+#include "gui/time_fields.h"
+#include "gui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,10 +18,6 @@
 namespace mevrada {
 
 namespace {
-
-// A fixed dialog without title-bar buttons: only its own buttons (and Esc) close it.
-constexpr Qt::WindowFlags FixedDialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
 QLineEdit* NumberField(QWidget* parent, const char* name, const QString& text)
 {
@@ -43,16 +41,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text)
     // Enter belongs to the fields: it applies what was typed and never closes the window.
     button->setAutoDefault(false);
     return button;
-}
-
-// Sets a field's text without a change event, and only when it differs (the cursor stays).
-void Show(QLineEdit* field, const std::string& text)
-{
-    const QString shown = QString::fromStdString(text);
-    if (field->displayText() == shown && !shown.isEmpty())
-        return;
-    const QSignalBlocker block(field);
-    field->setText(shown);
 }
 
 } // namespace
@@ -204,9 +192,9 @@ void TSplitWizardForm::showEvent(QShowEvent* event)
 void TSplitWizardForm::Refresh()
 {
     const SplitWizardFields& fields = m_model.Fields();
-    Show(SplitSectionTotal, fields.Total);
-    Show(SplitSectionLength, fields.Length);
-    Show(SplitSectionSize, fields.Size);
+    ShowText(SplitSectionTotal, fields.Total);
+    ShowText(SplitSectionLength, fields.Length);
+    ShowText(SplitSectionSize, fields.Size);
 
     const int method = m_model.Method();
     const std::tuple<QRadioButton*, QLineEdit*, QLabel*> rows[] = {

@@ -10,7 +10,8 @@
 #include "wizard/directory_scan.h"
 #include "wizard/gui/tag_text.h"
 
-#include "shell/dialog_provider.h"
+#include "gui/dialog_provider.h"
+#include "gui/fixed_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -170,7 +171,7 @@ private:
 };
 
 TSaveWizardForm::TSaveWizardForm(DialogProvider& dialogs, QWidget* parent)
-    : QDialog(parent, WizardFlags), m_dialogs(dialogs)
+    : QDialog(parent, FixedDialogFlags), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("SaveWizardForm"));
     setModal(true);

@@ -1,6 +1,6 @@
-#include "shell/widgets.h"
+#include "gui/widgets.h"
 
-#include "shell/art.h"
+#include "gui/art.h"
 
 #include <QHeaderView>
 #include <QLinearGradient>

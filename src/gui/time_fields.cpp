@@ -1,7 +1,7 @@
-#include "editor/gui/time_fields.h"
+#include "gui/time_fields.h"
 
 #include "editor/positions.h"
-#include "shell/guard.h"
+#include "gui/guard.h"
 
 #include <QEvent>
 #include <QKeyEvent>

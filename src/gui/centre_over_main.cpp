@@ -1,4 +1,4 @@
-#include "shell/centre_over_main.h"
+#include "gui/centre_over_main.h"
 
 #include <QGuiApplication>
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "shell/art.h"
+#include "gui/art.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/dialog_provider.h"
+#include "gui/dialog_provider.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
