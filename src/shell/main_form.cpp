@@ -27,6 +27,7 @@
 #include "shell/progress_form.h"
 #include "shell/tool_strip.h"
 #include "shell/work_area.h"
+#include "wizard/gui/save_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -365,6 +366,14 @@ void TMevradaForm::SyncEditor()
 void TMevradaForm::SetModalWindows(const ModalWindows& windows)
 {
     m_windows = windows;
+    if (TSaveWizardForm* save = m_windows.SaveWizardForm) {
+        m_saveCommands = std::make_unique<SaveCommands>(Dialogs(), *save, this);
+        // The editor never shows stale data about a file a run has replaced.
+        m_saveCommands->SetOpenFileReplaced(
+            [this](const std::string& path) { OpenInEditor(path); });
+        connect(save, &TSaveWizardForm::HelpRequested, this,
+                [this](const QString& topic) { ShowHelp(topic); });
+    }
     TSplitWizardForm* wizard = m_windows.SplitWizardForm;
     if (wizard == nullptr)
         return;
@@ -470,6 +479,38 @@ void TMevradaForm::ShowHelp(const QString& topic)
 void TMevradaForm::CentreOverMain(QWidget* form) const
 {
     mevrada::CentreOverMain(this, form);
+}
+
+void TMevradaForm::FileSaveMenuClick()
+{
+    if (!m_saveCommands)
+        return;
+    const auto choice = [](const DirectoryPanel& panel) {
+        FolderToolChoice chosen;
+        chosen.Folder = QFile::encodeName(panel.Folder()).toStdString();
+        chosen.FolderText = panel.FolderText();
+        chosen.Mask = panel.Mask().toStdString();
+        chosen.SubFolders = panel.SubFolders();
+        chosen.CatalogTags = panel.CaptureTag();
+        return chosen;
+    };
+    switch (m_currentTool) {
+    case VisualEditorTool:
+        m_saveCommands->SaveSplit(m_state);
+        break;
+    case JoinerTool:
+        m_saveCommands->SaveJoined(m_state);
+        break;
+    case WavTool:
+        m_saveCommands->SaveWav(m_state, m_wavPanels->WavBesideEachMp3());
+        break;
+    case CatalogTool:
+        m_saveCommands->CreateCatalog(m_state, choice(*m_catalogPanel));
+        break;
+    case BatchTool:
+        m_saveCommands->StartBatch(m_state, choice(*m_batchPanel));
+        break;
+    }
 }
 
 void TMevradaForm::MyExceptionHandler(const QString& message)
@@ -642,6 +683,14 @@ void TMevradaForm::ConnectHandlers()
 
     on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
     on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
+    on(FileSaveMenu, &QAction::triggered, [this] { FileSaveMenuClick(); });
+    on(m_catalogPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
+    on(m_batchPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
+    for (QAction* exportItem : {FileMP3Menu, ExportasMP31})
+        on(exportItem, &QAction::triggered, [this] {
+            if (m_saveCommands && m_currentTool == VisualEditorTool)
+                m_saveCommands->ExportSelection(m_state);
+        });
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {

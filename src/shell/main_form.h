@@ -41,6 +41,7 @@ class TErrorForm;
 class TProgressForm;
 class TSaveWizardForm;
 class TSplitWizardForm;
+class SaveCommands;
 class ToolStrip;
 
 // The tools of the main window, as stored in the setting "OpenTool".
@@ -152,6 +153,8 @@ private:
     // Brings the editor's panels, display, glyphs and commands into line with the model, after
     // every operation on it.
     void SyncEditor();
+    // FileSaveMenuClick (also Catalog_Create and Batch_Go): the current tool's save command.
+    void FileSaveMenuClick();
     // "Play 3 Secs Before" / "Play 3 Secs After" around the selected marker.
     void PlayPreview(bool after);
     void ApplyEditorControls(const EditorControls& controls);
@@ -168,6 +171,7 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
+    std::unique_ptr<SaveCommands> m_saveCommands; // with the save wizard
     std::vector<QWidget*> m_dropTargets;
 
     QString m_lastDirectory;

@@ -30,15 +30,6 @@ const std::map<QString, QString> PageTitles{
     {"FinalPanel1", "Settings Confirmed"},
 };
 
-std::vector<std::string> TempFilesIn(const fs::path& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".tmp")
-            found.push_back(entry.path().filename().string());
-    return found;
-}
-
 TEST_F(SaveWizardTest, PageSequencesFollowTheToolAndTheStream)
 {
     Start();
