@@ -594,5 +594,38 @@ TEST_F(SaveWizardTest, OutputFolderTheUserMayNotWriteEndsAsFailed)
     EXPECT_TRUE(held) << "the run ends as failed, naming the folder and the reason";
 }
 
+TEST_F(SaveWizardTest, BatchFileSearchShowsFindingFilesPausesAndCancels)
+{
+    Start();
+    // Enough entries that the search is still going when the first events are served.
+    const fs::path tree = Temp.File("tree");
+    fs::create_directory(tree);
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(tree / ("f" + std::to_string(i) + ".mp3"), {});
+    SaveRequest request;
+    request.Tool = SaveTool::Batch;
+    request.ScanFolder = tree.string();
+    QString process, heldTotal, laterTotal;
+    const int result = RunWizard(request, [&](TSaveWizardForm& wizard) {
+        NextToFinal();
+        QTimer::singleShot(0, &wizard, [&] {
+            process = Label("Final_Process")->text();
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton); // Pause
+            heldTotal = Label("Final_Total")->text();
+            QTest::qWait(100);
+            laterTotal = Label("Final_Total")->text();
+            QTest::mouseClick(Button("Wizard_Cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    });
+    EXPECT_EQ(process, "Finding Files...");
+    EXPECT_FALSE(heldTotal.isEmpty());
+    EXPECT_LT(heldTotal.toInt(), 3000);
+    EXPECT_EQ(laterTotal, heldTotal) << "the count does not grow while paused";
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(Wizard()->LastRun()->Outcome, RunOutcome::Cancelled);
+    EXPECT_TRUE(TempFilesIn(tree).empty());
+}
+
 } // namespace
 } // namespace mevrada::test
