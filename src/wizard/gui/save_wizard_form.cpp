@@ -231,9 +231,19 @@ TSaveWizardForm::TSaveWizardForm(DialogProvider& dialogs, QWidget* parent)
     Job_Time->setInterval(1000);
 
     ConnectHandlers();
-    // The designed client size is the least; today's fonts may need more.
-    setMinimumSize(385, 334);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The header is as wide as its longest texts, so the window keeps one size on every page:
+    // the designed 385 x 334 client pixels, or what today's fonts need.
+    int titleWidth = 0;
+    int subtitleWidth = 0;
+    for (const PageHeader& header : PageHeaders) {
+        titleWidth = std::max(titleWidth, Wizard_Label1->fontMetrics().horizontalAdvance(
+                                              QString::fromLatin1(header.Title)));
+        subtitleWidth = std::max(subtitleWidth, Wizard_Label2->fontMetrics().horizontalAdvance(
+                                                    QString::fromLatin1(header.Subtitle)));
+    }
+    Wizard_Label1->setMinimumWidth(titleWidth + 2);
+    Wizard_Label2->setMinimumWidth(subtitleWidth + Wizard_Label2->contentsMargins().left() + 2);
+    setFixedSize(sizeHint().expandedTo(QSize(385, 334)));
 }
 
 TSaveWizardForm::~TSaveWizardForm() = default;
