@@ -34,14 +34,16 @@ void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sou
     jobs.clear();
     const std::string temp = MakeTempFileName(FolderOf(exportFileName), "mp3");
     if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
-                       options.SplitTag, options.SplitNorm)) {
+                       options.SplitTag, options.SplitNorm))
         ::unlink(temp.c_str());
-        return;
-    }
-    // Exporting a section over the file it comes from: the one job reads the whole section
-    // before its finish step renames the temporary file onto the source.
-    if (SameFile(exportFileName, source.Data.FileName))
-        jobs.back().ReplacesSource = 1;
+}
+
+void AllowExportOverSource(JobList& jobs)
+{
+    // The one job reads the whole section before its finish step renames the temporary file
+    // onto the source, so the source is read completely before it is replaced.
+    if (jobs.size() == 1 && SameFile(jobs[0].DestFile, jobs[0].SourceFile))
+        jobs[0].ReplacesSource = 1;
 }
 
 bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,

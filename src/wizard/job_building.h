@@ -30,11 +30,15 @@ struct SectionSource
 std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number);
 
 // Export of section `section` into exportFileName: one job, or none when the section is empty
-// (its temporary file is then removed). The jobs list is emptied first. An export onto the
-// source file itself replaces it when the job finishes. Throws FileError when
+// (its temporary file is then removed). The jobs list is emptied first. Throws FileError when
 // the temporary file cannot be made.
 void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source, int section,
                      const std::string& exportFileName, const SaveOptions& options);
+
+// An export job whose output is its own source, once the user has agreed to replace that file
+// (the save dialog asks): the job then replaces it when it finishes. Without this call the
+// runner refuses such a run before writing anything.
+void AllowExportOverSource(JobList& jobs);
 
 // Split into one file per chosen section in outputDir. When a file of an output name exists
 // and is not empty, `ask` is asked the overwrite question; on Cancel the list is emptied. All

@@ -357,10 +357,13 @@ TEST(ExportJobs, ExportOverItsOwnSourceReplacesItWithTheSection)
     JobList jobs;
     BuildExportJobs(jobs, open.File, {open.Data, markers}, 1, dir.File("other.mp3").string(), {});
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].ReplacesSource, 0);
+    AllowExportOverSource(jobs);
+    EXPECT_EQ(jobs[0].ReplacesSource, 0) << "another file is no source";
     ::unlink(jobs[0].TempFile.c_str());
     BuildExportJobs(jobs, open.File, {open.Data, markers}, 1, dir.File("song.mp3").string(), {});
     ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].ReplacesSource, 0) << "refused unless the user agreed";
+    AllowExportOverSource(jobs);
     EXPECT_EQ(jobs[0].ReplacesSource, 1);
     const auto original = test::ReadFile(dir.File("song.mp3"));
     test::ScriptedReport report;

@@ -564,6 +564,8 @@ RunEnd TSaveWizardForm::BuildAndRun()
     case SaveTool::Export:
         BuildExportJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
                         request.Section, request.OutputFile, options);
+        // The save dialog has asked whether an existing file may be replaced, the open file too.
+        AllowExportOverSource(m_jobs);
         return RunList();
     case SaveTool::Split: {
         WizardQuestions ask(m_dialogs, this);
