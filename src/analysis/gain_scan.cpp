@@ -83,11 +83,11 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
     } catch (const std::bad_alloc&) {
         file.Close();
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         file.Close();
         data.AverageGain = 0;
         setBar(0);
-        return GainScanResult::Failed;
+        return {GainScanResult::ReadFailed, error.what()};
     }
 
     setBar(0);
@@ -98,7 +98,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
     if (profile.GainProfileLast < 0) {
         // Not one frame could be walked: there is no mean to take, and no frame count.
         data.AverageGain = 0;
-        return GainScanResult::Failed;
+        return GainScanResult::TooShort;
     }
     data.FrameCount = profile.GainProfileLast;
     data.AverageGain =

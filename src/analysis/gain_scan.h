@@ -3,6 +3,8 @@
 // values of MPEG 1 Layer III frames into a level profile and the file's average gain.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_file.h"
@@ -19,11 +21,25 @@ struct GainProfileData
     std::int32_t GainProfileLast = -1; // index of the last entry, -1 while empty
 };
 
-enum class GainScanResult
+// How a scan ended. Compares equal to its Kind: `RunGainScan(...) == GainScanResult::Completed`.
+struct GainScanResult
 {
-    Completed, // FrameCount := GainProfileLast, AverageGain := mean of the frames' mean gains
-    Cancelled, // the user cancelled: AverageGain := 0, FrameCount kept
-    Failed,    // the file could not be read or held no frame to walk: as Cancelled
+    enum Kind
+    {
+        Completed,  // FrameCount := GainProfileLast, AverageGain := mean of the frames' mean gains
+        Cancelled,  // the user cancelled: AverageGain := 0, FrameCount kept
+        TooShort,   // the file was read, but it holds no frame to walk: as Cancelled
+        ReadFailed, // the file could not be opened or read: as Cancelled, Reason says why
+    };
+
+    GainScanResult(Kind outcome = Completed, std::string reason = {})
+        : Outcome(outcome), Reason(std::move(reason))
+    {
+    }
+    bool operator==(Kind kind) const { return Outcome == kind; }
+
+    Kind Outcome;
+    std::string Reason; // ReadFailed: the file and what failed ("x.mp3: Permission denied")
 };
 
 // Walks `data`'s file from AudioStart with the analyser's frame stepping, through `file`

@@ -17,7 +17,16 @@ public:
     virtual void SetPosition(int percent) = 0;
     // Polled between steps: true ends the operation after the step in progress.
     virtual bool CancelRequested() = 0;
+    // Polled between steps: while true, the operation waits in WaitWhilePaused (a cancel still
+    // ends the wait).
+    virtual bool PauseRequested() { return false; }
 };
+
+// The one place an operation waits while it is paused: it serves the message queue (so that the
+// window that paused it can resume or cancel it) and runs `whileWaiting` (a clock display, say)
+// about every 20 ms until the pause ends. Returns false when the operation is cancelled, whether
+// paused or not; without a pause it returns at once.
+bool WaitWhilePaused(Progress& progress, const std::function<void()>& whileWaiting = {});
 
 // Progress through two functions, either of which may be empty (then: report nowhere, never
 // cancel). For small callers and tests.

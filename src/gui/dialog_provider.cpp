@@ -1,5 +1,7 @@
 #include "gui/dialog_provider.h"
 
+#include "base/file_names.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -56,6 +58,15 @@ QString QtDialogProvider::SaveFile(QWidget* parent, const SaveFileRequest& reque
 void QtDialogProvider::OpenUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
+}
+
+QString NotOpenedMessage(const std::string& path, const std::string& whyNot)
+{
+    static const std::string NotValid = "Not a Valid MPEG File.";
+    if (whyNot.empty() || whyNot == NotValid)
+        return QString::fromStdString(NotValid);
+    return QString::fromStdString(ShortenName(FileNamePart(path), NameForm::Long)) +
+           QStringLiteral(": ") + QString::fromStdString(whyNot);
 }
 
 } // namespace mevrada

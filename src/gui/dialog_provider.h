@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class QUrl;
 class QWidget;
 
@@ -58,6 +60,11 @@ public:
     QString SaveFile(QWidget* parent, const SaveFileRequest& request) override;
     void OpenUrl(const QUrl& url) override;
 };
+
+// The message for a file that was not opened, from the analyser's reason: "Not a Valid MPEG
+// File." for a file that was read but is not MPEG audio, else the file's name and why it could
+// not be used ("a.mp3: cannot open: Permission denied", "Music: is a folder").
+QString NotOpenedMessage(const std::string& path, const std::string& whyNot);
 
 // The core's questions (overwrite existing files?) asked with OK and Cancel over `parent`.
 class DialogQuestions final : public AskUser

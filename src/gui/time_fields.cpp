@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace mevrada {
 
@@ -50,6 +51,32 @@ private:
     std::function<void()> m_apply;
 };
 
+// Pasted or dropped text (Ctrl+V, the context menu, the middle button) reaches a field without
+// key events: the characters the key filter would have refused are taken out of it here. A
+// masked field keeps to its mask by itself.
+class PasteFilter : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        QString kept;
+        int keptBeforeCursor = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (!c.isPrint() || !PassesKeyFilter(c.unicode()))
+                continue;
+            kept += c;
+            if (i < pos)
+                ++keptBeforeCursor;
+        }
+        input = kept;
+        pos = keptBeforeCursor;
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 QLineEdit* NewTimeField(QWidget* parent, const char* name, const QString& hint)
@@ -64,6 +91,8 @@ QLineEdit* NewTimeField(QWidget* parent, const char* name, const QString& hint)
 void FilterAndApply(QLineEdit* field, std::function<void()> apply)
 {
     field->installEventFilter(new FieldFilter(field, std::move(apply)));
+    if (field->inputMask().isEmpty())
+        field->setValidator(new PasteFilter(field));
 }
 
 } // namespace mevrada

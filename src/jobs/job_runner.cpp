@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -136,12 +135,7 @@ void Runner::Yield()
         }
     };
     report();
-    while (m_report.PauseRequested() && !m_report.CancelRequested()) {
-        ProcessMessagesNow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        report();
-    }
-    if (m_report.CancelRequested())
+    if (!WaitWhilePaused(m_report, report))
         throw Cancelled{};
 }
 

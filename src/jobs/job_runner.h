@@ -22,8 +22,7 @@ public:
     virtual void StepStarted(std::string_view text) = 0;
     // Whole seconds since the run started, reported when the number changes.
     virtual void ElapsedSeconds(int seconds) { (void)seconds; }
-    // While true, the run waits at its next yield point (cancel still ends the wait).
-    virtual bool PauseRequested() { return false; }
+    // PauseRequested (of Progress): while true, the run waits at its next yield point.
 };
 
 enum class RunOutcome

@@ -105,7 +105,13 @@ PreviewResult PlayPreview(AnalysisFile& file, const MPEGData& data, std::int32_t
         player.Load();
         player.SetBufferSize(PreviewBufferSize);
         player.Open(piece.Path(), PlayerOutput::AudioDevice);
-        player.InitStream();
+        // Here the audio device is opened.
+        try {
+            player.InitStream();
+        } catch (const std::exception&) {
+            result.NoSoundDevice = true;
+            throw;
+        }
         // "After" always stops at three seconds; "before" plays a shorter piece whole.
         const std::int64_t end =
             direction == PreviewDirection::After || player.Size() > PreviewMilliseconds

@@ -39,7 +39,8 @@ struct PreviewResult
 {
     bool Played = false; // something was played to its end
     std::string Error;   // why nothing (or not all) was played; "" when nothing was to be played
-    PreviewRange Range;  // the bytes taken from the file
+    bool NoSoundDevice = false; // the Error is that the audio device could not be opened
+    PreviewRange Range;         // the bytes taken from the file
 };
 
 // Plays the preview of the marker at `frame`: copies the range into a new temporary file in the

@@ -1,6 +1,7 @@
 // Opening files, dropped files and the Joiner and WAV lists.
 
 #include "analysis/analyser.h"
+#include "editor/gui/visual_editor_view.h"
 #include "gui/dialog_provider.h"
 #include "gui/guard.h"
 #include "shell/directory_panel.h"
@@ -13,7 +14,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -21,7 +21,6 @@ namespace mevrada {
 
 namespace {
 
-const QString NotValidMessage = QStringLiteral("Not a Valid MPEG File.");
 const QString MixMessage = QStringLiteral("You Cannot Mix MPEG Versions or Layers.");
 // After a drop the message has no full stop.
 const QString MixMessageAfterDrop = QStringLiteral("You Cannot Mix MPEG Versions or Layers");
@@ -30,7 +29,7 @@ const QString MixMessageAfterDrop = QStringLiteral("You Cannot Mix MPEG Versions
 
 void TMevradaForm::OpenFileDialog()
 {
-    if (m_busy)
+    if (Busy())
         return;
     if (m_currentTool == CatalogTool || m_currentTool == BatchTool) {
         ChooseDirectory();
@@ -79,30 +78,13 @@ void TMevradaForm::ChooseDirectory()
 
 void TMevradaForm::OpenInEditor(const std::string& path)
 {
-    // The window paints and the scan's Cancel works while a file is opened; a second open
-    // (the menu, a recent file, a drop) waits for its end instead of reusing the file handle.
-    if (m_busy)
-        return;
-    m_busy = true;
-    const auto done = qScopeGuard([this] { m_busy = false; });
-    MPEGData record;
-    if (AnalyseFile(m_state.File, path, record) != ValidMpegFile) {
-        Dialogs().Information(this, NotValidMessage);
-        return;
-    }
-    UpdateRecentFiles(path);
-    m_state.OpenFile = record;
-    FillDisplay();
-    m_state.Editor.ClearMarkers();
-    m_state.Editor.TakeInversions();
-    m_infoPanel->ShowFileInfo(m_state.OpenFile);
-    ScanAndMarkOpenFile();
-    RefreshToolView();
+    if (m_editor->Open(path))
+        RefreshToolView();
 }
 
 void TMevradaForm::OpenFromCommandLine(const std::string& path)
 {
-    if (m_busy)
+    if (Busy())
         return;
     if (m_currentTool != VisualEditorTool)
         SelectTool(VisualEditorTool);
@@ -111,33 +93,37 @@ void TMevradaForm::OpenFromCommandLine(const std::string& path)
 
 void TMevradaForm::AddFiles(const std::vector<std::string>& paths, bool dropped)
 {
-    if (m_busy)
+    if (Busy())
         return;
     if (m_currentTool != JoinerTool && m_currentTool != WavTool)
         return;
     const auto tool = static_cast<Tool>(m_currentTool);
     FileList& list = List(tool);
     bool mixed = false;
-    bool invalid = false;
+    QString refused; // the message for the first file that was not valid
     for (const std::string& path : paths) {
-        const int result = list.AddFile(m_state.File, path);
-        if (result == MixedVersionOrLayer)
+        MPEGData record;
+        std::string whyNot;
+        if (AnalyseFile(m_state.File, path, record, whyNot) != ValidMpegFile) {
+            if (refused.isEmpty())
+                refused = NotOpenedMessage(path, whyNot);
+            continue;
+        }
+        if (list.Add(record) == MixedVersionOrLayer)
             mixed = true;
-        else if (result != AddedToList)
-            invalid = true;
     }
     FileListPanel& panel = ListPanel(tool);
     panel.ShowList(list, panel.SelectedRow());
     if (mixed)
         Dialogs().Information(this, dropped ? MixMessageAfterDrop : MixMessage);
-    else if (invalid)
-        Dialogs().Information(this, NotValidMessage);
+    else if (!refused.isEmpty())
+        Dialogs().Information(this, refused);
     RefreshToolView();
 }
 
 void TMevradaForm::FilesDropped(const std::vector<std::string>& paths)
 {
-    if (paths.empty() || m_busy)
+    if (paths.empty() || Busy())
         return;
     if (m_currentTool == VisualEditorTool)
         OpenInEditor(paths.front());

@@ -3,48 +3,37 @@
 
 #include "shell/main_form.h"
 
-#include "jobs/preview.h"
 #include "shell/contact.h"
 
-#include "editor/gui/marker_glyphs.h"
-#include "editor/gui/marker_panel.h"
-#include "editor/gui/section_panel.h"
-#include "editor/gui/split_wizard_form.h"
-#include "editor/gui/waveform_display.h"
-#include "editor/stream_info.h"
-#include "editor/time_text.h"
+#include "editor/gui/visual_editor_view.h"
 #include "gui/art.h"
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
 #include "gui/guard.h"
 #include "gui/widgets.h"
+#include "gui/work_area.h"
 #include "shell/about_form.h"
 #include "shell/directory_panel.h"
 #include "shell/error_form.h"
 #include "shell/file_list_panel.h"
+#include "shell/form_settings.h"
 #include "shell/info_panel.h"
 #include "shell/mevrada_application.h"
-#include "shell/progress_form.h"
 #include "shell/tool_strip.h"
-#include "shell/work_area.h"
 #include "wizard/gui/save_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QUrl>
 
-#include <fstream>
+#include <filesystem>
 #include <optional>
 
 namespace mevrada {
@@ -52,60 +41,12 @@ namespace mevrada {
 namespace {
 
 const QString BaseTitle = QStringLiteral("Mevrada");
-const QString SettingsGroup = QStringLiteral("Form Settings");
 
 QString HelpFolderOf(const ShellOptions& options)
 {
     if (!options.HelpFolder.isEmpty())
         return QDir(options.HelpFolder).absolutePath();
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("help"));
-}
-
-// An integer setting, or nothing when it is missing or not a whole number.
-std::optional<int> IntegerSetting(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    const int type = value.typeId();
-    if (type != QMetaType::QString && type != QMetaType::Int && type != QMetaType::LongLong &&
-        type != QMetaType::UInt && type != QMetaType::ULongLong)
-        return std::nullopt;
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? std::optional<int>(number) : std::nullopt;
-}
-
-// A text setting, or nothing when it is missing or not a single text (a list, for example).
-std::optional<QString> TextSetting(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (!value.isValid() || value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-// A path setting as the file system's bytes. Paths are stored as text; a path that is not valid
-// UTF-8 (a name from an old disk or another system) is stored as bytes, so that it survives the
-// round trip unchanged.
-std::optional<std::string> PathSetting(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().toStdString();
-    if (const auto text = TextSetting(settings, key))
-        return QFile::encodeName(*text).toStdString();
-    return std::nullopt;
-}
-
-void SetPathSetting(QSettings& settings, const QString& key, const std::string& path)
-{
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    const QString text = QFile::decodeName(bytes);
-    if (QFile::encodeName(text) == bytes)
-        settings.setValue(key, text);
-    else
-        settings.setValue(key, bytes);
 }
 
 // A file name for menus and titles; bytes that are not UTF-8 show as replacement characters.
@@ -140,7 +81,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     BuildMenus();
     m_toolStrip = new ToolStrip(workArea);
     m_toolStrip->setGeometry(0, 0, WorkArea::ClientWidth, WorkArea::StripHeight);
-    BuildEditorPanels(workArea);
+    m_editor = new VisualEditorView(m_state, *m_dialogs, workArea);
     const QRect upper(WorkArea::Left, WorkArea::UpperTop, WorkArea::Width, WorkArea::UpperHeight);
     const QRect lower(WorkArea::Left, WorkArea::LowerTop, WorkArea::Width, WorkArea::LowerHeight);
     m_joinPanels = new FileListPanel(FileList::Kind::Joiner, workArea, upper, lower);
@@ -175,6 +116,7 @@ TMevradaForm::~TMevradaForm()
     // FormDestroy: the error report belongs to this window and goes with it.
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler({});
+    SetGuardDialogs(nullptr);
     for (QWidget* target : m_dropTargets)
         target->removeEventFilter(this);
 }
@@ -187,7 +129,7 @@ void TMevradaForm::FormCreate()
     ReadSettings();
     RefreshRecentMenu();
 
-    RegisterDropTarget(MP3Panel);
+    RegisterDropTarget(m_editor->DropTarget());
     for (FileListPanel* panel : {m_joinPanels, m_wavPanels}) {
         for (QWidget* target : panel->DropTargets())
             RegisterDropTarget(target);
@@ -195,44 +137,23 @@ void TMevradaForm::FormCreate()
 
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler([this](const QString& message) { MyExceptionHandler(message); });
+    SetGuardDialogs(m_dialogs);
 
     m_state.JoinList.Clear();
     m_state.WavList.Clear();
 
-    FillDisplay();
-    m_state.Editor.ClearMarkers();
-    m_state.Editor.TakeInversions();
+    m_editor->Close();
     RefreshToolView();
-}
-
-std::unique_ptr<QSettings> TMevradaForm::OpenSettings() const
-{
-    if (m_options.SettingsFile.isEmpty()) {
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                           QStringLiteral("Mevrada 2"), QStringLiteral("Mevrada"));
-    }
-    return std::make_unique<QSettings>(m_options.SettingsFile, QSettings::IniFormat);
 }
 
 void TMevradaForm::ReadSettings()
 {
-    const auto settings = OpenSettings();
-    settings->beginGroup(SettingsGroup);
-    QPoint place = pos();
-    if (const auto top = IntegerSetting(*settings, QStringLiteral("Top")))
-        place.setY(*top);
-    if (const auto left = IntegerSetting(*settings, QStringLiteral("Left")))
-        place.setX(*left);
-    PlaceWindow(place);
-    if (const auto folder = TextSetting(*settings, QStringLiteral("OpenMe"));
-        folder && !folder->isEmpty() && QDir(*folder).exists())
-        m_lastDirectory = *folder;
-    if (const auto tool = IntegerSetting(*settings, QStringLiteral("OpenTool")))
-        m_currentTool = static_cast<std::uint8_t>(*tool);
-    for (int i = 0; i < 4; ++i) {
-        if (const auto path = PathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1)))
-            m_recentFiles[i] = *path;
-    }
+    const FormSettings read = SettingsStore(m_options.SettingsFile).Read();
+    PlaceWindow(QPoint(read.Left.value_or(x()), read.Top.value_or(y())));
+    m_lastDirectory = read.LastDirectory;
+    if (read.Tool)
+        m_currentTool = static_cast<std::uint8_t>(*read.Tool);
+    m_recentFiles = read.Recent;
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)
@@ -253,19 +174,8 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 
 void TMevradaForm::WriteSettings()
 {
-    const auto settings = OpenSettings();
-    settings->beginGroup(SettingsGroup);
-    settings->setValue(QStringLiteral("Top"), y());
-    settings->setValue(QStringLiteral("Left"), x());
-    settings->setValue(QStringLiteral("OpenMe"), m_lastDirectory);
-    settings->setValue(QStringLiteral("OpenTool"), int{m_currentTool});
-    // A recent entry whose file has gone (or is empty) leaves the stored value as it was.
-    for (int i = 0; i < 4; ++i) {
-        if (FileExistsAndNotEmpty(m_recentFiles[i]))
-            SetPathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1), m_recentFiles[i]);
-    }
-    settings->endGroup();
-    settings->sync();
+    SettingsStore(m_options.SettingsFile)
+        .Write(pos(), m_lastDirectory, m_currentTool, m_recentFiles);
 }
 
 void TMevradaForm::closeEvent(QCloseEvent* event)
@@ -284,83 +194,9 @@ void TMevradaForm::RegisterDropTarget(QWidget* target)
     m_dropTargets.push_back(target);
 }
 
-void TMevradaForm::FillDisplay()
+bool TMevradaForm::Busy() const
 {
-    ImgMP3->SetColours(DisplayColours{});
-    ImgMP3->Clear();
-}
-
-bool TMevradaForm::ScanAndMarkOpenFile()
-{
-    MPEGData& open = m_state.OpenFile;
-    GainScanResult result = GainScanResult::Failed;
-    bool cancelled = false;
-    if (TProgressForm* progress = m_windows.ProgressForm) {
-        CentreOverMain(progress);
-        result = progress->RunScan(m_state.File, open, m_state.Profile);
-        cancelled = progress->ScanCancelled == 1;
-    } else {
-        result = RunGainScan(m_state.File, open, m_state.Profile);
-    }
-    // A stream too short to give one profile entry is still a file to edit; a file that cannot
-    // be read (gone, or unreadable since it was analysed) is not.
-    const bool tooShort = result == GainScanResult::Failed && m_state.Profile.GainProfileLast < 0 &&
-                          std::ifstream(open.FileName, std::ios::binary).good();
-    if (result == GainScanResult::Failed && !tooShort) {
-        CloseEditorFile();
-        Dialogs().Information(this, tr("The file could not be read."));
-        return false;
-    }
-    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, cancelled);
-    m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
-    m_state.Editor.TakeInversions();
-    m_glyphs->update();
-    return true;
-}
-
-void TMevradaForm::CloseEditorFile()
-{
-    m_state.OpenFile = MPEGData{};
-    m_state.Profile = GainProfileData{};
-    m_state.Editor.ClearMarkers();
-    m_state.Editor.TakeInversions();
-    FillDisplay();
-    m_glyphs->update();
-}
-
-void TMevradaForm::PlayPreview(bool after)
-{
-    const EditorModel& editor = m_state.Editor;
-    const std::int32_t marker = editor.SelectedMarker();
-    if (m_busy || marker < 1 || m_state.OpenFile.FileSize <= 0)
-        return;
-    const std::int32_t frame = editor.Position(marker);
-    // The buttons and menu items stay off while the preview plays; the events that keep the
-    // window painted meanwhile must not start a second one.
-    m_busy = true;
-    RangePanel1->SetPreviewsEnabled(false);
-    Play3SecsBefore1->setEnabled(false);
-    Play3SecsAfter1->setEnabled(false);
-    const PreviewResult result =
-        mevrada::PlayPreview(m_state.File, m_state.OpenFile, frame,
-                             after ? PreviewDirection::After : PreviewDirection::Before);
-    m_busy = false;
-    SyncEditor();
-    if (!result.Error.empty())
-        RangePanel1->ShowPreviewNote(
-            tr("No preview: %1").arg(QString::fromStdString(result.Error)));
-}
-
-void TMevradaForm::SyncEditor()
-{
-    EditorModel& editor = m_state.Editor;
-    RangePanel1->Refresh();
-    SectionPanel1->Refresh();
-    for (const auto& [left, right] : editor.TakeInversions())
-        ImgMP3->Invert(left, right);
-    m_glyphs->update();
-    if (m_currentTool == VisualEditorTool)
-        ApplyEditorControls(editor.Controls());
+    return m_editor->Busy();
 }
 
 void TMevradaForm::SetModalWindows(const ModalWindows& windows)
@@ -374,57 +210,26 @@ void TMevradaForm::SetModalWindows(const ModalWindows& windows)
         connect(save, &TSaveWizardForm::HelpRequested, this,
                 [this](const QString& topic) { ShowHelp(topic); });
     }
-    TSplitWizardForm* wizard = m_windows.SplitWizardForm;
-    if (wizard == nullptr)
-        return;
-    connect(wizard, &TSplitWizardForm::MenuRequested, this,
-            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
-    connect(wizard, &TSplitWizardForm::HelpRequested, this,
-            [this] { ShowHelp(QStringLiteral("::/Split.html")); });
-    connect(wizard, &TSplitWizardForm::PresetsChanged, this, [this, wizard] {
-        AutoSectionLength1->menuAction()->setEnabled(wizard->Model().LengthPresetsEnabled());
-        AutoSectionSize1->menuAction()->setEnabled(wizard->Model().SizePresetsEnabled());
-    });
-}
-
-void TMevradaForm::OpenSplitWizard()
-{
-    TSplitWizardForm* wizard = m_windows.SplitWizardForm;
-    if (wizard == nullptr || wizard->IsOpen() || !m_state.Editor.FileOpen())
-        return;
-    // The wizard's fields take PopupMenu3 as their menu, where it cannot open itself again.
-    SplitWizard1->setVisible(false);
-    CentreOverMain(wizard);
-    wizard->Open();
-    SplitWizard1->setVisible(true);
-    AutoSectionLength1->menuAction()->setEnabled(true);
-    AutoSectionSize1->menuAction()->setEnabled(true);
-    // The new markers, and the editor's own rule for the preset menus once more.
-    SyncEditor();
+    m_editor->SetWindows(m_windows.ProgressForm, m_windows.SplitWizardForm);
 }
 
 void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
 {
-    RangePanel1->ApplyControls(controls);
-    SectionPanel1->ApplyControls(controls);
+    if (m_currentTool != VisualEditorTool)
+        return;
     FileSaveMenu->setEnabled(controls.FileOpen);
-    for (QAction* command : {AddMarker1, ResetMarkers1, S1, SplitWizard1})
-        command->setEnabled(controls.FileOpen);
-    DeleteMarker1->setEnabled(controls.DeleteMarker);
-    Play3SecsBefore1->setEnabled(controls.RangePos);
-    Play3SecsAfter1->setEnabled(controls.RangePos);
     FileMP3Menu->setEnabled(controls.SectionCommands);
-    ExportasMP31->setEnabled(controls.SectionCommands);
-    for (QMenu* presets :
-         {AutoSectionLength2, AutoSectionSize2, AutoSectionLength1, AutoSectionSize1})
-        presets->menuAction()->setEnabled(controls.SectionCommands);
 }
 
 // --- Recent files ---------------------------------------------------------------------------
 
 void TMevradaForm::UpdateRecentFiles(const std::string& path)
 {
-    UpdateRecentList(m_recentFiles, path);
+    // A path given relative to the folder the program started in (on the command line) names
+    // another file, or none, once the program starts elsewhere: the list keeps absolute paths.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    UpdateRecentList(m_recentFiles, error ? path : absolute.string());
     RefreshRecentMenu();
 }
 
@@ -454,7 +259,7 @@ void TMevradaForm::EnableRecentFiles(bool enabled)
 
 void TMevradaForm::OpenRecent(const std::string& path)
 {
-    if (m_busy)
+    if (Busy())
         return;
     switch (m_currentTool) {
     case VisualEditorTool:
@@ -561,9 +366,7 @@ void TMevradaForm::RefreshToolView()
     FileOpenMenu->setText(tr(OpenCaptions[tool]));
     FileSaveMenu->setText(tr(SaveCaptions[tool]));
 
-    VisualPanel1->setVisible(tool == VisualEditorTool);
-    RangePanel1->setVisible(tool == VisualEditorTool);
-    SectionPanel1->setVisible(tool == VisualEditorTool);
+    m_editor->SetActive(tool == VisualEditorTool);
     m_joinPanels->SetVisible(tool == JoinerTool);
     m_wavPanels->SetVisible(tool == WavTool);
     m_catalogPanel->setVisible(tool == CatalogTool);
@@ -575,12 +378,8 @@ void TMevradaForm::RefreshToolView()
     case VisualEditorTool: {
         const MPEGData& open = m_state.OpenFile;
         m_infoPanel->ShowFileInfo(open);
-        m_displayHint->setVisible(open.FileSize <= 0);
         SetTitleFor(m_state.Editor.FileOpen() ? &open : nullptr);
-        // The edit marks are cleared, and the selected marker and section are selected again:
-        // the section's highlight is removed and drawn again, so it stays.
-        m_state.Editor.RefreshSelection();
-        SyncEditor();
+        m_editor->Refresh();
         break;
     }
     case JoinerTool:
@@ -686,11 +485,12 @@ void TMevradaForm::ConnectHandlers()
     on(FileSaveMenu, &QAction::triggered, [this] { FileSaveMenuClick(); });
     on(m_catalogPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
     on(m_batchPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
-    for (QAction* exportItem : {FileMP3Menu, ExportasMP31})
-        on(exportItem, &QAction::triggered, [this] {
-            if (m_saveCommands && m_currentTool == VisualEditorTool)
-                m_saveCommands->ExportSelection(m_state);
-        });
+    const auto exportSelection = [this] {
+        if (m_saveCommands && m_currentTool == VisualEditorTool)
+            m_saveCommands->ExportSelection(m_state);
+    };
+    on(FileMP3Menu, &QAction::triggered, exportSelection);
+    on(m_editor, &VisualEditorView::ExportRequested, exportSelection);
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {
@@ -698,88 +498,15 @@ void TMevradaForm::ConnectHandlers()
         return m_currentTool == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
     });
 
-    // The Visual Editor: every operation on the model is followed by SyncEditor.
-    EditorModel& editor = m_state.Editor;
-    const auto edit = [this](auto* sender, auto signal, auto body) {
-        connect(sender, signal, this, [this, body] {
-            Guarded(body);
-            SyncEditor();
-        });
-    };
-    connect(RangePanel1, &MarkerPanel::Edited, this, [this] { SyncEditor(); });
-    connect(RangePanel1, &MarkerPanel::PlayBeforeClicked, this,
-            [this] { Guarded([&] { PlayPreview(false); }); });
-    connect(RangePanel1, &MarkerPanel::PlayAfterClicked, this,
-            [this] { Guarded([&] { PlayPreview(true); }); });
-    on(Play3SecsBefore1, &QAction::triggered, [this] { PlayPreview(false); });
-    on(Play3SecsAfter1, &QAction::triggered, [this] { PlayPreview(true); });
-    connect(SectionPanel1, &SectionPanel::Edited, this, [this] { SyncEditor(); });
-    connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { SyncEditor(); });
-    connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {
-        Guarded([&] { m_state.Editor.SectionAtPixel(x); });
-        SyncEditor();
-    });
-    connect(MP3Panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        Guarded([&] {
-            m_popupX = at.x() - MP3Panel->contentsRect().left();
-            m_state.Editor.SectionAtPixel(m_popupX);
-            SyncEditor();
-            PopupMenu1->popup(MP3Panel->mapToGlobal(at));
-        });
-    });
-    connect(m_glyphs, &MarkerGlyphs::MenuRequested, this,
-            [this](const QPoint& at) { Guarded([&] { PopupMenu2->popup(at); }); });
-    connect(SectionPanel1, &SectionPanel::MenuRequested, this,
-            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
-    edit(AddMarker1, &QAction::triggered, [this, &editor] { editor.AddMarkerAtPixel(m_popupX); });
-    edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
-    on(ResetMarkers1, &QAction::triggered, [this, &editor] {
-        editor.ResetMarkers();
-        RefreshToolView();
-    });
-    // While the split wizard is open its fields take the presets instead of the section's.
-    const auto wizard = [this]() -> TSplitWizardForm* {
-        TSplitWizardForm* form = m_windows.SplitWizardForm;
-        return form != nullptr && form->IsOpen() ? form : nullptr;
-    };
-    for (QMenu* lengths : {AutoSectionLength1, AutoSectionLength2}) {
-        const QList<QAction*> items = lengths->actions();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            connect(items[i], &QAction::triggered, this, [this, &editor, wizard, index] {
-                if (TSplitWizardForm* open = wizard()) {
-                    open->ApplyLengthPreset(index);
-                    return;
-                }
-                Guarded([&] { editor.ApplyLengthPreset(index); });
-                SyncEditor();
-            });
-        }
-    }
-    for (QMenu* sizes : {AutoSectionSize1, AutoSectionSize2}) {
-        const QList<QAction*> items = sizes->actions();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            connect(items[i], &QAction::triggered, this, [this, &editor, wizard, index] {
-                if (TSplitWizardForm* open = wizard()) {
-                    open->ApplySizePreset(index);
-                    return;
-                }
-                Guarded([&] { editor.ApplySizePreset(index); });
-                SyncEditor();
-            });
-        }
-    }
-    for (QAction* command : {S1, SplitWizard1})
-        on(command, &QAction::triggered, [this] { OpenSplitWizard(); });
-
-    // Collapsing the display moves the panels below it up by the height it gave up.
-    connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
-        const int shift = collapsed ? -WorkArea::CollapseShift : WorkArea::CollapseShift;
-        for (QWidget* panel :
-             {static_cast<QWidget*>(RangePanel1), static_cast<QWidget*>(SectionPanel1)})
-            panel->move(panel->x(), panel->y() + shift);
-    });
+    // The Visual Editor.
+    connect(m_editor, &VisualEditorView::FileAccepted, this,
+            [this](const std::string& path) { UpdateRecentFiles(path); });
+    connect(m_editor, &VisualEditorView::FileShown, this,
+            [this](const MPEGData& file) { m_infoPanel->ShowFileInfo(file); });
+    connect(m_editor, &VisualEditorView::ControlsChanged, this,
+            [this](const EditorControls& controls) { ApplyEditorControls(controls); });
+    connect(m_editor, &VisualEditorView::HelpRequested, this,
+            [this](const QString& topic) { ShowHelp(topic); });
 }
 
 } // namespace mevrada

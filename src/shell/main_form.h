@@ -19,23 +19,15 @@
 #include <vector>
 
 class QAction;
-class QFrame;
-class QLabel;
 class QMenu;
-class QSettings;
 
 namespace mevrada {
 
-class CollapsiblePanel;
 class DialogProvider;
 struct ListCommands;
 class DirectoryPanel;
 class FileListPanel;
 class InfoPanel;
-class MarkerGlyphs;
-class MarkerPanel;
-class SectionPanel;
-class WaveformDisplay;
 class TAboutMeForm;
 class TErrorForm;
 class TProgressForm;
@@ -43,6 +35,7 @@ class TSaveWizardForm;
 class TSplitWizardForm;
 class SaveCommands;
 class ToolStrip;
+class VisualEditorView;
 
 // The tools of the main window, as stored in the setting "OpenTool".
 enum Tool : std::uint8_t
@@ -88,7 +81,7 @@ public:
     // The file named on the command line: the Visual Editor becomes the tool and opens it.
     void OpenFromCommandLine(const std::string& path);
     // True while a file is being opened (analysis and scan).
-    bool Busy() const { return m_busy; }
+    bool Busy() const;
 
     void SelectTool(std::uint8_t tool);
     std::uint8_t CurrentTool() const { return m_currentTool; }
@@ -113,12 +106,10 @@ protected:
 private:
     // Construction (main_form_build.cpp).
     void BuildMenus();
-    void BuildEditorPanels(QWidget* workArea);
     void ConnectHandlers();
 
     // FormCreate and the settings.
     void FormCreate();
-    std::unique_ptr<QSettings> OpenSettings() const;
     void ReadSettings();
     void WriteSettings();
     void PlaceWindow(QPoint saved);
@@ -144,22 +135,10 @@ private:
     void DeleteItem(Tool list);
     void ClearList(Tool list);
 
-    // The display area and the editor's tool view.
-    void FillDisplay();
-    // The gain scan in the progress window, the curve and the markers at the start and the end.
-    // False when the file could not be read (the user has been told).
-    bool ScanAndMarkOpenFile();
-    void CloseEditorFile();
-    // Brings the editor's panels, display, glyphs and commands into line with the model, after
-    // every operation on it.
-    void SyncEditor();
     // FileSaveMenuClick (also Catalog_Create and Batch_Go): the current tool's save command.
     void FileSaveMenuClick();
-    // "Play 3 Secs Before" / "Play 3 Secs After" around the selected marker.
-    void PlayPreview(bool after);
+    // The editor's states of the File menu's commands, while it is the tool.
     void ApplyEditorControls(const EditorControls& controls);
-    // S1 and SplitWizard1: the split wizard over the open file, modal, then the editor's refresh.
-    void OpenSplitWizard();
     void RefreshToolView();
     void RefreshListTool(Tool list);
     void SetTitleFor(const MPEGData* shown);
@@ -210,33 +189,7 @@ private:
     DirectoryPanel* m_catalogPanel;
     DirectoryPanel* m_batchPanel;
 
-    // The Visual Editor's panels, menus and controls.
-    CollapsiblePanel* VisualPanel1;
-    QFrame* MP3Panel;
-    WaveformDisplay* ImgMP3;
-    MarkerGlyphs* m_glyphs;
-    QLabel* m_displayHint = nullptr; // over the empty display while no file is open
-    MarkerPanel* RangePanel1;
-    SectionPanel* SectionPanel1;
-    QMenu* PopupMenu1; // the display's
-    QAction* AddMarker1;
-    QAction* ResetMarkers1;
-    QAction* ExportasMP31;
-    QAction* S1;
-    QMenu* AutoSectionLength2;
-    QMenu* AutoSectionSize2;
-    QMenu* PopupMenu2; // the selected marker's
-    QAction* DeleteMarker1;
-    QAction* Play3SecsBefore1;
-    QAction* Play3SecsAfter1;
-    QMenu* PopupMenu3; // the section fields'
-    QMenu* AutoSectionLength1;
-    QMenu* AutoSectionSize1;
-    QAction* SplitWizard1;
-    // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
-    int m_popupX = 0;
-    // True while a file is analysed and scanned: no second open, drop or recent file starts.
-    bool m_busy = false;
+    VisualEditorView* m_editor;
 };
 
 } // namespace mevrada

@@ -2,12 +2,12 @@
 
 #include "base/process_messages.h"
 #include "editor/editor_state.h"
+#include "editor/gui/progress_form.h"
 #include "editor/gui/split_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"
 #include "shell/mevrada_application.h"
-#include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "wizard/gui/save_wizard_form.h"
 

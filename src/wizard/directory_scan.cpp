@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 #include "base/process_messages.h"
@@ -26,11 +24,7 @@ struct Entry
 bool Yield(ScanReport& report)
 {
     ProcessMessages();
-    while (report.PauseRequested() && !report.CancelRequested()) {
-        ProcessMessagesNow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return !report.CancelRequested();
+    return WaitWhilePaused(report);
 }
 
 bool ListFolder(const std::string& folder, std::vector<Entry>& entries, std::string& error)

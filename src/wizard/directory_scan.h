@@ -4,15 +4,18 @@
 
 #include <string>
 
+#include "base/progress.h"
 #include "jobs/job_list.h"
 
 namespace mevrada {
 
 // What a scan shows and how it is paused and cancelled (the wizard's final page, the terminal).
-class ScanReport
+// A scan has no share done to show; its pause and cancel are those of Progress: while paused,
+// the scan waits before its next entry.
+class ScanReport : public Progress
 {
 public:
-    virtual ~ScanReport() = default;
+    void SetPosition(int) override {}
     // An entry became job number `count` (1-based): Final_Current and Final_Total.
     virtual void EntryFound(const std::string& name, int count)
     {
@@ -25,9 +28,7 @@ public:
         (void)folder;
         (void)reason;
     }
-    // While true the scan waits before its next entry (a cancel ends the wait).
-    virtual bool PauseRequested() { return false; }
-    virtual bool CancelRequested() { return false; }
+    bool CancelRequested() override { return false; }
 };
 
 // True when `name` matches the mask as on the original system: case-insensitively, with "*.*"

@@ -132,13 +132,13 @@ TEST(BadInput, FileShrunkAfterAnalysisFailsTheScanCleanly)
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
 
     GainProfileData profile;
-    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Failed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::TooShort);
     EXPECT_EQ(data.FrameCount, frameCount);
     EXPECT_EQ(data.AverageGain, 0);
     EXPECT_FALSE(file.IsOpen());
 
     std::filesystem::remove(path);
-    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Failed);
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::ReadFailed);
 }
 
 } // namespace

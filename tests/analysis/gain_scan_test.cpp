@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "frame_synth.h"
@@ -20,8 +23,9 @@ struct Scanned
 };
 
 // Analyses the stream, then scans it; cancelAfterBar > 0 presses Cancel when the bar has
-// moved that many times.
-Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0)
+// moved that many times. betweenSteps runs on the file's path after the analysis.
+Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0,
+             const std::function<void(const std::string&)>& betweenSteps = {})
 {
     test::TempDir dir;
     const auto path = dir.File("scan.mp3").string();
@@ -30,6 +34,8 @@ Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0)
     AnalysisFile file;
     EXPECT_EQ(AnalyseFile(file, path, s.data), ValidMpegFile);
     s.analysedFrames = s.data.FrameCount;
+    if (betweenSteps)
+        betweenSteps(path);
     bool cancelled = false;
     FunctionProgress progress(
         [&](int percent) {
@@ -155,6 +161,51 @@ TEST(GainScan, CancelKeepsTheEntriesReadAndTheAnalysedFrameCount)
     EXPECT_EQ(scanned.data.AverageGain, 0);
     EXPECT_EQ(scanned.data.FrameCount, scanned.analysedFrames);
     EXPECT_EQ(scanned.analysedFrames, 300);
+}
+
+// A file that holds no frame to walk and a file that cannot be read end the scan differently, so
+// that the editor opens the one and refuses the other with the reason.
+TEST(GainScan, TooShortAndUnreadableFilesAreToldApart)
+{
+    enum class Change
+    {
+        None,
+        Empty,
+        Remove,
+    };
+    struct Case
+    {
+        const char* name;
+        int frames;
+        Change change; // what happens to the file between the analysis and the scan
+        GainScanResult::Kind outcome;
+        const char* reason; // part of the reason, "" for none
+    } cases[] = {
+        {"two frames, the fewest the analyser takes", 2, Change::None, GainScanResult::Completed,
+         ""},
+        {"emptied after the analysis", 50, Change::Empty, GainScanResult::TooShort, ""},
+        {"removed after the analysis", 50, Change::Remove, GainScanResult::ReadFailed,
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder s;
+        s.Frames(WithGains({90, 90, 90, 90}), c.frames);
+        const auto scanned = Scan(s, 0, [&](const std::string& path) {
+            if (c.change == Change::Empty)
+                std::filesystem::resize_file(path, 0);
+            if (c.change == Change::Remove)
+                std::filesystem::remove(path);
+        });
+        EXPECT_EQ(scanned.result.Outcome, c.outcome);
+        if (*c.reason == 0) {
+            EXPECT_EQ(scanned.result.Reason, "");
+        } else {
+            EXPECT_NE(scanned.result.Reason.find(c.reason), std::string::npos)
+                << scanned.result.Reason;
+        }
+        EXPECT_EQ(scanned.data.AverageGain, c.outcome == GainScanResult::Completed ? 90 : 0);
+    }
 }
 
 TEST(GainScan, XingFileIsWalkedFromTheFirstAudioFrame)

@@ -1,9 +1,10 @@
 // Compiled as a source of editor/gui: the shell above it (the main window) is out of reach, so
 // this file must not compile.
 #include "gui/widgets.h"
-#include "shell/work_area.h"
+#include "shell/main_form.h"
 
 int LayerProbe()
 {
-    return mevrada::WorkArea::ClientWidth + mevrada::CollapsiblePanel::HeaderHeight;
+    return static_cast<int>(sizeof(mevrada::TMevradaForm)) +
+           mevrada::CollapsiblePanel::HeaderHeight;
 }

@@ -3,21 +3,28 @@
 
 #include "shell_fixture.h"
 
+#include "editor/gui/progress_form.h"
 #include "editor/gui/waveform_display.h"
 #include "editor/positions.h"
+#include "gui/time_fields.h"
 #include "shell/program.h"
-#include "shell/progress_form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mevrada::test {
 namespace {
@@ -152,7 +159,7 @@ TEST_F(EditorViewTest, CancelStopsTheScanAndTheCurveStaysFlatAfterIt)
         // The first movement of the bar is at 5 %: still in the lower half.
         QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress,
                          [&, progress](int value) {
-                             if (value > 0 && progress->ScanCancelled == 0)
+                             if (value > 0 && !progress->Cancelled)
                                  cancel(progress);
                          });
         form.OpenInEditor(Bytes(file));
@@ -329,6 +336,101 @@ TEST_F(EditorViewTest, DraggedMarkersStayOnTheDisplay)
     EXPECT_EQ(State.Editor.Position(2), T());
 }
 
+// Files that cannot be opened, in the editor and in the Joiner's list: a file that was read but
+// is not MPEG audio says so; one that could not be used at all names itself and the reason.
+TEST_F(EditorViewTest, FilesThatCannotBeOpenedSayWhy)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(Temp.File("Music"));
+    std::ofstream(Temp.File("empty.mp3")).close();
+    fs::create_symlink(Temp.File("nowhere.mp3"), Temp.File("gone.mp3"));
+    fs::copy_file(Bytes(Fixture("cbr128.mp3")), Temp.File("locked.mp3"));
+    fs::permissions(Temp.File("locked.mp3"), fs::perms::none);
+    // The other user must reach the files of the test's folder.
+    fs::permissions(Temp.Path, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        QString message;
+        bool unreadable; // checked as a user without the right to read it
+    } cases[] = {
+        {"not MPEG audio", Bytes(JunkFile("notes.mp3")), "Not a Valid MPEG File.", false},
+        {"one frame", Bytes(Mpeg1File("short.mp3", 1)), "Not a Valid MPEG File.", false},
+        {"a folder", Temp.File("Music").string(), "Music: is a folder", false},
+        {"an empty file", Temp.File("empty.mp3").string(), "empty.mp3: the file is empty", false},
+        {"a link to nothing", Temp.File("gone.mp3").string(), "gone.mp3: No such file or directory",
+         false},
+        {"no permission", Temp.File("locked.mp3").string(),
+         "locked.mp3: cannot open: Permission denied", true},
+    };
+    TMevradaForm& form = Start();
+    for (const std::uint8_t tool : {VisualEditorTool, JoinerTool}) {
+        form.SelectTool(tool);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tool == JoinerTool ? " in the Joiner" : ""));
+            const auto check = [&] {
+                Dialogs.Messages.clear();
+                form.FilesDropped({c.path});
+                return Dialogs.Messages == QStringList{c.message} && !State.Editor.FileOpen() &&
+                       State.JoinList.Count() == 0;
+            };
+            if (!c.unreadable || ::geteuid() != 0) {
+                EXPECT_TRUE(check()) << Dialogs.Messages.join("|").toStdString();
+                continue;
+            }
+            // Root reads any file: the open runs in a child that has become user "nobody".
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(2);
+                ::_exit(check() ? 0 : 1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) != 2) {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "as user nobody";
+            }
+        }
+    }
+}
+
+// Text pasted into a numeric field keeps only what its key filter lets through, whichever way
+// it arrives; Enter then applies what is left.
+TEST(NumericFields, PastedTextKeepsWhatTheKeysCouldType)
+{
+    const struct
+    {
+        const char* pasted;
+        QString kept;
+    } cases[] = {
+        {"12x!", "12"}, {"abc", ""}, {" 4 5\n6\t", "456"}, {"-7.5", "75"}, {"0099", "0099"},
+    };
+    const std::pair<const char*, std::function<void(QLineEdit*)>> ways[] = {
+        {"Ctrl+V", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }},
+        {"the context menu's Paste", [](QLineEdit* f) { f->paste(); }},
+    };
+    for (const auto& [way, paste] : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + c.pasted);
+            QLineEdit field;
+            QStringList applied;
+            FilterAndApply(&field, [&] { applied << field.text(); });
+            field.show();
+            field.setFocus();
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            paste(&field);
+            EXPECT_EQ(field.text(), c.kept);
+            QTest::keyClick(&field, Qt::Key_Return);
+            EXPECT_EQ(applied, QStringList{c.kept});
+        }
+    }
+}
+
 TEST_F(EditorViewTest, VeryShortFilesOpenWithoutACurve)
 {
     // The analyser refuses a stream of one frame; two frames and more open.
@@ -442,14 +544,18 @@ TEST_F(EditorViewTest, PreviewsPlayAroundTheSelectedMarkerAndLeaveNothingBehind)
     {
         const char* driver;
         const char* button;
+        QString note; // the note beside the buttons, "" for none
     } cases[] = {
-        {"test", "Range_Before"}, // libout123's driver that needs no sound card
-        {"test", "Range_After"},
-        {"no-such-driver", "Range_After"}, // no device: fails quietly
+        {"test", "Range_Before", ""}, // libout123's driver that needs no sound card
+        {"test", "Range_After", ""},
+        {"no-such-driver", "Range_After", ""}, // nothing to play after the end marker
+        // No device: a short note in the user's words, no message box.
+        {"no-such-driver", "Range_Before", "No sound device could be opened"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.driver) + " " + c.button);
         qputenv("MEVRADA_AUDIO_DRIVER", c.driver);
+        QToolTip::hideText();
         TMevradaForm& form = Start();
         form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
         Markers()->setCurrentIndex(2); // the end marker: "before" has audio, "after" none
@@ -461,6 +567,7 @@ TEST_F(EditorViewTest, PreviewsPlayAroundTheSelectedMarkerAndLeaveNothingBehind)
         EXPECT_TRUE(Child<QAction>(form, "Play3SecsBefore1")->isEnabled());
         EXPECT_TRUE(std::filesystem::is_empty(previews));
         EXPECT_TRUE(Dialogs.Messages.isEmpty());
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.note);
         Finish();
     }
     // An empty TMPDIR is not an unset one: the next test's temporary folder would fail.

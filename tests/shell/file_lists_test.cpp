@@ -67,7 +67,8 @@ TEST_F(FileListTest, EmptyJoinerTakesTheFirstFilesVersion)
     EXPECT_EQ(AddFile(mpeg2), "");
     EXPECT_EQ(AddFile(mpeg1), MixFromDialog);
     EXPECT_EQ(AddFile(mpeg2), ""); // the same file may come twice
-    EXPECT_EQ(AddFile(Path("missing.mp3")), NotValid);
+    // A file that is not there says so, in place of "not valid".
+    EXPECT_EQ(AddFile(Path("missing.mp3")), "missing.mp3: No such file or directory");
     EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 2);
 }
 
@@ -339,6 +340,31 @@ TEST_F(FileListTest, NamesThatAreNotUtf8ReachTheCoreAsTheirBytes)
     again.SelectTool(VisualEditorTool);
     Child<QAction>(again, "MRUFile1")->trigger();
     EXPECT_EQ(State.OpenFile.FileName, bytes);
+}
+
+// A file named on the command line relative to the folder the program started in is
+// remembered by its absolute path (its bytes kept), so that the recent entry opens the same file
+// when the program starts elsewhere.
+TEST_F(FileListTest, ARelativePathIsRememberedAsAnAbsoluteOne)
+{
+    const std::string name = "caf\xE9.mp3";
+    std::filesystem::create_directory(Temp.Path / "files");
+    Mpeg1File("files/" + name);
+    const std::string absolute = (Temp.Path / "files" / name).string();
+
+    const auto started = std::filesystem::current_path();
+    std::filesystem::current_path(Temp.Path);
+    TMevradaForm& form = Start();
+    form.OpenFromCommandLine("files/" + name);
+    std::filesystem::current_path(started);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(' ').toStdString();
+    EXPECT_EQ(form.RecentFiles()[0], absolute);
+
+    Finish();
+    State.OpenFile = {};
+    TMevradaForm& again = Start();
+    Child<QAction>(again, "MRUFile1")->trigger();
+    EXPECT_EQ(State.OpenFile.FileName, absolute);
 }
 
 } // namespace

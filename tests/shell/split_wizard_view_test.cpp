@@ -261,6 +261,12 @@ TEST_F(SplitWizardViewTest, CancelAndEscapeLeaveTheMarkers)
         {"Escape", [](TSplitWizardForm& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"Escape in a field",
          [&](TSplitWizardForm&) { QTest::keyClick(Field("SplitSectionTotal"), Qt::Key_Escape); }},
+        {"Enter on the focused Cancel",
+         [&](TSplitWizardForm&) {
+             Button("Split_Cancel")->setFocus();
+             QTest::keyClick(Button("Split_Cancel"), Qt::Key_Return);
+         }},
+        {"the title bar's close button", [](TSplitWizardForm& w) { w.close(); }},
     };
     for (const auto& [name, close] : ways) {
         SCOPED_TRACE(name);
@@ -274,6 +280,21 @@ TEST_F(SplitWizardViewTest, CancelAndEscapeLeaveTheMarkers)
         EXPECT_EQ(Markers(), before);
         EXPECT_EQ(before.size(), 2U);
     }
+}
+
+// Enter on the focused OK button lays the split, as a click does; Enter in a field only applies.
+TEST_F(SplitWizardViewTest, AFocusedOkTakesEnter)
+{
+    OpenLongFile();
+    RunWizard([&](TSplitWizardForm& wizard) {
+        Type(Field("SplitSectionTotal"), "4");
+        EXPECT_TRUE(wizard.isVisible());
+        Button("Split_Okay")->setFocus();
+        QTest::keyClick(Button("Split_Okay"), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(wizard.isVisible());
+    });
+    EXPECT_EQ(Wizard()->result(), QDialog::Accepted);
+    EXPECT_EQ(Markers().size(), 5U);
 }
 
 // Typed nonsense is filtered or corrected in place; the markers move only on a good OK.

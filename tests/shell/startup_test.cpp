@@ -3,12 +3,13 @@
 #include "shell/contact.h"
 #include "shell_fixture.h"
 
+#include "editor/gui/progress_form.h"
 #include "editor/gui/split_wizard_form.h"
 #include "gui/centre_over_main.h"
+#include "gui/guard.h"
 #include "gui/widgets.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
-#include "shell/progress_form.h"
 #include "shell/splash_screen.h"
 #include "wizard/gui/save_wizard_form.h"
 
@@ -371,6 +372,86 @@ TEST_F(StartupTest, UnguardedFailuresReachTheErrorReport)
         QCoreApplication::sendEvent(&failing, &event);
         EXPECT_EQ(report, "Exception Message :\ndisk on fire");
         EXPECT_EQ(Terminations, closing.terminations);
+    }
+}
+
+// An object whose event handler runs a body under the GUI's guard.
+class GuardedObject : public QObject
+{
+public:
+    std::function<void()> Body;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        Guarded(Body);
+        return true;
+    }
+};
+
+TEST_F(StartupTest, TheGuardShowsFileErrorsAndPassesFaultsToTheErrorReport)
+{
+    TMevradaForm& form = Start();
+    const struct
+    {
+        const char* name;
+        std::function<void()> body;
+        QStringList messages; // shown through the dialog interface
+        QString report;       // the error report's text, "" when it stays closed
+    } cases[] = {
+        {"a file error names the file and the reason",
+         [] { throw FileError("/music/a.mp3: cannot open: Permission denied"); },
+         {"/music/a.mp3: cannot open: Permission denied"},
+         ""},
+        {"a fault of the program",
+         [] { throw std::logic_error("index past the end"); },
+         {},
+         "Exception Message :\nindex past the end"},
+        {"nothing fails", [] {}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs.Messages.clear();
+        QString report;
+        bool reported = false;
+        QTimer::singleShot(0, [&] {
+            if (!form.Windows().ErrorForm->isVisible())
+                return;
+            reported = true;
+            report = form.Windows().ErrorForm->ErrorText->toPlainText();
+            form.Windows().ErrorForm->reject();
+        });
+        GuardedObject guarded;
+        guarded.Body = c.body;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&guarded, &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Dialogs.Messages, c.messages);
+        EXPECT_EQ(reported, !c.report.isEmpty());
+        EXPECT_EQ(report, c.report);
+    }
+}
+
+// The modal windows have a close button but no minimise or maximise button, and a window
+// manager that minimises one anyway gets it back at once: the program stays reachable.
+TEST_F(StartupTest, ModalWindowsCannotBeMinimised)
+{
+    TMevradaForm& form = Start();
+    for (QDialog* window : std::initializer_list<QDialog*>{form.Windows().ProgressForm,
+                                                           form.Windows().SplitWizardForm}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        for (const Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+            window->show();
+            window->setWindowState(state);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized),
+                      Qt::WindowNoState);
+            window->hide();
+        }
     }
 }
 

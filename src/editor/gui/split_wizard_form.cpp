@@ -38,8 +38,10 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    // Enter belongs to the fields: it applies what was typed and never closes the window.
+    // Enter in a field applies what was typed and never closes the window; on a focused button
+    // it clicks the button.
     button->setAutoDefault(false);
+    EnterClicks(button);
     return button;
 }
 
@@ -50,6 +52,7 @@ TSplitWizardForm::TSplitWizardForm(EditorState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("SplitWizardForm"));
     setWindowTitle(tr("Split Wizard..."));
+    KeepNormal(this);
     // Only the main window waits for the wizard: the help window stays usable beside it.
     setWindowModality(Qt::WindowModal);
 

@@ -1,0 +1,124 @@
+#pragma once
+// The Visual Editor's tool view: the level display with its marker glyphs, the marker and
+// section panels, their three popup menus, the previews, the gain scan of a newly opened file in
+// its progress window and the split wizard. The main window places it, shows or hides it with
+// the tool, and takes its signals; the rules of the editing live in EditorModel.
+
+#include "editor/editor_state.h"
+
+#include <QObject>
+
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QWidget;
+
+namespace mevrada {
+
+class CollapsiblePanel;
+class DialogProvider;
+class MarkerGlyphs;
+class MarkerPanel;
+class SectionPanel;
+class TProgressForm;
+class TSplitWizardForm;
+class WaveformDisplay;
+
+class VisualEditorView : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the panels in `workArea` at the work area's places; `state` must outlive the view.
+    VisualEditorView(EditorState& state, DialogProvider& dialogs, QWidget* workArea);
+
+    // The scan's progress window and the split wizard (either may be missing).
+    void SetWindows(TProgressForm* progress, TSplitWizardForm* wizard);
+
+    // Full analysis of the file at `path` (the file system's bytes), then the gain scan in the
+    // progress window; on success it is the open file, with a marker at its start and its end.
+    // A file that is not MPEG audio, or cannot be read, is refused with a message that says so.
+    // True when the file passed the analysis (the view changed); false when it was refused or
+    // another open was still running.
+    bool Open(const std::string& path);
+    // No file open: an empty display, no markers.
+    void Close();
+    // True while a file is opened or a preview plays: no second one starts.
+    bool Busy() const { return m_busy; }
+
+    // Shows or hides the panels; a hidden view applies no control states.
+    void SetActive(bool active);
+    // Brings the panels, display, glyphs and commands into line with the model after the tool
+    // was chosen: the selection is drawn again and the hint shows over an empty display.
+    void Refresh();
+
+    // Where files may be dropped to be opened.
+    QWidget* DropTarget() const;
+
+signals:
+    // A file passed the analysis and becomes the open file (the recent files take it).
+    void FileAccepted(const std::string& path);
+    // The open file and its tags to show beside the view.
+    void FileShown(const MPEGData& file);
+    // The editor's command states after every operation, for the main window's menus.
+    void ControlsChanged(const EditorControls& controls);
+    // A help topic such as "::/Split.html".
+    void HelpRequested(const QString& topic);
+    // "Export as MP3..." of the display's menu: the selected section as a file of its own.
+    void ExportRequested();
+
+private:
+    void BuildPanels(QWidget* workArea);
+    void BuildMenus(QWidget* owner);
+    void Connect();
+    void FillDisplay();
+    // The gain scan in the progress window, the curve and the markers at the start and the end.
+    // False when the file could not be read (the user has been told).
+    bool ScanAndMarkOpenFile();
+    // Brings the panels, display, glyphs and commands into line with the model, after every
+    // operation on it.
+    void Sync();
+    void ApplyControls(const EditorControls& controls);
+    // "Play 3 Secs Before" / "Play 3 Secs After" around the selected marker.
+    void PlayPreview(bool after);
+    // The split wizard over the open file, modal, then the editor's refresh.
+    void OpenSplitWizard();
+    // Runs a preset of the menus: into the split wizard while it is open, else on the section.
+    void ApplyPreset(bool length, std::size_t index);
+
+    EditorState& m_state;
+    DialogProvider& m_dialogs;
+    TProgressForm* m_progress = nullptr;
+    TSplitWizardForm* m_wizard = nullptr;
+    bool m_active = true;
+    bool m_busy = false;
+    // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
+    int m_popupX = 0;
+
+    CollapsiblePanel* VisualPanel1;
+    QFrame* MP3Panel;
+    WaveformDisplay* ImgMP3;
+    MarkerGlyphs* m_glyphs;
+    QLabel* m_displayHint;
+    MarkerPanel* RangePanel1;
+    SectionPanel* SectionPanel1;
+    QMenu* PopupMenu1; // the display's
+    QAction* AddMarker1;
+    QAction* ResetMarkers1;
+    QAction* ExportasMP31;
+    QAction* S1;
+    QMenu* AutoSectionLength2;
+    QMenu* AutoSectionSize2;
+    QMenu* PopupMenu2; // the selected marker's
+    QAction* DeleteMarker1;
+    QAction* Play3SecsBefore1;
+    QAction* Play3SecsAfter1;
+    QMenu* PopupMenu3; // the section fields'
+    QMenu* AutoSectionLength1;
+    QMenu* AutoSectionSize1;
+    QAction* SplitWizard1;
+};
+
+} // namespace mevrada
