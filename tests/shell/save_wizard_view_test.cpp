@@ -627,5 +627,34 @@ TEST_F(SaveWizardTest, BatchFileSearchShowsFindingFilesPausesAndCancels)
     EXPECT_TRUE(TempFilesIn(tree).empty());
 }
 
+TEST_F(SaveWizardTest, TagTextsBecomeWindows1252Bytes)
+{
+    Start();
+    const MPEGData tagged = Analysed(Fixture("tagged.mp3"));
+    SaveRequest request;
+    request.Tool = SaveTool::Join;
+    request.JoinFiles = {tagged};
+    const struct
+    {
+        QString Typed;
+        std::string Bytes;
+    } cases[] = {
+        {"Plain", "Plain"},
+        {QString::fromUtf8("Caf\u00e9 \u00d7 2"), "Caf\xe9 \xd7 2"},
+        // The bytes 0x80..0x9F hold characters of their own; others cannot be stored.
+        {QString::fromUtf8("\u20ac5 \u2026"), "\x80"
+                                              "5 \x85"},
+        {QString::fromUtf8("\u03a9"), "?"},
+    };
+    RunWizard(request, [&](TSaveWizardForm& wizard) {
+        for (const auto& c : cases) {
+            // As an input method or a paste puts it in (the test keyboard knows only ASCII).
+            Edit("JoinTag_Edit1")->selectAll();
+            Edit("JoinTag_Edit1")->insert(c.Typed);
+            EXPECT_EQ(wizard.Options().JoinTag.Title, c.Bytes) << c.Typed.toStdString();
+        }
+    });
+}
+
 } // namespace
 } // namespace mevrada::test
