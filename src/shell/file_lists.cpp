@@ -5,27 +5,15 @@
 #include "gui/dialog_provider.h"
 #include "gui/guard.h"
 #include "shell/directory_panel.h"
-#include "shell/file_list_panel.h"
 #include "shell/info_panel.h"
+#include "shell/list_tool_view.h"
 #include "shell/local_paths.h"
 #include "shell/main_form.h"
 
 #include <QDir>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-
-#include <algorithm>
 
 namespace mevrada {
-
-namespace {
-
-const QString MixMessage = QStringLiteral("You Cannot Mix MPEG Versions or Layers.");
-// After a drop the message has no full stop.
-const QString MixMessageAfterDrop = QStringLiteral("You Cannot Mix MPEG Versions or Layers");
-
-} // namespace
 
 void TMevradaForm::OpenFileDialog()
 {
@@ -93,32 +81,9 @@ void TMevradaForm::OpenFromCommandLine(const std::string& path)
 
 void TMevradaForm::AddFiles(const std::vector<std::string>& paths, bool dropped)
 {
-    if (Busy())
+    if (Busy() || (m_currentTool != JoinerTool && m_currentTool != WavTool))
         return;
-    if (m_currentTool != JoinerTool && m_currentTool != WavTool)
-        return;
-    const auto tool = static_cast<Tool>(m_currentTool);
-    FileList& list = List(tool);
-    bool mixed = false;
-    QString refused; // the message for the first file that was not valid
-    for (const std::string& path : paths) {
-        MPEGData record;
-        std::string whyNot;
-        if (AnalyseFile(m_state.File, path, record, whyNot) != ValidMpegFile) {
-            if (refused.isEmpty())
-                refused = NotOpenedMessage(path, whyNot);
-            continue;
-        }
-        if (list.Add(record) == MixedVersionOrLayer)
-            mixed = true;
-    }
-    FileListPanel& panel = ListPanel(tool);
-    panel.ShowList(list, panel.SelectedRow());
-    if (mixed)
-        Dialogs().Information(this, dropped ? MixMessageAfterDrop : MixMessage);
-    else if (!refused.isEmpty())
-        Dialogs().Information(this, refused);
-    RefreshToolView();
+    ListView(static_cast<Tool>(m_currentTool)).AddFiles(paths, dropped);
 }
 
 void TMevradaForm::FilesDropped(const std::vector<std::string>& paths)
@@ -131,79 +96,9 @@ void TMevradaForm::FilesDropped(const std::vector<std::string>& paths)
         AddFiles(paths, true);
 }
 
-bool TMevradaForm::eventFilter(QObject* watched, QEvent* event)
+ListToolView& TMevradaForm::ListView(Tool list)
 {
-    const bool target =
-        std::find(m_dropTargets.begin(), m_dropTargets.end(), watched) != m_dropTargets.end();
-    if (!target)
-        return QMainWindow::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!DroppedLocalFiles(drag->mimeData()).empty())
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> files = DroppedLocalFiles(drop->mimeData());
-        drop->acceptProposedAction();
-        // Opening may show a message box; it waits until the drag has finished.
-        QMetaObject::invokeMethod(
-            this, [this, files] { Guarded([&] { FilesDropped(files); }); }, Qt::QueuedConnection);
-        return true;
-    }
-    default:
-        return QMainWindow::eventFilter(watched, event);
-    }
-}
-
-// --- The two lists --------------------------------------------------------------------------
-
-FileList& TMevradaForm::List(Tool list)
-{
-    return list == JoinerTool ? m_state.JoinList : m_state.WavList;
-}
-
-FileListPanel& TMevradaForm::ListPanel(Tool list)
-{
-    return list == JoinerTool ? *m_joinPanels : *m_wavPanels;
-}
-
-void TMevradaForm::EditList(Tool list, bool (FileList::*edit)(int),
-                            std::optional<int> moveSelectionBy)
-{
-    FileListPanel& panel = ListPanel(list);
-    const int row = panel.SelectedRow();
-    if (!(List(list).*edit)(row))
-        return;
-    panel.ShowList(List(list), moveSelectionBy ? row + *moveSelectionBy : -1);
-    RefreshToolView();
-}
-
-void TMevradaForm::MoveItemUp(Tool list)
-{
-    EditList(list, &FileList::MoveUp, -1); // the moved row stays selected
-}
-
-void TMevradaForm::MoveItemDown(Tool list)
-{
-    EditList(list, &FileList::MoveDown, 1);
-}
-
-void TMevradaForm::DeleteItem(Tool list)
-{
-    EditList(list, &FileList::Delete, std::nullopt); // nothing is selected afterwards
-}
-
-void TMevradaForm::ClearList(Tool list)
-{
-    List(list).Clear();
-    ListPanel(list).ShowList(List(list), -1);
-    RefreshToolView();
+    return list == JoinerTool ? *m_joinView : *m_wavView;
 }
 
 } // namespace mevrada

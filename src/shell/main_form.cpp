@@ -15,10 +15,12 @@
 #include "shell/about_form.h"
 #include "shell/directory_panel.h"
 #include "shell/error_form.h"
-#include "shell/file_list_panel.h"
+#include "shell/file_drops.h"
 #include "shell/form_settings.h"
 #include "shell/info_panel.h"
+#include "shell/list_tool_view.h"
 #include "shell/mevrada_application.h"
+#include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
 #include "wizard/gui/save_commands.h"
 
@@ -78,14 +80,16 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     workArea->setPalette(work);
     setCentralWidget(workArea);
 
+    m_drops = new FileDrops(this);
     BuildMenus();
     m_toolStrip = new ToolStrip(workArea);
     m_toolStrip->setGeometry(0, 0, WorkArea::ClientWidth, WorkArea::StripHeight);
     m_editor = new VisualEditorView(m_state, *m_dialogs, workArea);
     const QRect upper(WorkArea::Left, WorkArea::UpperTop, WorkArea::Width, WorkArea::UpperHeight);
     const QRect lower(WorkArea::Left, WorkArea::LowerTop, WorkArea::Width, WorkArea::LowerHeight);
-    m_joinPanels = new FileListPanel(FileList::Kind::Joiner, workArea, upper, lower);
-    m_wavPanels = new FileListPanel(FileList::Kind::Wav, workArea, upper, lower);
+    m_joinView =
+        new ListToolView(m_state.JoinList, m_state.File, *m_dialogs, workArea, upper, lower);
+    m_wavView = new ListToolView(m_state.WavList, m_state.File, *m_dialogs, workArea, upper, lower);
     m_catalogPanel =
         new DirectoryPanel(DirectoryPanel::Kind::Catalog, WorkArea::UpperHeight, workArea);
     m_catalogPanel->setGeometry(upper);
@@ -100,8 +104,8 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // As designed: the Visual Editor's panels, every editor command off, the window centred.
-    m_joinPanels->SetVisible(false);
-    m_wavPanels->SetVisible(false);
+    m_joinView->SetActive(false);
+    m_wavView->SetActive(false);
     m_catalogPanel->hide();
     m_batchPanel->hide();
     adjustSize();
@@ -117,22 +121,18 @@ TMevradaForm::~TMevradaForm()
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
         app->SetExceptionHandler({});
     SetGuardDialogs(nullptr);
-    for (QWidget* target : m_dropTargets)
-        target->removeEventFilter(this);
 }
 
 void TMevradaForm::FormCreate()
 {
     m_lastDirectory.clear();
     m_currentTool = VisualEditorTool;
-    m_recentFiles = {};
     ReadSettings();
-    RefreshRecentMenu();
 
-    RegisterDropTarget(m_editor->DropTarget());
-    for (FileListPanel* panel : {m_joinPanels, m_wavPanels}) {
-        for (QWidget* target : panel->DropTargets())
-            RegisterDropTarget(target);
+    m_drops->AddTarget(m_editor->DropTarget());
+    for (ListToolView* view : {m_joinView, m_wavView}) {
+        for (QWidget* target : view->DropTargets())
+            m_drops->AddTarget(target);
     }
 
     if (auto* app = qobject_cast<MevradaApplication*>(QCoreApplication::instance()))
@@ -153,7 +153,7 @@ void TMevradaForm::ReadSettings()
     m_lastDirectory = read.LastDirectory;
     if (read.Tool)
         m_currentTool = static_cast<std::uint8_t>(*read.Tool);
-    m_recentFiles = read.Recent;
+    m_recent->SetList(read.Recent);
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)
@@ -175,7 +175,7 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 void TMevradaForm::WriteSettings()
 {
     SettingsStore(m_options.SettingsFile)
-        .Write(pos(), m_lastDirectory, m_currentTool, m_recentFiles);
+        .Write(pos(), m_lastDirectory, m_currentTool, m_recent->List());
 }
 
 void TMevradaForm::closeEvent(QCloseEvent* event)
@@ -187,11 +187,9 @@ void TMevradaForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void TMevradaForm::RegisterDropTarget(QWidget* target)
+const RecentList& TMevradaForm::RecentFiles() const
 {
-    target->setAcceptDrops(true);
-    target->installEventFilter(this);
-    m_dropTargets.push_back(target);
+    return m_recent->List();
 }
 
 bool TMevradaForm::Busy() const
@@ -219,42 +217,6 @@ void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
         return;
     FileSaveMenu->setEnabled(controls.FileOpen);
     FileMP3Menu->setEnabled(controls.SectionCommands);
-}
-
-// --- Recent files ---------------------------------------------------------------------------
-
-void TMevradaForm::UpdateRecentFiles(const std::string& path)
-{
-    // A path given relative to the folder the program started in (on the command line) names
-    // another file, or none, once the program starts elsewhere: the list keeps absolute paths.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    UpdateRecentList(m_recentFiles, error ? path : absolute.string());
-    RefreshRecentMenu();
-}
-
-void TMevradaForm::RefreshRecentMenu()
-{
-    int shown = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (!FileExistsAndNotEmpty(m_recentFiles[i])) {
-            MRUFile[i]->setVisible(false);
-            continue;
-        }
-        ++shown;
-        QString name = DisplayName(m_recentFiles[i], NameForm::Short);
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        MRUFile[i]->setText(QStringLiteral("&%1 - %2").arg(shown).arg(name));
-        MRUFile[i]->setVisible(true);
-    }
-}
-
-void TMevradaForm::EnableRecentFiles(bool enabled)
-{
-    for (QAction* item : MRUFile) {
-        if (item->isEnabled() != enabled)
-            item->setEnabled(enabled);
-    }
 }
 
 void TMevradaForm::OpenRecent(const std::string& path)
@@ -307,7 +269,7 @@ void TMevradaForm::FileSaveMenuClick()
         m_saveCommands->SaveJoined(m_state);
         break;
     case WavTool:
-        m_saveCommands->SaveWav(m_state, m_wavPanels->WavBesideEachMp3());
+        m_saveCommands->SaveWav(m_state, m_wavView->WavBesideEachMp3());
         break;
     case CatalogTool:
         m_saveCommands->CreateCatalog(m_state, choice(*m_catalogPanel));
@@ -367,12 +329,12 @@ void TMevradaForm::RefreshToolView()
     FileSaveMenu->setText(tr(SaveCaptions[tool]));
 
     m_editor->SetActive(tool == VisualEditorTool);
-    m_joinPanels->SetVisible(tool == JoinerTool);
-    m_wavPanels->SetVisible(tool == WavTool);
+    m_joinView->SetActive(tool == JoinerTool);
+    m_wavView->SetActive(tool == WavTool);
     m_catalogPanel->setVisible(tool == CatalogTool);
     m_batchPanel->setVisible(tool == BatchTool);
 
-    EnableRecentFiles(tool <= WavTool);
+    m_recent->SetEnabled(tool <= WavTool);
 
     switch (tool) {
     case VisualEditorTool: {
@@ -404,15 +366,13 @@ void TMevradaForm::RefreshToolView()
 
 void TMevradaForm::RefreshListTool(Tool list)
 {
-    const FileList& files = List(list);
-    FileListPanel& panel = ListPanel(list);
-    const int row = panel.SelectedRow();
-    const MPEGData& shown = files.Record(row);
+    ListToolView& view = ListView(list);
+    const MPEGData& shown = view.Selected();
     m_infoPanel->ShowFileInfo(shown);
-    SetTitleFor(row >= 0 ? &shown : nullptr);
-    FileSaveMenu->setEnabled(files.Count() >= (list == JoinerTool ? 2 : 1));
+    SetTitleFor(view.SelectedRow() >= 0 ? &shown : nullptr);
+    FileSaveMenu->setEnabled(view.Count() >= (list == JoinerTool ? 2 : 1));
     FileMP3Menu->setEnabled(false);
-    SetListCommandsEnabled(panel.UpdateControls(files));
+    SetListCommandsEnabled(view.UpdateControls());
 }
 
 void TMevradaForm::SetListCommandsEnabled(const ListCommands& commands)
@@ -434,12 +394,10 @@ void TMevradaForm::ConnectHandlers()
 
     on(FileOpenMenu, &QAction::triggered, [this] { OpenFileDialog(); });
     on(Exit1, &QAction::triggered, [this] { close(); });
-    for (int i = 0; i < 4; ++i)
-        on(MRUFile[i], &QAction::triggered, [this, i] {
-            // A copy: opening reorders the list the entry lives in.
-            const std::string path = m_recentFiles[i];
-            OpenRecent(path);
-        });
+    connect(m_recent, &RecentFilesMenu::Chosen, this,
+            [this](const std::string& path) { Guarded([&] { OpenRecent(path); }); });
+    connect(m_drops, &FileDrops::Dropped, this,
+            [this](const std::vector<std::string>& paths) { FilesDropped(paths); });
 
     for (std::uint8_t t = 0; t < ToolItems.size(); ++t)
         on(ToolItems[t], &QAction::triggered, [this, t] { SelectTool(t); });
@@ -457,28 +415,23 @@ void TMevradaForm::ConnectHandlers()
         m_windows.AboutMeForm->exec();
     });
 
-    // The list commands: each panel's buttons act on its own list, the shared popup on the
-    // list of the current tool.
-    for (const Tool list : {JoinerTool, WavTool}) {
-        FileListPanel* panel = &ListPanel(list);
-        on(panel, &FileListPanel::MoveUpClicked, [this, list] { MoveItemUp(list); });
-        on(panel, &FileListPanel::MoveDownClicked, [this, list] { MoveItemDown(list); });
-        on(panel, &FileListPanel::DeleteClicked, [this, list] { DeleteItem(list); });
-        on(panel, &FileListPanel::ClearClicked, [this, list] { ClearList(list); });
-        on(panel, &FileListPanel::SelectionChanged, [this] { RefreshToolView(); });
-        connect(panel, &FileListPanel::ContextMenuRequested, this,
+    // The list commands: each view's buttons act on its own list, the shared popup on the list
+    // of the current tool.
+    for (ListToolView* view : {m_joinView, m_wavView}) {
+        on(view, &ListToolView::Changed, [this] { RefreshToolView(); });
+        connect(view, &ListToolView::ContextMenuRequested, this,
                 [this](const QPoint& at) { Guarded([&] { PopupMenu4->popup(at); }); });
     }
-    const auto currentList = [this](void (TMevradaForm::*edit)(Tool)) {
+    const auto currentList = [this](void (ListToolView::*edit)()) {
         return [this, edit] {
             if (m_currentTool == JoinerTool || m_currentTool == WavTool)
-                (this->*edit)(static_cast<Tool>(m_currentTool));
+                (ListView(static_cast<Tool>(m_currentTool)).*edit)();
         };
     };
-    on(MoveItemUp1, &QAction::triggered, currentList(&TMevradaForm::MoveItemUp));
-    on(MoveItemDown1, &QAction::triggered, currentList(&TMevradaForm::MoveItemDown));
-    on(DeleteItem1, &QAction::triggered, currentList(&TMevradaForm::DeleteItem));
-    on(ClearList1, &QAction::triggered, currentList(&TMevradaForm::ClearList));
+    on(MoveItemUp1, &QAction::triggered, currentList(&ListToolView::MoveUp));
+    on(MoveItemDown1, &QAction::triggered, currentList(&ListToolView::MoveDown));
+    on(DeleteItem1, &QAction::triggered, currentList(&ListToolView::Delete));
+    on(ClearList1, &QAction::triggered, currentList(&ListToolView::Clear));
 
     on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
     on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
@@ -500,7 +453,7 @@ void TMevradaForm::ConnectHandlers()
 
     // The Visual Editor.
     connect(m_editor, &VisualEditorView::FileAccepted, this,
-            [this](const std::string& path) { UpdateRecentFiles(path); });
+            [this](const std::string& path) { m_recent->Add(path); });
     connect(m_editor, &VisualEditorView::FileShown, this,
             [this](const MPEGData& file) { m_infoPanel->ShowFileInfo(file); });
     connect(m_editor, &VisualEditorView::ControlsChanged, this,

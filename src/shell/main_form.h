@@ -26,7 +26,9 @@ namespace mevrada {
 class DialogProvider;
 struct ListCommands;
 class DirectoryPanel;
-class FileListPanel;
+class FileDrops;
+class ListToolView;
+class RecentFilesMenu;
 class InfoPanel;
 class TAboutMeForm;
 class TErrorForm;
@@ -87,7 +89,7 @@ public:
     std::uint8_t CurrentTool() const { return m_currentTool; }
     // The folder the open dialog starts in ("" for none).
     const QString& LastDirectory() const { return m_lastDirectory; }
-    const RecentList& RecentFiles() const { return m_recentFiles; }
+    const RecentList& RecentFiles() const;
 
     // Shows a help topic such as "::/Intro.html"; nothing without help pages.
     void ShowHelp(const QString& topic);
@@ -100,8 +102,6 @@ public:
 protected:
     // FormClose: closes the help window and writes the settings.
     void closeEvent(QCloseEvent* event) override;
-    // Drops of files on the display and on the two lists.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction (main_form_build.cpp).
@@ -113,27 +113,15 @@ private:
     void ReadSettings();
     void WriteSettings();
     void PlaceWindow(QPoint saved);
-    void RegisterDropTarget(QWidget* target);
 
     // Recent files.
-    void UpdateRecentFiles(const std::string& path);
-    void RefreshRecentMenu();
-    void EnableRecentFiles(bool enabled);
     void OpenRecent(const std::string& path);
 
     // Opening files and the lists (file_lists.cpp).
     void OpenFileDialog();
     void ChooseDirectory();
     void AddFiles(const std::vector<std::string>& paths, bool dropped);
-    FileList& List(Tool list);
-    FileListPanel& ListPanel(Tool list);
-    // Applies a row edit to the selected row; the selection follows the row by moveSelectionBy,
-    // or is cleared.
-    void EditList(Tool list, bool (FileList::*edit)(int), std::optional<int> moveSelectionBy);
-    void MoveItemUp(Tool list);
-    void MoveItemDown(Tool list);
-    void DeleteItem(Tool list);
-    void ClearList(Tool list);
+    ListToolView& ListView(Tool list);
 
     // FileSaveMenuClick (also Catalog_Create and Batch_Go): the current tool's save command.
     void FileSaveMenuClick();
@@ -151,20 +139,17 @@ private:
     HelpViewer m_help;
     ModalWindows m_windows;
     std::unique_ptr<SaveCommands> m_saveCommands; // with the save wizard
-    std::vector<QWidget*> m_dropTargets;
+    FileDrops* m_drops;                           // the display and the two lists
 
     QString m_lastDirectory;
     std::uint8_t m_currentTool = VisualEditorTool;
-    RecentList m_recentFiles;
+    RecentFilesMenu* m_recent = nullptr;
 
     // Menus.
     QMenu* File1;
     QAction* FileOpenMenu;
     QAction* FileSaveMenu;
     QAction* FileMP3Menu;
-    QAction* MRUSeparator1;
-    std::array<QAction*, 4> MRUFile;
-    QAction* MRUSeparator2;
     QAction* Exit1;
     QMenu* Tools1;
     std::array<QAction*, 5>
@@ -184,8 +169,8 @@ private:
     // Panels.
     ToolStrip* m_toolStrip;
     InfoPanel* m_infoPanel;
-    FileListPanel* m_joinPanels;
-    FileListPanel* m_wavPanels;
+    ListToolView* m_joinView;
+    ListToolView* m_wavView;
     DirectoryPanel* m_catalogPanel;
     DirectoryPanel* m_batchPanel;
 

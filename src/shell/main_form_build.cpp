@@ -1,6 +1,7 @@
 // Construction of the main window's menus and the popup menu of the two file lists.
 
 #include "shell/main_form.h"
+#include "shell/recent_files_menu.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -28,15 +29,7 @@ void TMevradaForm::BuildMenus()
     FileOpenMenu = AddItem(File1, "FileOpenMenu", tr("&Open MP3..."));
     FileSaveMenu = AddItem(File1, "FileSaveMenu", tr("&Save Split MP3's..."));
     FileMP3Menu = AddItem(File1, "FileMP3Menu", tr("Export Selection as &MP3..."));
-    // The recent files stand between two separators, both drawn even when no file is listed.
-    File1->setSeparatorsCollapsible(false);
-    MRUSeparator1 = Named(File1->addSeparator(), "MRUSeparator1");
-    for (int i = 0; i < 4; ++i) {
-        MRUFile[i] = File1->addAction(QString());
-        MRUFile[i]->setObjectName(QStringLiteral("MRUFile%1").arg(i + 1));
-        MRUFile[i]->setVisible(false);
-    }
-    MRUSeparator2 = Named(File1->addSeparator(), "MRUSeparator2");
+    m_recent = new RecentFilesMenu(File1);
     Exit1 = AddItem(File1, "Exit1", tr("E&xit"));
 
     Tools1 = Named(menuBar()->addMenu(tr("&Tools")), "Tools1");

@@ -332,7 +332,7 @@ TEST_F(StartupTest, AboutBoxIsShownCentredOverTheMainWindow)
     Child<QAction>(form, "AboutMevrada1")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(where, CentredPosition(form.pos(), form.size(), form.Windows().AboutMeForm->size(),
-                                     form.screen()->geometry()));
+                                     form.screen()->availableGeometry()));
 }
 
 // An object whose event handler fails outside any guard.
