@@ -487,6 +487,12 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_Label4 = NewLabel(page, "Final_Label4", QStringLiteral("Current Process:"));
     Final_Process = NewLabel(page, "Final_Process", QString());
     Final_Process->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the longest step text and a large job count, so that the labels beside them are
+    // never cut while a run goes on.
+    Final_Process->setMinimumWidth(Final_Process->fontMetrics().horizontalAdvance(
+        QStringLiteral("Creating VBR Seek Info...")));
+    Final_Total->setMinimumWidth(
+        Final_Total->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")));
     grid->addWidget(Final_Label3, 0, 0);
     grid->addWidget(Final_Total, 0, 1, 1, 3);
     grid->addWidget(Final_Label4, 1, 0);
