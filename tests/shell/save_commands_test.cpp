@@ -6,7 +6,9 @@
 
 #include "cli/commands.h"
 #include "decoder.h"
+#include "gui/centre_over_main.h"
 
+#include <QScreen>
 #include <QSlider>
 
 #include <filesystem>
@@ -94,6 +96,10 @@ TEST_F(SaveCommandsTest, SplitWithATitleTwoStepsLouderAndAFadeIn)
     ThroughWizard([&] { Trigger("FileSaveMenu"); },
                   [&](TSaveWizardForm& wizard) {
                       EXPECT_EQ(wizard.windowTitle(), "Save Split MP3's...");
+                      EXPECT_TRUE(wizard.isModal());
+                      EXPECT_EQ(wizard.pos(),
+                                CentredPosition(Form->pos(), Form->size(), wizard.size(),
+                                                Form->screen()->availableGeometry()));
                       QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
                       Check("SplitTag_Check1")->click();
                       Type(Edit("SplitTag_Edit1"), "Split Title");
