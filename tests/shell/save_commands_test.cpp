@@ -271,6 +271,17 @@ TEST_F(SaveCommandsTest, BatchRewritesEveryFileTwoStepsLouder)
 {
     Start();
     Form->SelectTool(BatchTool);
+    // No folder chosen yet: the command does nothing.
+    Child<QAction>(*Form, "FileSaveMenu")->setEnabled(true);
+    bool opened = false;
+    QTimer::singleShot(0, Wizard(), [&] {
+        opened = Wizard()->isVisible();
+        if (opened)
+            Wizard()->done(QDialog::Rejected);
+    });
+    Trigger("FileSaveMenu");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
     const fs::path gui = Temp.File("gui");
     const fs::path cli = Temp.File("cli");
     for (const fs::path& folder : {gui, cli}) {

@@ -154,6 +154,9 @@ void SaveCommands::SaveWav(EditorState& state, bool besideEachMp3)
 
 void SaveCommands::CreateCatalog(EditorState& state, const FolderToolChoice& choice)
 {
+    // Without a chosen folder there is nothing to search (the panel's button is off then too).
+    if (choice.Folder.empty())
+        return;
     SaveFileRequest dialog;
     dialog.FileName = QStringLiteral("Untitled.csv");
     dialog.StartFolder = choice.FolderText;
@@ -175,6 +178,8 @@ void SaveCommands::CreateCatalog(EditorState& state, const FolderToolChoice& cho
 
 void SaveCommands::StartBatch(EditorState& state, const FolderToolChoice& choice)
 {
+    if (choice.Folder.empty())
+        return;
     SaveRequest request;
     request.Tool = SaveTool::Batch;
     request.ScanFolder = choice.Folder;
