@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -37,6 +38,22 @@ QStringList QtDialogProvider::OpenFiles(QWidget* parent, const OpenFilesRequest&
 QString QtDialogProvider::ChooseFolder(QWidget* parent, const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+QString QtDialogProvider::SaveFile(QWidget* parent, const SaveFileRequest& request)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.Filters);
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    // Only a start folder that exists is taken; the dialog otherwise keeps its last one.
+    if (!request.StartFolder.isEmpty() && QFileInfo(request.StartFolder).isDir())
+        dialog.setDirectory(request.StartFolder);
+    dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtDialogProvider::OpenUrl(const QUrl& url)

@@ -22,6 +22,14 @@ struct OpenFilesRequest
     bool Multiple = false; // several files may be chosen
 };
 
+struct SaveFileRequest
+{
+    QString FileName;      // the proposed name, with or without a folder
+    QString StartFolder;   // "" = the folder of FileName, or the dialog's last one
+    QString DefaultSuffix; // added to a name typed without an extension ("mp3")
+    QStringList Filters;   // Qt name filters, the first chosen
+};
+
 class DialogProvider
 {
 public:
@@ -34,6 +42,9 @@ public:
     virtual QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) = 0;
     // A folder chosen in a folder browser; "" when cancelled.
     virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // A file name chosen in a save dialog, which asks before an existing file is replaced; ""
+    // when cancelled.
+    virtual QString SaveFile(QWidget* parent, const SaveFileRequest& request) = 0;
     // Opens a web or mailto address with the desktop's handler.
     virtual void OpenUrl(const QUrl& url) = 0;
 };
@@ -46,6 +57,7 @@ public:
     bool Question(QWidget* parent, const QString& text) override;
     QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) override;
     QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    QString SaveFile(QWidget* parent, const SaveFileRequest& request) override;
     void OpenUrl(const QUrl& url) override;
 };
 

@@ -97,6 +97,21 @@ QString DirectoryPanel::Folder() const
     return m_folder->text() == NoFolder ? QString() : m_folder->text();
 }
 
+QString DirectoryPanel::Mask() const
+{
+    return m_filter->currentText();
+}
+
+bool DirectoryPanel::SubFolders() const
+{
+    return m_subFolders->isChecked();
+}
+
+bool DirectoryPanel::CaptureTag() const
+{
+    return m_captureTag != nullptr && m_captureTag->isChecked();
+}
+
 QString DirectoryPanel::FolderText() const
 {
     return m_folder->text();

@@ -31,6 +31,11 @@ public:
     // The text of the folder box as shown ("None" or the folder).
     QString FolderText() const;
     void SetStartEnabled(bool enabled);
+    // The file mask chosen in the filter box ("*.mp3" ...), the sub-folder switch and, for the
+    // Catalog, "Capture ID3 v1 Tag".
+    QString Mask() const;
+    bool SubFolders() const;
+    bool CaptureTag() const;
 
 signals:
     void SelectClicked();

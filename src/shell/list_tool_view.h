@@ -39,6 +39,8 @@ public:
     int SelectedRow() const { return m_panel->SelectedRow(); }
     const MPEGData& Selected() const { return m_list.Record(SelectedRow()); }
     int Count() const { return m_list.Count(); }
+    // The WAV tool's placement: true for "Beside Each MP3".
+    bool WavBesideEachMp3() const { return m_panel->WavBesideEachMp3(); }
     // Shows the totals and enables the buttons; returns the states for the popup menu.
     ListCommands UpdateControls() { return m_panel->UpdateControls(m_list); }
 

@@ -22,6 +22,7 @@
 #include "shell/mevrada_application.h"
 #include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
+#include "wizard/gui/save_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -199,6 +200,14 @@ bool TMevradaForm::Busy() const
 void TMevradaForm::SetModalWindows(const ModalWindows& windows)
 {
     m_windows = windows;
+    if (TSaveWizardForm* save = m_windows.SaveWizardForm) {
+        m_saveCommands = std::make_unique<SaveCommands>(Dialogs(), *save, this);
+        // The editor never shows stale data about a file a run has replaced.
+        m_saveCommands->SetOpenFileReplaced(
+            [this](const std::string& path) { OpenInEditor(path); });
+        connect(save, &TSaveWizardForm::HelpRequested, this,
+                [this](const QString& topic) { ShowHelp(topic); });
+    }
     m_editor->SetWindows(m_windows.ProgressForm, m_windows.SplitWizardForm);
 }
 
@@ -237,6 +246,38 @@ void TMevradaForm::ShowHelp(const QString& topic)
 void TMevradaForm::CentreOverMain(QWidget* form) const
 {
     mevrada::CentreOverMain(this, form);
+}
+
+void TMevradaForm::FileSaveMenuClick()
+{
+    if (!m_saveCommands)
+        return;
+    const auto choice = [](const DirectoryPanel& panel) {
+        FolderToolChoice chosen;
+        chosen.Folder = QFile::encodeName(panel.Folder()).toStdString();
+        chosen.FolderText = panel.FolderText();
+        chosen.Mask = panel.Mask().toStdString();
+        chosen.SubFolders = panel.SubFolders();
+        chosen.CatalogTags = panel.CaptureTag();
+        return chosen;
+    };
+    switch (m_currentTool) {
+    case VisualEditorTool:
+        m_saveCommands->SaveSplit(m_state);
+        break;
+    case JoinerTool:
+        m_saveCommands->SaveJoined(m_state);
+        break;
+    case WavTool:
+        m_saveCommands->SaveWav(m_state, m_wavView->WavBesideEachMp3());
+        break;
+    case CatalogTool:
+        m_saveCommands->CreateCatalog(m_state, choice(*m_catalogPanel));
+        break;
+    case BatchTool:
+        m_saveCommands->StartBatch(m_state, choice(*m_batchPanel));
+        break;
+    }
 }
 
 void TMevradaForm::MyExceptionHandler(const QString& message)
@@ -394,6 +435,15 @@ void TMevradaForm::ConnectHandlers()
 
     on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
     on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
+    on(FileSaveMenu, &QAction::triggered, [this] { FileSaveMenuClick(); });
+    on(m_catalogPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
+    on(m_batchPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
+    const auto exportSelection = [this] {
+        if (m_saveCommands && m_currentTool == VisualEditorTool)
+            m_saveCommands->ExportSelection(m_state);
+    };
+    on(FileMP3Menu, &QAction::triggered, exportSelection);
+    on(m_editor, &VisualEditorView::ExportRequested, exportSelection);
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {

@@ -35,6 +35,7 @@ class TErrorForm;
 class TProgressForm;
 class TSaveWizardForm;
 class TSplitWizardForm;
+class SaveCommands;
 class ToolStrip;
 class VisualEditorView;
 
@@ -122,6 +123,8 @@ private:
     void AddFiles(const std::vector<std::string>& paths, bool dropped);
     ListToolView& ListView(Tool list);
 
+    // FileSaveMenuClick (also Catalog_Create and Batch_Go): the current tool's save command.
+    void FileSaveMenuClick();
     // The editor's states of the File menu's commands, while it is the tool.
     void ApplyEditorControls(const EditorControls& controls);
     void RefreshToolView();
@@ -135,7 +138,8 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
-    FileDrops* m_drops; // the display and the two lists
+    std::unique_ptr<SaveCommands> m_saveCommands; // with the save wizard
+    FileDrops* m_drops;                           // the display and the two lists
 
     QString m_lastDirectory;
     std::uint8_t m_currentTool = VisualEditorTool;

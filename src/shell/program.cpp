@@ -9,7 +9,7 @@
 #include "shell/main_form.h"
 #include "shell/mevrada_application.h"
 #include "shell/splash_screen.h"
-#include "shell/wizard_forms.h"
+#include "wizard/gui/save_wizard_form.h"
 
 #include "gui/guard.h"
 
@@ -43,7 +43,7 @@ std::unique_ptr<TMevradaForm> StartUp(MevradaApplication& app, const ShellOption
     windows.ErrorForm = new TErrorForm(main->Dialogs(), main.get());
     windows.ProgressForm = new TProgressForm(main.get());
     windows.SplitWizardForm = new TSplitWizardForm(state, main.get());
-    windows.SaveWizardForm = new TSaveWizardForm(main.get());
+    windows.SaveWizardForm = new TSaveWizardForm(main->Dialogs(), main.get());
     windows.AboutMeForm = new TAboutMeForm(main->Dialogs(), main.get());
     main->SetModalWindows(windows);
 

@@ -115,6 +115,19 @@ std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& st
     return limits;
 }
 
+std::optional<BatchSectionLimits> BatchLimitsFromPage(bool saveAll, bool customStart,
+                                                      const std::string& start, bool customLength,
+                                                      const std::string& length)
+{
+    if (saveAll || (!customStart && !customLength))
+        return BatchSectionLimits{};
+    auto limits = BatchLimitsFromTimeTexts(customStart ? start : "00:00:00:00",
+                                           customLength ? length : "00:00:00:00");
+    if (limits && !customLength)
+        limits->LengthFrames = INT32_MAX;
+    return limits;
+}
+
 BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bool makeTemp,
                         JobStacker& job)
 {

@@ -29,6 +29,13 @@ struct BatchSectionLimits
 std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& start,
                                                            const std::string& length);
 
+// Limits from the section-limit page as the user left it: the whole audio when saveAll is ticked
+// or neither custom box is; a custom start alone keeps the rest of each file, a custom length
+// alone starts at the beginning. nullopt when a ticked box's text is not a time.
+std::optional<BatchSectionLimits> BatchLimitsFromPage(bool saveAll, bool customStart,
+                                                      const std::string& start, bool customLength,
+                                                      const std::string& length);
+
 struct BatchOptions
 {
     SectionTagOptions Tags;

@@ -40,6 +40,14 @@ PlannedOutput PlanOf(const JobStacker& job, AnalysisFile& file, const MPEGData& 
 
 } // namespace
 
+void AllowExportOverSource(JobList& jobs)
+{
+    // The one job reads the whole section before its finish step renames the temporary file
+    // onto the source, so the source is read completely before it is replaced.
+    if (jobs.size() == 1 && SameFile(jobs[0].DestFile, jobs[0].SourceFile))
+        jobs[0].ReplacesSource = 1;
+}
+
 std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
                                            const SectionSource& source, int section,
                                            const std::string& exportFileName,

@@ -47,6 +47,11 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
                                            const std::string& exportFileName,
                                            const SaveOptions& options);
 
+// An export job whose output is its own source, once the user has agreed to replace that file
+// (the save dialog asks): the job then replaces it when it finishes. Without this call the
+// runner refuses such a run before writing anything.
+void AllowExportOverSource(JobList& jobs);
+
 // Split into one file per chosen section in outputDir. When a file of an output name exists
 // and is not empty, `ask` is asked the overwrite question; on Cancel the list is emptied. All
 // jobs share one temporary file; only the last closes the source. Returns the outputs planned,

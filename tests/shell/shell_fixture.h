@@ -90,6 +90,11 @@ public:
         FolderStarts << start;
         return FolderAnswer;
     }
+    QString SaveFile(QWidget*, const SaveFileRequest& request) override
+    {
+        SaveRequests.push_back(request);
+        return SaveAnswer;
+    }
     void OpenUrl(const QUrl& url) override { Urls.push_back(url); }
 
     QStringList Messages;
@@ -99,6 +104,8 @@ public:
     QString FolderAnswer;
     QStringList FolderTitles;
     QStringList FolderStarts;
+    std::vector<SaveFileRequest> SaveRequests;
+    QString SaveAnswer; // "" = the save dialog is cancelled
     std::vector<QUrl> Urls;
 };
 

@@ -12,7 +12,7 @@
 #include "shell/error_form.h"
 #include "shell/help_viewer.h"
 #include "shell/splash_screen.h"
-#include "shell/wizard_forms.h"
+#include "wizard/gui/save_wizard_form.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "analysis/frame_offset.h"
 #include "base/ask_user.h"
 #include "frame_synth.h"
 #include "jobs/gain.h"
+#include "jobs/job_runner.h"
 #include "wizard/job_building.h"
 
 namespace mevrada {
@@ -345,6 +347,34 @@ TEST(WavJobs, OneJobPerFileWithItsOwnTemporaryFileInTheDestinationFolder)
             EXPECT_EQ(job.CopyAudio + job.CloseSource + job.CloseOutput + job.WriteTagV1, 0);
         }
     }
+}
+
+TEST(ExportJobs, ExportOverItsOwnSourceReplacesItWithTheSection)
+{
+    test::TempDir dir;
+    fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("song.mp3"));
+    OpenFile open(dir.File("song.mp3"));
+    const std::vector<std::int32_t> markers{0, 30, open.Data.FrameCount};
+    JobList jobs;
+    BuildExportJobs(jobs, open.File, {open.Data, markers}, 1, dir.File("other.mp3").string(), {});
+    ASSERT_EQ(jobs.size(), 1u);
+    AllowExportOverSource(jobs);
+    EXPECT_EQ(jobs[0].ReplacesSource, 0) << "another file is no source";
+    ::unlink(jobs[0].TempFile.c_str());
+    BuildExportJobs(jobs, open.File, {open.Data, markers}, 1, dir.File("song.mp3").string(), {});
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].ReplacesSource, 0) << "refused unless the user agreed";
+    AllowExportOverSource(jobs);
+    EXPECT_EQ(jobs[0].ReplacesSource, 1);
+    const auto original = test::ReadFile(dir.File("song.mp3"));
+    test::ScriptedReport report;
+    const RunResult result = RunJobs(jobs, report);
+    ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+    // The file now holds exactly the frames of the first section, copied as they were.
+    const auto written = test::ReadFile(dir.File("song.mp3"));
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(jobs[0].AudioLength));
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), original.begin() + jobs[0].AudioOffset));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
 }
 
 } // namespace

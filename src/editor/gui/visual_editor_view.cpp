@@ -167,6 +167,7 @@ void VisualEditorView::Connect()
     on(Play3SecsBefore1, &QAction::triggered, [this] { PlayPreview(false); });
     on(Play3SecsAfter1, &QAction::triggered, [this] { PlayPreview(true); });
     connect(SectionPanel1, &SectionPanel::Edited, this, [this] { Sync(); });
+    connect(ExportasMP31, &QAction::triggered, this, [this] { emit ExportRequested(); });
     connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { Sync(); });
     connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {
         Guarded([&] { m_state.Editor.SectionAtPixel(x); });

@@ -66,6 +66,8 @@ signals:
     void ControlsChanged(const EditorControls& controls);
     // A help topic such as "::/Split.html".
     void HelpRequested(const QString& topic);
+    // "Export as MP3..." of the display's menu: the selected section as a file of its own.
+    void ExportRequested();
 
 private:
     void BuildPanels(QWidget* workArea);

@@ -1,0 +1,663 @@
+// The save wizard's window: header band, pages, buttons, activation, navigation, and the run on
+// the final page.
+
+#include "wizard/gui/save_wizard_form.h"
+
+#include "analysis/id3.h"
+#include "analysis/mpeg_tables.h"
+#include "base/file_error.h"
+#include "editor/time_text.h"
+#include "wizard/directory_scan.h"
+#include "wizard/gui/tag_text.h"
+
+#include "gui/dialog_provider.h"
+#include "gui/fixed_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace mevrada {
+
+namespace {
+
+// A fixed dialog without title-bar buttons: only Cancel and Done close it.
+constexpr Qt::WindowFlags WizardFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
+struct PageHeader
+{
+    const char* Title;
+    const char* Subtitle;
+    const char* HelpTopic;
+};
+
+// Indexed by WizardPage.
+constexpr std::array<PageHeader, 7> PageHeaders{{
+    {"Custom File and Filename Settings", "What files should Mevrada produce?", "::/Save1.html"},
+    {"Select ID3 Tag Settings", "What ID3 Tags should Mevrada add?", "::/Save2.html"},
+    {"Select Normalisation and Fade Settings", "What volume adjustments should Mevrada apply?",
+     "::/Save3.html"},
+    {"Select ID3 Tag Settings", "What ID3 Tags should Mevrada add?", "::/Save4.html"},
+    {"Select Normalisation and Fade Settings", "What volume adjustments should Mevrada apply?",
+     "::/Save5.html"},
+    {"Select MP3 Section Settings", "What section limits should Mevrada apply?", "::/Save6.html"},
+    {"Settings Confirmed", "Are you sure you wish to continue?", "::/Intro.html"},
+}};
+
+const char* const NextCaption = "&Next >";
+const char* const StartCaption = "&Start";
+const char* const PauseCaption = "&Pause";
+const char* const ResumeCaption = "&Resume";
+const char* const DoneCaption = "&Done";
+
+// The header band's picture: a disc with a wave across it, painted for the screen's scale.
+QPixmap WizardPicture(int side, qreal ratio)
+{
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(2, 2, side - 4, side - 4);
+    QLinearGradient fill(disc.topLeft(), disc.bottomRight());
+    fill.setColorAt(0, QColor(0x3f, 0x72, 0xa6));
+    fill.setColorAt(1, QColor(0x1d, 0x3a, 0x5c));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(disc);
+    QPainterPath wave;
+    const qreal mid = side / 2.0;
+    wave.moveTo(side * 0.2, mid);
+    for (int i = 1; i <= 12; ++i) {
+        const qreal x = side * 0.2 + side * 0.6 * i / 12.0;
+        const qreal height = side * (i % 2 == 0 ? 0.08 : 0.22) * (i < 7 ? i / 6.0 : (13 - i) / 6.0);
+        wave.lineTo(x, mid + (i % 2 == 0 ? height : -height));
+    }
+    painter.setPen(QPen(Qt::white, side / 16.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(wave);
+    return pixmap;
+}
+
+QFrame* Rule(QWidget* parent)
+{
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    return rule;
+}
+
+bool IsMpeg1Layer3File(const MPEGData* data)
+{
+    return data != nullptr && IsMpeg1Layer3(data->VersionCode, data->LayerCode);
+}
+
+std::string FileNameOnly(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+// The overwrite question asked over the wizard through the dialog interface.
+class WizardQuestions final : public AskUser
+{
+public:
+    WizardQuestions(DialogProvider& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent)
+    {
+    }
+    bool Confirm(const std::string& text) override
+    {
+        return m_dialogs.Question(m_parent, QString::fromStdString(text));
+    }
+
+private:
+    DialogProvider& m_dialogs;
+    QWidget* m_parent;
+};
+
+} // namespace
+
+// The final page as the view of a run: the job, its step, the share done; the wizard's pause and
+// cancel flags.
+class WizardRunView final : public JobReport, public ScanReport
+{
+public:
+    WizardRunView(const bool& paused, const bool& cancelled, QLabel* current, QLabel* total,
+                  QLabel* process, QProgressBar* progress)
+        : m_paused(paused), m_cancelled(cancelled), m_current(current), m_total(total),
+          m_process(process), m_progress(progress)
+    {
+    }
+    void JobStarted(int index, int count, const std::string& sourceName) override
+    {
+        m_total->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+        m_current->setText(QString::fromStdString(sourceName));
+    }
+    void StepStarted(std::string_view text) override
+    {
+        m_process->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    }
+    void SetPosition(int percent) override { m_progress->setValue(percent); }
+    void EntryFound(const std::string& name, int count) override
+    {
+        m_current->setText(QString::fromStdString(name));
+        m_total->setText(QString::number(count));
+    }
+    bool PauseRequested() override { return m_paused; }
+    bool CancelRequested() override { return m_cancelled; }
+
+private:
+    const bool& m_paused;
+    const bool& m_cancelled;
+    QLabel* m_current;
+    QLabel* m_total;
+    QLabel* m_process;
+    QProgressBar* m_progress;
+};
+
+TSaveWizardForm::TSaveWizardForm(DialogProvider& dialogs, QWidget* parent)
+    : QDialog(parent, FixedDialogFlags), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("SaveWizardForm"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("Wizard_Header"));
+    BuildHeader(header);
+    layout->addWidget(header);
+    layout->addWidget(Rule(this));
+
+    m_pageStack = new QStackedWidget(this);
+    m_pages = {BuildSplitFilePage(), BuildSplitTagPage(), BuildSplitNormPage(),
+               BuildJoinTagPage(),   BuildJoinNormPage(), BuildBatchSectionPage(),
+               BuildFinalPage()};
+    for (QWidget* page : m_pages)
+        m_pageStack->addWidget(page);
+    layout->addWidget(m_pageStack, 1);
+
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 0, 8, 8);
+    bottomLayout->setSpacing(8);
+    bottomLayout->addWidget(Rule(bottom));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    Wizard_Help = new QPushButton(QStringLiteral("Help"), bottom);
+    Wizard_Help->setObjectName(QStringLiteral("Wizard_Help"));
+    Wizard_Back = new QPushButton(QStringLiteral("< &Back"), bottom);
+    Wizard_Back->setObjectName(QStringLiteral("Wizard_Back"));
+    Wizard_Next = new QPushButton(QString::fromLatin1(NextCaption), bottom);
+    Wizard_Next->setObjectName(QStringLiteral("Wizard_Next"));
+    Wizard_Cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
+    Wizard_Cancel->setObjectName(QStringLiteral("Wizard_Cancel"));
+    // Enter presses Next wherever the focus is; Escape is Cancel (reject).
+    for (QPushButton* button : {Wizard_Help, Wizard_Back, Wizard_Cancel})
+        button->setAutoDefault(false);
+    Wizard_Next->setDefault(true);
+    // Next's widest caption decides the width of all four.
+    const int width =
+        std::max(75, Wizard_Next->fontMetrics().horizontalAdvance(QStringLiteral("Resume >")) + 24);
+    for (QPushButton* button : {Wizard_Help, Wizard_Back, Wizard_Next, Wizard_Cancel})
+        button->setMinimumWidth(width);
+    buttons->addWidget(Wizard_Help);
+    buttons->addStretch();
+    buttons->addWidget(Wizard_Back);
+    buttons->addWidget(Wizard_Next);
+    buttons->addSpacing(6);
+    buttons->addWidget(Wizard_Cancel);
+    bottomLayout->addLayout(buttons);
+    layout->addWidget(bottom);
+
+    Job_Time = new QTimer(this);
+    Job_Time->setObjectName(QStringLiteral("Job_Time"));
+    Job_Time->setInterval(1000);
+
+    ConnectHandlers();
+    // The header is as wide as its longest texts, so the window keeps one size on every page:
+    // the designed 385 x 334 client pixels, or what today's fonts need.
+    int titleWidth = 0;
+    int subtitleWidth = 0;
+    for (const PageHeader& header : PageHeaders) {
+        titleWidth = std::max(titleWidth, Wizard_Label1->fontMetrics().horizontalAdvance(
+                                              QString::fromLatin1(header.Title)));
+        subtitleWidth = std::max(subtitleWidth, Wizard_Label2->fontMetrics().horizontalAdvance(
+                                                    QString::fromLatin1(header.Subtitle)));
+    }
+    Wizard_Label1->setMinimumWidth(titleWidth + 2);
+    Wizard_Label2->setMinimumWidth(subtitleWidth + Wizard_Label2->contentsMargins().left() + 2);
+    setFixedSize(sizeHint().expandedTo(QSize(385, 334)));
+}
+
+TSaveWizardForm::~TSaveWizardForm() = default;
+
+void TSaveWizardForm::BuildHeader(QWidget* header)
+{
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    header->setPalette(palette);
+    header->setMinimumHeight(60);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(16, 8, 10, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    Wizard_Label1 = new QLabel(header);
+    Wizard_Label1->setObjectName(QStringLiteral("Wizard_Label1"));
+    QFont bold = Wizard_Label1->font();
+    bold.setBold(true);
+    Wizard_Label1->setFont(bold);
+    Wizard_Label2 = new QLabel(header);
+    Wizard_Label2->setObjectName(QStringLiteral("Wizard_Label2"));
+    Wizard_Label2->setContentsMargins(14, 0, 0, 0);
+    texts->addStretch();
+    texts->addWidget(Wizard_Label1);
+    texts->addWidget(Wizard_Label2);
+    texts->addStretch();
+    layout->addLayout(texts, 1);
+    Wizard_Image = new QLabel(header);
+    Wizard_Image->setObjectName(QStringLiteral("Wizard_Image"));
+    const int side = std::max(40, Wizard_Label1->fontMetrics().height() * 3);
+    Wizard_Image->setPixmap(WizardPicture(side, devicePixelRatioF()));
+    Wizard_Image->setFixedSize(side, side);
+    layout->addWidget(Wizard_Image, 0, Qt::AlignVCenter);
+}
+
+void TSaveWizardForm::ConnectHandlers()
+{
+    connect(Wizard_Next, &QPushButton::clicked, this, [this] { Wizard_NextClick(); });
+    connect(Wizard_Back, &QPushButton::clicked, this, [this] { Wizard_BackClick(); });
+    connect(Wizard_Cancel, &QPushButton::clicked, this, [this] { Wizard_CancelClick(); });
+    connect(Wizard_Help, &QPushButton::clicked, this, [this] { Wizard_HelpClick(); });
+    connect(Job_Time, &QTimer::timeout, this, [this] { Job_TimeTimer(); });
+
+    connect(SplitFile_Zeros, &QCheckBox::toggled, this, [this] { RefreshExample(); });
+    connect(SplitFile_PreText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
+    connect(SplitFile_PostText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
+    connect(SplitTag_ver1, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
+    for (QCheckBox* check : SplitTag_Check)
+        connect(check, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
+    for (QRadioButton* radio : {SplitNorm_Radio1, SplitNorm_Radio2, SplitNorm_Radio3})
+        connect(radio, &QRadioButton::toggled, this, [this] { SplitNormRadioClick(); });
+    const auto fade = [this](QCheckBox* check, QLineEdit* length, QLabel* label) {
+        connect(check, &QCheckBox::toggled, this, [length, label](bool on) {
+            length->setEnabled(on);
+            label->setEnabled(on);
+        });
+    };
+    fade(SplitNorm_CheckFadeIn, SplitNorm_FadeInLength, SplitNorm_Label3);
+    fade(SplitNorm_CheckFadeOut, SplitNorm_FadeOutLength, SplitNorm_Label4);
+    fade(JoinNorm_FadeInCheck, JoinNorm_FadeInLength, JoinNorm_Label3);
+    fade(JoinNorm_FadeOutCheck, JoinNorm_FadeOutLength, JoinNorm_Label4);
+    connect(JoinTag_Add, &QCheckBox::toggled, this, [this] { JoinTag_AddClick(); });
+    connect(JoinTag_Use, &QComboBox::activated, this,
+            [this](int index) { JoinTag_UseChange(index); });
+    connect(BatchSection_Check1, &QCheckBox::toggled, this, [this] { BatchSection_Check1Click(); });
+    connect(BatchSection_Check2, &QCheckBox::toggled, this, [this](bool on) {
+        BatchSection_Start->setEnabled(on);
+        BatchSection_Label3->setEnabled(on);
+    });
+    connect(BatchSection_Check3, &QCheckBox::toggled, this, [this](bool on) {
+        BatchSection_Length->setEnabled(on);
+        BatchSection_Label4->setEnabled(on);
+    });
+}
+
+int TSaveWizardForm::Open(const SaveRequest& request)
+{
+    m_request = &request;
+    FormActivate();
+    const int result = exec();
+    m_request = nullptr;
+    return result;
+}
+
+void TSaveWizardForm::FormActivate()
+{
+    const SaveRequest& request = *m_request;
+    m_jobPaused = false;
+    m_jobRunning = false;
+    m_jobCancelled = false;
+
+    EnableProgressLabels(false);
+    Final_Current->clear();
+    Final_Process->clear();
+    Final_Total->clear();
+    Final_Status->clear();
+    Final_Detail->clear();
+    Final_Progress->setValue(0);
+    Final_Label1->setEnabled(true);
+    Final_Time->setText(QStringLiteral("00:00:00"));
+    m_jobSeconds = 0;
+    m_lastRun.reset();
+
+    HideAllPages();
+    Wizard_Next->setText(QString::fromLatin1(NextCaption));
+    Wizard_Next->setEnabled(true);
+    Wizard_Back->setEnabled(false);
+
+    static const char* const defaults[] = {"Title", "Artist", "Album", "Year", "Comment"};
+    for (std::size_t i = 0; i < SplitTag_Edit.size(); ++i)
+        SplitTag_Edit[i]->setText(QString::fromLatin1(defaults[i]));
+    SplitTag_Genre->setCurrentIndex(0);
+
+    bool mpeg1Layer3 = false;
+    switch (request.Tool) {
+    case SaveTool::Split:
+    case SaveTool::Export: {
+        const MPEGData* open = request.OpenFile;
+        mpeg1Layer3 = IsMpeg1Layer3File(open);
+        if (open != nullptr && open->HasTagV1 == 1) {
+            const std::array<std::span<const std::uint8_t>, 5> texts{
+                open->TagTitle, open->TagArtist, open->TagAlbum, open->TagYear, open->TagComment};
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                SplitTag_Edit[i]->setText(TagTextFromBytes(TagDisplayText(texts[i])));
+            SplitTag_Genre->setCurrentIndex(open->TagGenre < GenreCount ? open->TagGenre + 1 : -1);
+        }
+        SplitTag_ver2->setEnabled(open != nullptr && open->HasTagV2 == 1);
+        if (request.Tool == SaveTool::Export) {
+            setWindowTitle(QStringLiteral("Export Selection as MP3..."));
+        } else {
+            const std::string name = open != nullptr ? FileNameOnly(open->FileName) : "";
+            SplitFile_PostText->setText(QStringLiteral(" - ") + QString::fromStdString(name));
+            RefreshExample();
+            setWindowTitle(QStringLiteral("Save Split MP3's..."));
+        }
+        break;
+    }
+    case SaveTool::Join: {
+        setWindowTitle(QStringLiteral("Save Joined MP3..."));
+        mpeg1Layer3 = !request.JoinFiles.empty() && IsMpeg1Layer3File(&request.JoinFiles.front());
+        JoinTag_Use->clear();
+        JoinTag_Use->addItem(QString());
+        for (std::size_t n = 0; n < request.JoinFiles.size(); ++n)
+            JoinTag_Use->addItem(QStringLiteral("File %1 - %2")
+                                     .arg(n + 1)
+                                     .arg(request.JoinFiles[n].HasTagV1 == 1
+                                              ? QStringLiteral("(TAG)")
+                                              : QStringLiteral("(NO TAG)")));
+        JoinTag_Use->setCurrentIndex(-1);
+        JoinTag_Use->setEnabled(JoinTag_Add->isChecked());
+        break;
+    }
+    case SaveTool::Wav:
+        setWindowTitle(QStringLiteral("Convert MP3 -> WAV..."));
+        break;
+    case SaveTool::Catalog:
+        setWindowTitle(QStringLiteral("Create MP3 Catalog..."));
+        break;
+    case SaveTool::Batch:
+        SplitTag_ver2->setEnabled(true);
+        setWindowTitle(QStringLiteral("Batch Mode..."));
+        break;
+    }
+    // The tag page's fields follow their boxes again after the resets above.
+    SplitTag_ver1Click();
+
+    m_sequence = PageSequence(request.Tool, mpeg1Layer3);
+    ShowPage(0);
+    Wizard_Next->setFocus();
+}
+
+void TSaveWizardForm::HideAllPages()
+{
+    for (QWidget* page : m_pages)
+        page->hide();
+}
+
+void TSaveWizardForm::ShowPage(std::size_t index)
+{
+    m_pageIndex = index;
+    const WizardPage page = m_sequence[index];
+    const auto at = static_cast<std::size_t>(page);
+    HideAllPages();
+    m_pageStack->setCurrentWidget(m_pages[at]);
+    m_pages[at]->show();
+    Wizard_Label1->setText(QString::fromLatin1(PageHeaders[at].Title));
+    Wizard_Label2->setText(QString::fromLatin1(PageHeaders[at].Subtitle));
+    Wizard_Back->setEnabled(index > 0);
+    Wizard_Next->setText(
+        QString::fromLatin1(page == WizardPage::Final ? StartCaption : NextCaption));
+}
+
+void TSaveWizardForm::EnableProgressLabels(bool on)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             Final_Current, Final_Label2, Final_Label3, Final_Label4, Final_Label5, Final_Label6,
+             Final_Process, Final_Progress, Final_Total, Final_Time})
+        widget->setEnabled(on);
+}
+
+void TSaveWizardForm::Wizard_NextClick()
+{
+    const QString caption = Wizard_Next->text();
+    if (caption == QLatin1String(NextCaption)) {
+        if (m_pageIndex + 1 < m_sequence.size())
+            ShowPage(m_pageIndex + 1);
+    } else if (caption == QLatin1String(StartCaption)) {
+        StartJobs();
+    } else if (caption == QLatin1String(PauseCaption)) {
+        m_jobPaused = true;
+        Wizard_Next->setText(QString::fromLatin1(ResumeCaption));
+    } else if (caption == QLatin1String(ResumeCaption)) {
+        m_jobPaused = false;
+        Wizard_Next->setText(QString::fromLatin1(PauseCaption));
+    } else if (caption == QLatin1String(DoneCaption)) {
+        done(QDialog::Accepted);
+    }
+}
+
+void TSaveWizardForm::Wizard_BackClick()
+{
+    Wizard_Next->setEnabled(true);
+    if (m_jobRunning || m_pageIndex == 0)
+        return;
+    ShowPage(m_pageIndex - 1);
+}
+
+void TSaveWizardForm::Wizard_CancelClick()
+{
+    if (m_jobRunning) {
+        // The scan or the runner stops at its next check; StartJobs then closes the window.
+        m_jobCancelled = true;
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TSaveWizardForm::reject()
+{
+    // Escape: the Cancel button's meaning, so a run is only asked to stop.
+    Wizard_CancelClick();
+}
+
+void TSaveWizardForm::closeEvent(QCloseEvent* event)
+{
+    // A window manager's close acts as Cancel.
+    event->ignore();
+    Wizard_CancelClick();
+}
+
+void TSaveWizardForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Next takes the keyboard focus on every opening.
+    Wizard_Next->setFocus();
+}
+
+void TSaveWizardForm::Wizard_HelpClick()
+{
+    if (m_sequence.empty())
+        return;
+    emit HelpRequested(QString::fromLatin1(
+        PageHeaders[static_cast<std::size_t>(m_sequence[m_pageIndex])].HelpTopic));
+}
+
+void TSaveWizardForm::Job_TimeTimer()
+{
+    ++m_jobSeconds;
+    Final_Time->setText(QString::fromStdString(ShortTimeText(m_jobSeconds * 100)));
+}
+
+void TSaveWizardForm::StartJobs()
+{
+    // Prologue.
+    Final_Label1->setEnabled(false);
+    EnableProgressLabels(true);
+    Final_Status->clear();
+    Final_Detail->clear();
+    Wizard_Next->setText(QString::fromLatin1(PauseCaption));
+    Wizard_Back->setEnabled(false);
+    m_jobs.clear();
+    m_jobRunning = true;
+    m_jobSeconds = 0;
+    Final_Time->setText(QStringLiteral("00:00:00"));
+    Final_Progress->setValue(0);
+    Job_Time->start();
+
+    RunEnd end;
+    try {
+        end = BuildAndRun();
+    } catch (const FileError& error) {
+        // A temporary file that could not be made, a catalogue that could not be started.
+        end = {RunOutcome::Failed, "Failed", error.what()};
+    }
+
+    // Epilogue.
+    Job_Time->stop();
+    Final_Progress->setValue(Final_Progress->maximum());
+    EnableProgressLabels(false);
+    m_jobRunning = false;
+    m_jobPaused = false;
+    Wizard_Next->setText(QString::fromLatin1(DoneCaption));
+    if (m_jobCancelled)
+        end = {RunOutcome::Cancelled, "Cancelled", end.Detail};
+    m_lastRun = end;
+    ShowRunEnd(end);
+    if (m_jobCancelled)
+        done(QDialog::Rejected);
+}
+
+RunEnd TSaveWizardForm::BuildAndRun()
+{
+    const SaveRequest& request = *m_request;
+    const SaveOptions options = Options();
+    switch (request.Tool) {
+    case SaveTool::Export:
+        BuildExportJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
+                        request.Section, request.OutputFile, options);
+        // The save dialog has asked whether an existing file may be replaced, the open file too.
+        AllowExportOverSource(m_jobs);
+        return RunList();
+    case SaveTool::Split: {
+        WizardQuestions ask(m_dialogs, this);
+        // A refused overwrite leaves an empty list: the run ends at once, nothing written.
+        BuildSplitJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
+                       request.OutputDir, options, ask);
+        return RunList();
+    }
+    case SaveTool::Join:
+        // A stream whose sample rate or channel count changes midway plays in no player.
+        if (std::string mismatch = JoinFormatMismatch(request.JoinFiles); !mismatch.empty())
+            return {RunOutcome::Failed, "Failed", std::move(mismatch)};
+        BuildJoinJobs(m_jobs, request.JoinFiles, request.OutputFile, options);
+        return RunList();
+    case SaveTool::Wav:
+        BuildWavJobs(m_jobs, request.WavFiles, request.OutputDir, request.Placement);
+        return RunList();
+    case SaveTool::Catalog:
+        if (!FindFiles())
+            return {RunOutcome::Cancelled, "Cancelled", {}};
+        Final_Process->setText(QStringLiteral("Creating CSV..."));
+        BuildCatalogJobs(m_jobs, request.OutputFile, request.CatalogTags);
+        return RunList();
+    case SaveTool::Batch:
+        if (!FindFiles())
+            return {RunOutcome::Cancelled, "Cancelled", {}};
+        return RunBatchFiles();
+    }
+    return {};
+}
+
+bool TSaveWizardForm::FindFiles()
+{
+    Final_Total->setText(QStringLiteral("0"));
+    Final_Current->clear();
+    Final_Process->setText(QStringLiteral("Finding Files..."));
+    WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
+                       Final_Progress);
+    return ScanDirectory(m_jobs, m_request->ScanFolder, m_request->ScanMask,
+                         m_request->ScanSubFolders, view) &&
+           !m_jobCancelled;
+}
+
+RunEnd TSaveWizardForm::RunList()
+{
+    WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
+                       Final_Progress);
+    const RunResult result = RunJobs(m_jobs, view);
+    switch (result.Outcome) {
+    case RunOutcome::Finished:
+        return {RunOutcome::Finished, "Finished", {}};
+    case RunOutcome::Cancelled:
+        return {RunOutcome::Cancelled, "Cancelled", {}};
+    case RunOutcome::Failed:
+        break;
+    }
+    return {RunOutcome::Failed, "Failed", result.Message.empty() ? result.File : result.Message};
+}
+
+RunEnd TSaveWizardForm::RunBatchFiles()
+{
+    std::vector<std::string> files;
+    files.reserve(m_jobs.size());
+    for (const JobStacker& job : m_jobs)
+        files.push_back(job.SourceFile);
+    const std::optional<BatchOptions> options = BatchPageOptions();
+    if (!options)
+        return {RunOutcome::Failed, "Failed", "The custom start point or length is not a time."};
+    WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
+                       Final_Progress);
+    const BatchResult result = RunBatch(files, *options, view);
+    if (result.Cancelled)
+        return {RunOutcome::Cancelled, "Cancelled", {}};
+    const int rewritten = result.Count(BatchOutcome::Rewritten);
+    const int skipped = result.Count(BatchOutcome::Skipped);
+    const int failed = result.Count(BatchOutcome::Failed);
+    std::string detail = std::to_string(rewritten) + " rewritten, " + std::to_string(skipped) +
+                         " skipped, " + std::to_string(failed) + " failed";
+    if (failed == 0)
+        return {RunOutcome::Finished, "Finished", detail};
+    for (const BatchFile& file : result.Files)
+        if (file.Outcome == BatchOutcome::Failed) {
+            detail += ". " + file.File + ": " + file.Reason;
+            break;
+        }
+    return {RunOutcome::Failed, "Failed", detail};
+}
+
+void TSaveWizardForm::ShowRunEnd(const RunEnd& end)
+{
+    Final_Status->setText(QString::fromStdString(end.Text));
+    Final_Detail->setText(QString::fromStdString(end.Detail));
+}
+
+} // namespace mevrada

@@ -1,0 +1,240 @@
+#pragma once
+// The save wizard: the one window through which every tool writes its files. It walks through
+// the option pages of the tool it was opened for, fills the core's option records from them,
+// builds the job list with the core's job building, runs it on its final page with pause and
+// cancel, and shows how the run ended.
+
+#include "analysis/analysis_file.h"
+#include "analysis/mpeg_data.h"
+#include "jobs/job_list.h"
+#include "jobs/job_runner.h"
+#include "wizard/batch.h"
+#include "wizard/job_building.h"
+#include "wizard/save_options.h"
+#include "wizard/save_pages.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QStackedWidget;
+class QTimer;
+class QWidget;
+
+namespace mevrada {
+
+class DialogProvider;
+
+// What a save command hands the wizard: the tool, its sources and the output location chosen.
+struct SaveRequest
+{
+    SaveTool Tool = SaveTool::Split;
+    // Split and export: the editor's shared file handle, the open file and its markers.
+    AnalysisFile* File = nullptr;
+    const MPEGData* OpenFile = nullptr;
+    std::vector<std::int32_t> Markers;
+    int Section = 0; // export: the selected section (1-based)
+    // Split: the output folder. Export, join and catalogue: the output file. WAV: the folder
+    // when Placement is OneDirectory.
+    std::string OutputDir;
+    std::string OutputFile;
+    std::vector<MPEGData> JoinFiles;
+    std::vector<std::string> WavFiles;
+    WavPlacement Placement = WavPlacement::OneDirectory;
+    // Catalogue and Batch Mode: the folder searched, its file mask and the sub-folder switch.
+    std::string ScanFolder;
+    std::string ScanMask = "*.mp3";
+    bool ScanSubFolders = false;
+    bool CatalogTags = false; // the catalogue's six ID3 v1 columns
+};
+
+// How the last run ended, as the final page shows it.
+struct RunEnd
+{
+    RunOutcome Outcome = RunOutcome::Finished;
+    std::string Text;   // "Finished", "Cancelled", "Failed"
+    std::string Detail; // the failed file and the reason; Batch Mode's counts
+};
+
+class TSaveWizardForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TSaveWizardForm(DialogProvider& dialogs, QWidget* parent);
+    ~TSaveWizardForm() override;
+
+    // FormActivate for `request`, then the window shown modally until Done or Cancel closes it.
+    // `request` must stay valid while the window is open. Returns QDialog::Accepted (Done) or
+    // QDialog::Rejected (Cancel, and a cancelled run).
+    int Open(const SaveRequest& request);
+
+    // The options of the pages as the core's records (read when Start is pressed).
+    SaveOptions Options() const;
+    // The section-limit page; nullopt when a ticked time is not a time.
+    std::optional<BatchOptions> BatchPageOptions() const;
+
+    bool JobRunning() const { return m_jobRunning; }
+    bool JobPaused() const { return m_jobPaused; }
+    bool JobCancelled() const { return m_jobCancelled; }
+    const JobList& Jobs() const { return m_jobs; }
+    // The end of the last run (nullopt before a run ended).
+    const std::optional<RunEnd>& LastRun() const { return m_lastRun; }
+
+    void reject() override;
+
+signals:
+    // Help on the visible page: its topic, such as "::/Save2.html".
+    void HelpRequested(const QString& topic);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildHeader(QWidget* header);
+    QWidget* BuildSplitFilePage();
+    QWidget* BuildSplitTagPage();
+    QWidget* BuildSplitNormPage();
+    QWidget* BuildJoinTagPage();
+    QWidget* BuildJoinNormPage();
+    QWidget* BuildBatchSectionPage();
+    QWidget* BuildFinalPage();
+    void ConnectHandlers();
+
+    void FormActivate();
+    void ShowPage(std::size_t index);
+    void HideAllPages();
+    void EnableProgressLabels(bool on);
+
+    void Wizard_NextClick();
+    void Wizard_BackClick();
+    void Wizard_CancelClick();
+    void Wizard_HelpClick();
+    void Job_TimeTimer();
+
+    // Enabling rules of the pages.
+    void RefreshExample();
+    void SplitTag_ver1Click();
+    void SplitNormRadioClick();
+    void JoinTag_AddClick();
+    void JoinTag_UseChange(int index);
+    void BatchSection_Check1Click();
+
+    // Start: the prologue, the tool's jobs built and run, the epilogue.
+    void StartJobs();
+    RunEnd BuildAndRun();
+    RunEnd RunList();
+    RunEnd RunBatchFiles();
+    bool FindFiles();
+    void ShowRunEnd(const RunEnd& end);
+
+    DialogProvider& m_dialogs;
+    const SaveRequest* m_request = nullptr;
+    std::vector<WizardPage> m_sequence;
+    std::size_t m_pageIndex = 0;
+    std::array<QWidget*, 7> m_pages{};
+    JobList m_jobs;
+    bool m_jobRunning = false;
+    bool m_jobPaused = false;
+    bool m_jobCancelled = false;
+    int m_jobSeconds = 0;
+    std::optional<RunEnd> m_lastRun;
+
+    // Header band and buttons.
+    QLabel* Wizard_Label1;
+    QLabel* Wizard_Label2;
+    QLabel* Wizard_Image;
+    QStackedWidget* m_pageStack;
+    QPushButton* Wizard_Help;
+    QPushButton* Wizard_Back;
+    QPushButton* Wizard_Next;
+    QPushButton* Wizard_Cancel;
+    QTimer* Job_Time;
+
+    // SplitFilePanel1.
+    QComboBox* SplitFile_Sections;
+    QLineEdit* SplitFile_PreText;
+    QLineEdit* SplitFile_PostText;
+    QCheckBox* SplitFile_Zeros;
+    QLabel* SplitFile_Example;
+
+    // SplitTagPanel1.
+    QCheckBox* SplitTag_ver1;
+    QLabel* SplitTag_Label1;
+    std::array<QCheckBox*, 6> SplitTag_Check{}; // Title, Artist, Album, Year, Genre, Comment
+    std::array<QLineEdit*, 5> SplitTag_Edit{};  // Title, Artist, Album, Year, Comment
+    QComboBox* SplitTag_Genre;
+    QCheckBox* SplitTag_ver2;
+
+    // SplitNormPanel1.
+    QRadioButton* SplitNorm_Radio1;
+    QRadioButton* SplitNorm_Radio2;
+    QRadioButton* SplitNorm_Radio3;
+    QSlider* SplitNorm_TrackNorm;
+    std::array<QLabel*, 5> m_scaleLabels{};
+    QCheckBox* SplitNorm_CheckFadeIn;
+    QLineEdit* SplitNorm_FadeInLength;
+    QLabel* SplitNorm_Label3;
+    QCheckBox* SplitNorm_CheckFadeOut;
+    QLineEdit* SplitNorm_FadeOutLength;
+    QLabel* SplitNorm_Label4;
+
+    // JoinTagPanel1.
+    QCheckBox* JoinTag_Add;
+    QLabel* JoinTag_Label1;
+    QComboBox* JoinTag_Use;
+    QLabel* JoinTag_Label2;
+    std::array<QLabel*, 6> JoinTag_ID3Label{};
+    std::array<QLineEdit*, 5> JoinTag_Edit{};
+    QComboBox* JoinTag_Genre;
+
+    // JoinNormPanel1.
+    QRadioButton* JoinNorm_NormRadio1;
+    QRadioButton* JoinNorm_NormRadio2;
+    QRadioButton* JoinNorm_FadeRadio1;
+    QRadioButton* JoinNorm_FadeRadio2;
+    QCheckBox* JoinNorm_FadeInCheck;
+    QLineEdit* JoinNorm_FadeInLength;
+    QLabel* JoinNorm_Label3;
+    QCheckBox* JoinNorm_FadeOutCheck;
+    QLineEdit* JoinNorm_FadeOutLength;
+    QLabel* JoinNorm_Label4;
+
+    // BatchSectionPanel1.
+    QCheckBox* BatchSection_Check1;
+    QCheckBox* BatchSection_Check2;
+    QLineEdit* BatchSection_Start;
+    QLabel* BatchSection_Label3;
+    QCheckBox* BatchSection_Check3;
+    QLineEdit* BatchSection_Length;
+    QLabel* BatchSection_Label4;
+
+    // FinalPanel1.
+    QLabel* Final_Label1;
+    QLabel* Final_Label2;
+    QLabel* Final_Current;
+    QLabel* Final_Label3;
+    QLabel* Final_Total;
+    QLabel* Final_Label4;
+    QLabel* Final_Process;
+    QLabel* Final_Label5;
+    QLabel* Final_Status;
+    QLabel* Final_Label6;
+    QLabel* Final_Time;
+    QProgressBar* Final_Progress;
+    QLabel* Final_Detail;
+};
+
+} // namespace mevrada

@@ -1,0 +1,36 @@
+#include "wizard/save_pages.h"
+
+namespace mevrada {
+
+std::vector<WizardPage> PageSequence(SaveTool tool, bool mpeg1Layer3)
+{
+    using enum WizardPage;
+    std::vector<WizardPage> pages;
+    switch (tool) {
+    case SaveTool::Split:
+        pages = {SplitFile, SplitTag};
+        if (mpeg1Layer3)
+            pages.push_back(SplitNorm);
+        break;
+    case SaveTool::Export:
+        pages = {SplitTag};
+        if (mpeg1Layer3)
+            pages.push_back(SplitNorm);
+        break;
+    case SaveTool::Join:
+        pages = {JoinTag};
+        if (mpeg1Layer3)
+            pages.push_back(JoinNorm);
+        break;
+    case SaveTool::Wav:
+    case SaveTool::Catalog:
+        break;
+    case SaveTool::Batch:
+        pages = {SplitTag, SplitNorm, BatchSection};
+        break;
+    }
+    pages.push_back(Final);
+    return pages;
+}
+
+} // namespace mevrada

@@ -1,0 +1,337 @@
+// Every tool's job from the main window, end to end: the save command with its dialog answered
+// through the dialog interface, the wizard's pages with some options changed, Start. The files
+// written equal byte for byte what mevrada-cli writes for the same options, and decode.
+
+#include "save_wizard_fixture.h"
+
+#include "cli/commands.h"
+#include "decoder.h"
+#include "gui/centre_over_main.h"
+
+#include <QScreen>
+#include <QSlider>
+
+#include <filesystem>
+#include <sstream>
+
+namespace mevrada::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveCommandsTest : public SaveWizardTest
+{
+public:
+    // Triggers `command` and runs `inside` while the wizard it opens is up.
+    void ThroughWizard(const std::function<void()>& command,
+                       const std::function<void(TSaveWizardForm&)>& inside)
+    {
+        TSaveWizardForm* wizard = Wizard();
+        bool ran = false;
+        QTimer::singleShot(0, wizard, [&] {
+            ran = true;
+            EXPECT_TRUE(wizard->isVisible());
+            inside(*wizard);
+            if (wizard->isVisible() && !wizard->JobRunning())
+                wizard->done(QDialog::Rejected);
+        });
+        command();
+        EXPECT_TRUE(ran) << "the wizard opened";
+    }
+    void Trigger(const char* action) const { Child<QAction>(*Form, action)->trigger(); }
+
+    // On the final page: Start, the run finishes, Done closes.
+    void StartAndFinish() const
+    {
+        NextToFinal();
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_EQ(Label("Final_Status")->text(), "Finished")
+            << Label("Final_Detail")->text().toStdString();
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    }
+
+    // A copy of a fixture in the test folder, under `name`.
+    fs::path Copy(const char* fixture, const fs::path& name) const
+    {
+        fs::create_directories(name.parent_path());
+        fs::copy_file(FixturePath(fixture), name, fs::copy_options::overwrite_existing);
+        return name;
+    }
+
+    static void Cli(const std::vector<std::string>& args)
+    {
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::Main(args, out, err), 0) << err.str();
+    }
+
+    // The same bytes, and an MP3 output decodes without an error.
+    static void ExpectSame(const fs::path& gui, const fs::path& cli)
+    {
+        SCOPED_TRACE(gui.string());
+        ASSERT_TRUE(fs::exists(gui));
+        ASSERT_TRUE(fs::exists(cli));
+        EXPECT_EQ(ReadFile(gui), ReadFile(cli));
+        if (gui.extension() == ".mp3") {
+            const Decoded decoded = DecodeFile(gui.string());
+            EXPECT_TRUE(decoded.Opened);
+            EXPECT_EQ(decoded.Errors, 0);
+            EXPECT_GT(decoded.FramesDecoded, 0);
+        }
+    }
+};
+
+TEST_F(SaveCommandsTest, SplitWithATitleTwoStepsLouderAndAFadeIn)
+{
+    Start();
+    const fs::path song = Copy("tagged.mp3", Temp.File("in/song.mp3"));
+    Form->OpenInEditor(song.string());
+    ASSERT_TRUE(State.Editor.FileOpen());
+    Child<QPushButton>(*Form, "Range_Add")->click(); // a marker in the middle
+    ASSERT_EQ(State.Editor.MarkerCount(), 3);
+    const std::int32_t middle = State.Editor.Position(2);
+    const fs::path out = Temp.File("gui");
+    fs::create_directory(out);
+    Dialogs.FolderAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_EQ(wizard.windowTitle(), "Save Split MP3's...");
+                      EXPECT_TRUE(wizard.isModal());
+                      EXPECT_EQ(wizard.pos(),
+                                CentredPosition(Form->pos(), Form->size(), wizard.size(),
+                                                Form->screen()->availableGeometry()));
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Check("SplitTag_Check1")->click();
+                      Type(Edit("SplitTag_Edit1"), "Split Title");
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Radio("SplitNorm_Radio3")->click();
+                      Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
+                      Check("SplitNorm_CheckFadeIn")->click();
+                      Type(Edit("SplitNorm_FadeInLength"), "1");
+                      StartAndFinish();
+                  });
+    EXPECT_EQ(Dialogs.FolderTitles, QStringList{"Select Directory for Split Section Output:"});
+    const fs::path cliOut = Temp.File("cli");
+    fs::create_directory(cliOut);
+    Cli({"split", song.string(), "--at", std::to_string(middle), "-o", cliOut.string(), "--title",
+         "Split Title", "--normalise", "2", "--fade-in", "1"});
+    for (const char* name : {"Part 01 - song.mp3", "Part 02 - song.mp3"})
+        ExpectSame(out / name, cliOut / name);
+    // The next save proposes the folder chosen before.
+    Dialogs.FolderAnswer.clear();
+    Trigger("FileSaveMenu");
+    EXPECT_EQ(Dialogs.FolderStarts.back(), QString::fromStdString(out.string()));
+}
+
+TEST_F(SaveCommandsTest, ExportOfTheSelectedSectionWithAFadeOut)
+{
+    Start();
+    const fs::path song = Copy("cbr128.mp3", Temp.File("in/song.mp3"));
+    Form->OpenInEditor(song.string());
+    Child<QPushButton>(*Form, "Range_Add")->click();
+    const std::int32_t middle = State.Editor.Position(2);
+    // Nothing happens while no section is selected.
+    Trigger("FileMP3Menu");
+    EXPECT_TRUE(Dialogs.SaveRequests.empty());
+    Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(2);
+    ASSERT_EQ(State.Editor.SelectedSection(), 2);
+    const fs::path out = Temp.File("gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Trigger("FileMP3Menu"); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_EQ(wizard.windowTitle(), "Export Selection as MP3...");
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Check("SplitNorm_CheckFadeOut")->click();
+                      Type(Edit("SplitNorm_FadeOutLength"), "1");
+                      StartAndFinish();
+                  });
+    ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
+    const SaveFileRequest& asked = Dialogs.SaveRequests[0];
+    EXPECT_EQ(asked.FileName, QString::fromStdString(song.string()));
+    EXPECT_EQ(asked.StartFolder, QString::fromStdString(song.parent_path().string()));
+    EXPECT_EQ(asked.DefaultSuffix, "mp3");
+    EXPECT_EQ(asked.Filters, (QStringList{"MP3 Files (*.mp3)", "All Files (*)"}));
+    const fs::path cli = Temp.File("cli.mp3");
+    Cli({"export", song.string(), "--from", std::to_string(middle), "--to",
+         std::to_string(State.OpenFile.FrameCount), "-o", cli.string(), "--fade-out", "1"});
+    ExpectSame(out, cli);
+}
+
+TEST_F(SaveCommandsTest, ExportOverTheOpenFileReopensItInTheEditor)
+{
+    Start();
+    const fs::path song = Copy("cbr128.mp3", Temp.File("in/song.mp3"));
+    Form->OpenInEditor(song.string());
+    Child<QPushButton>(*Form, "Range_Add")->click();
+    const std::int32_t middle = State.Editor.Position(2);
+    const std::int32_t frames = State.OpenFile.FrameCount;
+    Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(1);
+    // The proposed name is the open file itself.
+    Dialogs.SaveAnswer = QString::fromStdString(song.string());
+    ThroughWizard([&] { Trigger("ExportasMP31"); }, [&](TSaveWizardForm&) { StartAndFinish(); });
+    // The file holds the first section now, as mevrada-cli writes it from the same source.
+    const fs::path original = Copy("cbr128.mp3", Temp.File("cli/song.mp3"));
+    const fs::path cli = Temp.File("cli/first.mp3");
+    Cli({"export", original.string(), "--from", "0", "--to", std::to_string(middle), "-o",
+         cli.string()});
+    ExpectSame(song, cli);
+    EXPECT_TRUE(TempFilesIn(song.parent_path()).empty());
+    // The editor shows the file as it is now: its new size, markers at its start and end.
+    EXPECT_EQ(State.OpenFile.FileSize, static_cast<std::int64_t>(fs::file_size(song)));
+    EXPECT_LT(State.OpenFile.FrameCount, frames);
+    EXPECT_EQ(State.Editor.MarkerCount(), 2);
+    EXPECT_EQ(State.Editor.Position(1), 0);
+    EXPECT_EQ(State.Editor.Position(2), State.OpenFile.FrameCount);
+}
+
+TEST_F(SaveCommandsTest, JoinWithATitleAndAutomaticNormalisation)
+{
+    Start();
+    Form->SelectTool(JoinerTool);
+    const fs::path a = Copy("cbr128.mp3", Temp.File("in/a.mp3"));
+    const fs::path b = Copy("tagged.mp3", Temp.File("in/b.mp3"));
+    AddThroughDialog({QString::fromStdString(a.string()), QString::fromStdString(b.string())});
+    ASSERT_EQ(State.JoinList.Count(), 2);
+    const fs::path out = Temp.File("gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); },
+                  [&](TSaveWizardForm&) {
+                      Type(Edit("JoinTag_Edit1"), "Joined Title");
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Radio("JoinNorm_NormRadio2")->click();
+                      StartAndFinish();
+                  });
+    ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
+    EXPECT_EQ(Dialogs.SaveRequests[0].FileName, "Joined.mp3");
+    const fs::path cli = Temp.File("cli.mp3");
+    Cli({"join", a.string(), b.string(), "-o", cli.string(), "--title", "Joined Title",
+         "--normalise", "auto"});
+    ExpectSame(out, cli);
+}
+
+TEST_F(SaveCommandsTest, JoinOfAMonoFileAfterAStereoOneFailsNamingIt)
+{
+    Start();
+    Form->SelectTool(JoinerTool);
+    const fs::path a = Copy("cbr128.mp3", Temp.File("in/a.mp3"));
+    const fs::path b = Copy("mono.mp3", Temp.File("in/b.mp3"));
+    AddThroughDialog({QString::fromStdString(a.string()), QString::fromStdString(b.string())});
+    ASSERT_EQ(State.JoinList.Count(), 2); // same version and layer: the list takes both
+    const fs::path out = Temp.File("gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(out.string());
+    ThroughWizard(
+        [&] { Trigger("FileSaveMenu"); },
+        [&](TSaveWizardForm&) {
+            NextToFinal();
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            EXPECT_EQ(Label("Final_Status")->text(), "Failed");
+            EXPECT_TRUE(
+                Label("Final_Detail")
+                    ->text()
+                    .contains("b.mp3: 44100 Hz mono, but the first file is 44100 Hz stereo"))
+                << Label("Final_Detail")->text().toStdString();
+            EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SaveCommandsTest, WavBesideEachMp3AndInOneFolder)
+{
+    Start();
+    Form->SelectTool(WavTool);
+    const fs::path a = Copy("cbr128.mp3", Temp.File("in/a.mp3"));
+    AddThroughDialog({QString::fromStdString(a.string())});
+    // Beside each MP3: no dialog at all.
+    Child<QRadioButton>(*Form, "Wav_Radio2")->click();
+    ThroughWizard([&] { Trigger("FileSaveMenu"); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_EQ(wizard.windowTitle(), "Convert MP3 -> WAV...");
+                      EXPECT_EQ(VisiblePages(), QStringList{"FinalPanel1"});
+                      StartAndFinish();
+                  });
+    EXPECT_TRUE(Dialogs.FolderTitles.isEmpty());
+    const fs::path gui = Temp.File("in/a.wav");
+    const fs::path cliIn = Copy("cbr128.mp3", Temp.File("cli/a.mp3"));
+    Cli({"towav", cliIn.string()});
+    ExpectSame(gui, Temp.File("cli/a.wav"));
+
+    Child<QRadioButton>(*Form, "Wav_Radio1")->click();
+    const fs::path folder = Temp.File("wavs");
+    fs::create_directory(folder);
+    Dialogs.FolderAnswer = QString::fromStdString(folder.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); }, [&](TSaveWizardForm&) { StartAndFinish(); });
+    EXPECT_EQ(Dialogs.FolderTitles, QStringList{"Select Directory for WAV Output:"});
+    ExpectSame(folder / "a.wav", Temp.File("cli/a.wav"));
+}
+
+TEST_F(SaveCommandsTest, CatalogueOfAFolderTreeWithTags)
+{
+    Start();
+    Form->SelectTool(CatalogTool);
+    const fs::path tree = Temp.File("tree");
+    Copy("cbr128.mp3", tree / "a.mp3");
+    Copy("tagged.mp3", tree / "sub" / "b.mp3");
+    Dialogs.FolderAnswer = QString::fromStdString(tree.string());
+    Child<QPushButton>(*Form, "Catalog_Select")->click();
+    Child<QCheckBox>(*Form, "Catalog_Sub")->setChecked(true);
+    Child<QCheckBox>(*Form, "Catalog_Tag")->setChecked(true);
+    const fs::path out = Temp.File("gui.csv");
+    Dialogs.SaveAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Child<QPushButton>(*Form, "Catalog_Create")->click(); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_EQ(wizard.windowTitle(), "Create MP3 Catalog...");
+                      StartAndFinish();
+                  });
+    ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
+    const SaveFileRequest& asked = Dialogs.SaveRequests[0];
+    EXPECT_EQ(asked.FileName, "Untitled.csv");
+    EXPECT_EQ(asked.StartFolder, QString::fromStdString(tree.string()));
+    EXPECT_EQ(asked.DefaultSuffix, "csv");
+    EXPECT_EQ(asked.Filters, (QStringList{"CSV (Comma Delimited) (*.csv)", "All Files (*)"}));
+    const fs::path cli = Temp.File("cli.csv");
+    Cli({"catalog", tree.string(), "-o", cli.string(), "--recursive", "--tags"});
+    ExpectSame(out, cli);
+}
+
+TEST_F(SaveCommandsTest, BatchRewritesEveryFileTwoStepsLouder)
+{
+    Start();
+    Form->SelectTool(BatchTool);
+    // No folder chosen yet: the command does nothing.
+    Child<QAction>(*Form, "FileSaveMenu")->setEnabled(true);
+    bool opened = false;
+    QTimer::singleShot(0, Wizard(), [&] {
+        opened = Wizard()->isVisible();
+        if (opened)
+            Wizard()->done(QDialog::Rejected);
+    });
+    Trigger("FileSaveMenu");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    const fs::path gui = Temp.File("gui");
+    const fs::path cli = Temp.File("cli");
+    for (const fs::path& folder : {gui, cli}) {
+        Copy("cbr128.mp3", folder / "a.mp3");
+        Copy("tagged.mp3", folder / "b.mp3");
+    }
+    Dialogs.FolderAnswer = QString::fromStdString(gui.string());
+    Child<QPushButton>(*Form, "Batch_Select")->click();
+    ThroughWizard([&] { Child<QPushButton>(*Form, "Batch_Go")->click(); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_EQ(wizard.windowTitle(), "Batch Mode...");
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Radio("SplitNorm_Radio3")->click();
+                      Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
+                      StartAndFinish();
+                      EXPECT_EQ(Wizard()->LastRun()->Detail, "2 rewritten, 0 skipped, 0 failed");
+                  });
+    Cli({"batch", cli.string(), "--normalise", "2"});
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        ExpectSame(gui / name, cli / name);
+        EXPECT_NE(ReadFile(gui / name), ReadFile(FixturePath("cbr128.mp3")));
+    }
+}
+
+} // namespace
+} // namespace mevrada::test
