@@ -135,6 +135,8 @@ TEST(CliJobs, UsageErrorsAndFailures)
     test::StreamBuilder stream48k;
     stream48k.Frames(at48k, 50);
     stream48k.WriteTo(dir.File("48k.mp3"));
+    const std::string own = dir.File("own.mp3").string();
+    fs::copy_file(test::FixturePath("cbr128.mp3"), own);
     const std::string out = dir.File("out.mp3").string();
     struct Case
     {
@@ -157,10 +159,8 @@ TEST(CliJobs, UsageErrorsAndFailures)
          "mevrada-cli join: cannot create a temporary file in " + dir.File("none").string() +
              ": No such file or directory\n"},
         {{"export", Fixture("cbr128.mp3"), "--from", "9", "--to", "3", "-o", out}, 2, "--from"},
-        {{"export", Fixture("cbr128.mp3"), "--from", "0", "--to", "3", "-o", Fixture("cbr128.mp3"),
-          "--force"},
-         1,
-         "replace"},
+        // On a copy: were the refusal ever lost, the shared fixture would be overwritten.
+        {{"export", own, "--from", "0", "--to", "3", "-o", own, "--force"}, 1, "replace"},
         {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("layer2.mp2")},
          1,
          "You Cannot Mix MPEG Versions or Layers."},
@@ -202,7 +202,8 @@ TEST(CliJobs, UsageErrorsAndFailures)
         EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 3);
+    EXPECT_EQ(test::ReadFile(own), test::ReadFile(test::FixturePath("cbr128.mp3")));
 }
 
 TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
