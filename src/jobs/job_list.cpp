@@ -125,6 +125,15 @@ std::int32_t FadeFramesFromSeconds(int seconds)
                                      static_cast<long double>(FrameHundredths));
 }
 
+void TakeTrailingTags(JobStacker& job, const MPEGData& data)
+{
+    const bool wholeAudio =
+        job.AudioOffset == data.AudioStart && job.AudioOffset + job.AudioLength == data.AudioEnd;
+    const std::int64_t tagsEnd = data.FileSize - (data.HasTagV1 == 1 ? 128 : 0);
+    job.TrailingTagsLength = wholeAudio ? data.TrailingTagsSize : 0;
+    job.TrailingTagsOffset = wholeAudio ? tagsEnd - data.TrailingTagsSize : 0;
+}
+
 int SectionCount(const std::vector<std::int32_t>& markers, std::int32_t frameCount)
 {
     if (markers.empty())

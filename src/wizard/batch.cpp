@@ -169,6 +169,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags, options.Volume))
         return fail(BatchOutcome::Skipped, "the section limits leave no audio");
     JobStacker planned = jobs.front();
+    TakeTrailingTags(planned, data);
     const std::string changes = Changes(planned, data, options.Tags);
     if (changes.empty())
         return fail(BatchOutcome::Skipped, "nothing to change");

@@ -36,6 +36,8 @@ void BuildExportJobs(JobList& jobs, AnalysisFile& file, const SectionSource& sou
     if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
                        options.SplitTag, options.SplitNorm))
         jobs.clear();
+    else
+        TakeTrailingTags(jobs.back(), source.Data);
 }
 
 bool BuildSplitJobs(JobList& jobs, AnalysisFile& file, const SectionSource& source,
