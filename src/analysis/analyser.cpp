@@ -430,11 +430,13 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
 
     const std::int64_t quarter = data.FileSize / 4;
     const std::int64_t origins[3] = {quarter, data.FileSize / 2, quarter * 3};
+    // A search from the middle of the file starts that much earlier when an ID3 v1 tag ends it.
+    const std::int64_t shift = data.HasTagV1 == 1 ? static_cast<std::int64_t>(TagV1Size) : 0;
     for (int i = 0; i < 3; ++i) {
         // A search whose origin lies before the end of the first frame + 4 would have to find
         // a frame before the first one (inside a leading tag, say, or before the start of a
         // short stream): the first frame stands in.
-        if (origins[i] < first.FramePos + first.FrameBytes + 4) {
+        if (origins[i] - shift < first.FramePos + first.FrameBytes + 4) {
             rates[i + 1] = first.FrameKbps;
             lastVersion = data.VersionCode;
             lastLayer = data.LayerCode;

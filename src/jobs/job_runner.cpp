@@ -126,6 +126,13 @@ private:
     void GainPass(JobStacker& job, std::int64_t start, bool measuring);
     void ShowProgress(double jobShare);
     void CheckOutputsAreNotSources() const;
+    struct ByteRun
+    {
+        std::int64_t From;
+        std::int64_t Count;
+    };
+    // The whole frames of a job's source range, as runs of adjacent frames.
+    std::vector<ByteRun> FrameRuns(const JobStacker& job);
     // Frames of the file at `path` whose start lies in from..end - 1.
     std::int64_t CountFrames(const std::string& path, std::int64_t from, std::int64_t end);
     // Throws FileError when the finished output of a job that replaces its source is not valid
@@ -313,11 +320,59 @@ void Runner::WriteVbrHeader(JobStacker& job)
     Append(frame.data(), frame.size());
 }
 
+std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
+{
+    AnalysisFile source;
+    source.Open(job.SourceFile);
+    const std::int64_t end = job.AudioOffset + job.AudioLength;
+    if (end > source.Size())
+        throw FileError(job.SourceFile +
+                        ": the file ended before the data to copy (it changed since it was read)");
+    // Length of a whole frame starting at p and ending by `end`, or 0.
+    const auto frameAt = [&](std::int64_t p) -> std::int64_t {
+        if (p + 4 > end || source.ReadByte(p) != 0xFF)
+            return 0;
+        std::uint8_t bytes[4];
+        source.Read(p, bytes, sizeof bytes);
+        const FrameHeader h = FrameHeader::Decode(bytes);
+        const std::int64_t length = h.IsValid() ? h.Length() : 0;
+        return length > 0 && p + length <= end ? length : 0;
+    };
+    std::vector<ByteRun> runs;
+    std::int64_t frames = 0;
+    for (std::int64_t p = job.AudioOffset; p < end;) {
+        if ((++frames & 1023) == 0)
+            ProcessMessages();
+        if (const std::int64_t length = frameAt(p); length > 0) {
+            if (!runs.empty() && runs.back().From + runs.back().Count == p)
+                runs.back().Count += length;
+            else
+                runs.push_back({p, length});
+            p += length;
+            continue;
+        }
+        // Bytes that are no frame (damage, or data of another program): left out up to the
+        // next frame that is followed by another one or ends the range.
+        for (++p; p < end; ++p) {
+            const std::int64_t length = frameAt(p);
+            if (length > 0 && (p + length == end || frameAt(p + length) > 0))
+                break;
+        }
+    }
+    return runs;
+}
+
 void Runner::CopyAudio(JobStacker& job)
 {
     OpenInput(job);
     OpenOutput(job);
-    Copy(job, job.AudioOffset, job.AudioLength);
+    // Only whole frames are copied, so that every output reads back as a stream of frames.
+    const std::int64_t before = m_outputSize;
+    for (const ByteRun& run : FrameRuns(job))
+        Copy(job, run.From, run.Count);
+    // A gain span of this job's audio covers what was copied of it.
+    if (job.GainSpan == job.AudioLength)
+        job.GainSpan = m_outputSize - before;
 }
 
 void Runner::ChangeGain(JobStacker& job)

@@ -351,5 +351,53 @@ TEST(TrailingTagsOutput, WholeExportKeepsTheApeTagBeforeTheTagV1AndASplitDropsIt
     EXPECT_EQ(joined, cbr);
 }
 
+TEST(WholeFrames, OutputsOfASourceWithBytesBetweenItsFramesReadBackAsValid)
+{
+    // Layer II frames at 0 and 626; 175 bytes that are no frame (1252 to 1427) which the
+    // analyser counts as audio; then more damage. Each writer copies the two frames only.
+    test::TempDir dir;
+    AnalysisFile file;
+    const fs::path source = test::FixturePath("join_with_tag_rejected.mp3");
+    const MPEGData data = Open(file, source);
+    ASSERT_EQ(data.AudioEnd, 1427);
+    const Bytes bytes = test::ReadFile(source);
+    const Bytes frames(bytes.begin(), bytes.begin() + 1252);
+
+    struct Case
+    {
+        const char* name;
+        Bytes expectedAudio;
+    };
+    Bytes twice = frames;
+    twice.insert(twice.end(), frames.begin(), frames.end());
+    for (const Case& c : {Case{"join", twice}, Case{"export", frames}}) {
+        SaveOptions options;
+        options.JoinTag.Add = true;
+        options.JoinTag.Title = "Joined";
+        options.SplitTag.CreateTagV1 = false;
+        const fs::path out = dir.File(std::string(c.name) + ".mp3");
+        JobList jobs;
+        if (std::string(c.name) == "join")
+            BuildJoinJobs(jobs, {data, data}, out.string(), options);
+        else
+            BuildExportJobs(jobs, file, {data, {0, data.FrameCount}}, 1, out.string(), options);
+        ASSERT_FALSE(jobs.empty()) << c.name;
+        ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished) << c.name;
+
+        const Bytes written = test::ReadFile(out);
+        ASSERT_GE(written.size(), c.expectedAudio.size());
+        EXPECT_TRUE(std::equal(c.expectedAudio.begin(), c.expectedAudio.end(), written.begin()))
+            << c.name;
+        const std::size_t rest = written.size() - c.expectedAudio.size();
+        EXPECT_TRUE(rest == 0 || rest == 128) << c.name << ": only an ID3 v1 tag may follow";
+        MPEGData back;
+        EXPECT_EQ(AnalyseFile(file, out.string(), back), ValidMpegFile) << c.name;
+        EXPECT_EQ(back.AudioEnd, static_cast<std::int64_t>(c.expectedAudio.size())) << c.name;
+        const test::Decoded decoded = test::DecodeFile(out.string());
+        EXPECT_EQ(decoded.Errors, 0) << c.name;
+        EXPECT_EQ(decoded.FramesDecoded, static_cast<long>(c.expectedAudio.size() / 626)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace mevrada
