@@ -226,8 +226,17 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     const std::uint8_t firstTwo[4] = {0xFF, file.ReadByte(next + 1), 0, 0};
     const FrameHeader n = FrameHeader::Decode(firstTwo);
     if (n.Byte1 < 0xE0 || n.VersionCode == 1 || n.VersionCode != h.VersionCode ||
-        n.LayerCode == 0 || n.LayerCode != h.LayerCode)
-        return false;
+        n.LayerCode == 0 || n.LayerCode != h.LayerCode) {
+        // A walk that stands exactly where the previous frame ended also takes a frame that is
+        // followed by a whole valid header of another version or layer: the stream changes
+        // there (frames of another layer inside a stream), and the frame is still audio.
+        if (!r.FileIsOpen || p != r.StartPos)
+            return false;
+        std::uint8_t following[4];
+        file.Read(next, following, sizeof following);
+        if (!FrameHeader::Decode(following).IsValid())
+            return false;
+    }
     if (!r.Forward) {
         found.Result = next;
     } else if (r.FileIsOpen) {

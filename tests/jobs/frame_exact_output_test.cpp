@@ -205,9 +205,8 @@ TEST(ForeignFrames, LayerTwoFramesInsideALayerThreeStreamAreCopiedUnchanged)
         raised += up ? 1 : 0;
     }
     EXPECT_EQ(layer2, 10);
-    // The Layer III frame right before the Layer II block is not confirmed by the frame walk
-    // (the header after it is of another layer) and keeps its gains; every other one is raised.
-    EXPECT_GE(raised, 79);
+    // Every Layer III frame is raised, also the one right before the Layer II block.
+    EXPECT_EQ(raised, 80);
     const test::Decoded decoded = test::DecodeFile(out.string());
     EXPECT_EQ(decoded.Errors, 0);
     EXPECT_EQ(decoded.FramesDecoded, 90);
