@@ -208,6 +208,7 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     found.FrameKbps = h.Kbps();
 
     if (r.FullAnalysis() && ReadHeaderFrame(file, p + h.XingOffset(), data)) {
+        data.StreamStart = p;
         data.AudioStart = p + frameBytes;
         found.Result = ValidMpegFile;
         return true;
@@ -226,14 +227,24 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     const std::uint8_t firstTwo[4] = {0xFF, file.ReadByte(next + 1), 0, 0};
     const FrameHeader n = FrameHeader::Decode(firstTwo);
     if (n.Byte1 < 0xE0 || n.VersionCode == 1 || n.VersionCode != h.VersionCode ||
-        n.LayerCode == 0 || n.LayerCode != h.LayerCode)
-        return false;
+        n.LayerCode == 0 || n.LayerCode != h.LayerCode) {
+        // A walk that stands exactly where the previous frame ended also takes a frame that is
+        // followed by a whole valid header of another version or layer: the stream changes
+        // there (frames of another layer inside a stream), and the frame is still audio.
+        if (!r.FileIsOpen || p != r.StartPos)
+            return false;
+        std::uint8_t following[4];
+        file.Read(next, following, sizeof following);
+        if (!FrameHeader::Decode(following).IsValid())
+            return false;
+    }
     if (!r.Forward) {
         found.Result = next;
     } else if (r.FileIsOpen) {
         found.NextPos = next;
         found.Result = p;
     } else {
+        data.StreamStart = p;
         data.AudioStart = p;
         found.Result = ValidMpegFile;
     }
@@ -252,6 +263,79 @@ ScanResult ScanForFrame(AnalysisFile& file, MPEGData& data, const Request& r, co
     found.Result = -1;
     return found;
 }
+
+// An APEv2 (or v1) tag ends in a 32-byte footer: "APETAGEX", version, the tag's size with the
+// footer but without the optional 32-byte header, item count, flags (bit 31: a header precedes
+// the items), 8 reserved bytes; numbers little-endian. Returns the whole tag's bytes, or 0.
+constexpr std::int64_t ApeFooterBytes = 32;
+constexpr std::uint32_t ApeHasHeader = 0x80000000u;
+
+std::uint32_t LittleEndian32(const std::uint8_t* b)
+{
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+std::int64_t ApeTagEndingAt(AnalysisFile& file, std::int64_t end, std::int64_t floor)
+{
+    if (end - floor < ApeFooterBytes)
+        return 0;
+    std::uint8_t footer[ApeFooterBytes];
+    file.Read(end - ApeFooterBytes, footer, sizeof footer);
+    if (std::memcmp(footer, "APETAGEX", 8) != 0)
+        return 0;
+    const std::int64_t size = LittleEndian32(footer + 12);
+    const std::int64_t bytes =
+        size + ((LittleEndian32(footer + 20) & ApeHasHeader) != 0 ? ApeFooterBytes : 0);
+    if (size < ApeFooterBytes || bytes > end - floor)
+        return 0;
+    return bytes;
+}
+
+// A Lyrics3 v2 tag: "LYRICSBEGIN", fields, then six decimal digits giving the bytes from
+// "LYRICSBEGIN" up to them, and "LYRICS200". Returns the whole tag's bytes, or 0.
+constexpr std::int64_t LyricsTrailerBytes = 15;
+constexpr std::int64_t LyricsBeginBytes = 11;
+
+std::int64_t LyricsTagEndingAt(AnalysisFile& file, std::int64_t end, std::int64_t floor)
+{
+    if (end - floor < LyricsTrailerBytes + LyricsBeginBytes)
+        return 0;
+    std::uint8_t trailer[LyricsTrailerBytes];
+    file.Read(end - LyricsTrailerBytes, trailer, sizeof trailer);
+    if (std::memcmp(trailer + 6, "LYRICS200", 9) != 0)
+        return 0;
+    std::int64_t size = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (trailer[i] < '0' || trailer[i] > '9')
+            return 0;
+        size = size * 10 + (trailer[i] - '0');
+    }
+    const std::int64_t bytes = size + LyricsTrailerBytes;
+    if (size < LyricsBeginBytes || bytes > end - floor)
+        return 0;
+    std::uint8_t begin[LyricsBeginBytes];
+    file.Read(end - bytes, begin, sizeof begin);
+    return std::memcmp(begin, "LYRICSBEGIN", LyricsBeginBytes) == 0 ? bytes : 0;
+}
+
+} // namespace
+
+std::int64_t TrailingTagsBefore(AnalysisFile& file, std::int64_t end, std::int64_t floor)
+{
+    std::int64_t total = 0;
+    // Each tag is looked for where the one after it starts; writers put them in either order.
+    for (;;) {
+        std::int64_t bytes = ApeTagEndingAt(file, end - total, floor);
+        if (bytes == 0)
+            bytes = LyricsTagEndingAt(file, end - total, floor);
+        if (bytes == 0)
+            return total;
+        total += bytes;
+    }
+}
+
+namespace {
 
 // The common start of every call: size, leading tag, trailing tag and the scan window, then
 // the scan. `file` is open.
@@ -313,6 +397,9 @@ ScanResult RunOnOpenFile(AnalysisFile& file, const std::string& path, MPEGData& 
             origin -= tagSize; // also when the origin lies in the middle of the file
         }
     }
+    data.TrailingTagsSize = TrailingTagsBefore(file, data.AudioEnd, data.AudioStart);
+    data.AudioEnd -= data.TrailingTagsSize;
+    origin = std::min(origin, data.AudioEnd);
 
     const ScanWindow window = r.Forward ? ForwardWindow(data) : BackwardWindow(data, origin);
     return ScanForFrame(file, data, r, window);
@@ -353,11 +440,13 @@ std::int32_t CompleteAnalysis(AnalysisFile& file, const std::string& path, MPEGD
 
     const std::int64_t quarter = data.FileSize / 4;
     const std::int64_t origins[3] = {quarter, data.FileSize / 2, quarter * 3};
+    // A search from the middle of the file starts that much earlier when an ID3 v1 tag ends it.
+    const std::int64_t shift = data.HasTagV1 == 1 ? static_cast<std::int64_t>(TagV1Size) : 0;
     for (int i = 0; i < 3; ++i) {
         // A search whose origin lies before the end of the first frame + 4 would have to find
         // a frame before the first one (inside a leading tag, say, or before the start of a
         // short stream): the first frame stands in.
-        if (origins[i] < first.FramePos + first.FrameBytes + 4) {
+        if (origins[i] - shift < first.FramePos + first.FrameBytes + 4) {
             rates[i + 1] = first.FrameKbps;
             lastVersion = data.VersionCode;
             lastLayer = data.LayerCode;
@@ -504,7 +593,7 @@ FrameStep StepFrame(AnalysisFile& file, MPEGData& data, std::int64_t startPos,
     r.KnownSize = fileSize;
     // The walk's record already names the file it walks.
     const ScanResult found = Run(file, data.FileName, data, r);
-    return {found.Result, found.NextPos};
+    return {found.Result, found.NextPos, found.Result >= 0 ? found.FramePos : -1};
 }
 
 FrameBoundary FindFrameBoundary(AnalysisFile& file, const std::string& path, MPEGData& data,

@@ -1,8 +1,8 @@
 #pragma once
 // The MP3 file analyser: the one reader of MPEG frames. It works in three modes:
 //  - full analysis: finds the first frame (after a leading tag), a Xing or Info header frame,
-//    a trailing ID3 v1 tag, the end of the audio, constant or variable bitrate and the frame
-//    count;
+//    a trailing ID3 v1 tag, APEv2 and Lyrics3 v2 tags before it, the end of the audio, constant or
+//    variable bitrate and the frame count;
 //  - frame stepping: through a file the caller holds open, from one frame to the next;
 //  - boundary search: backward from a byte position to a frame boundary.
 // Every mode scans byte by byte within a bounded window and calls ProcessMessages() after
@@ -31,6 +31,11 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
                              std::string& BitrateOut, std::uint8_t AssumeTagV1,
                              std::uint8_t FileIsOpen, std::int64_t KnownSize,
                              std::int64_t& NextPos);
+
+// Bytes of the APEv2 and Lyrics3 v2 tags (in any order) that end at byte `end` of the open
+// `file`, never reaching before `floor`; 0 when none end there. Throws FileError when a read
+// fails.
+std::int64_t TrailingTagsBefore(AnalysisFile& file, std::int64_t end, std::int64_t floor);
 
 // Full analysis of a file into `data`: ValidMpegFile (100) or NotValid (-1). Opens and closes
 // `file` itself.
@@ -64,6 +69,9 @@ struct FrameStep
     std::int64_t Frame = -1;
     // Start of the frame after it; -1 when Frame is the end of the audio or -1.
     std::int64_t Next = -1;
+    // Start of the frame found, also of the last one (whose step reports the end of the audio
+    // in Frame); -1 when none was found.
+    std::int64_t Start = -1;
 };
 
 // One step of a frame walk through the open `file` of `fileSize` bytes, starting at startPos.

@@ -13,15 +13,19 @@ namespace mevrada {
 // bytes; header fields hold the raw codes of the first frame (see mpeg_tables.h).
 struct MPEGData
 {
-    std::string FileName;             // full path
-    std::int64_t FileSize = 0;        // bytes (in frame stepping: the size the caller passed)
-    std::int64_t AudioStart = 0;      // first audio frame: after a leading tag and a Xing frame
-    std::int64_t AudioEnd = 0;        // just past the last audio frame, before an ID3 v1 tag
-    std::int32_t FrameCount = 0;      // Xing count or computed; the gain scan replaces it
-    std::uint8_t AverageGain = 0;     // mean global_gain, written by the gain scan (0 = unknown)
-    std::uint8_t HasTagV1 = 0;        // the last 128 bytes are an ID3 v1 tag
-    std::uint8_t HasTagV2 = 0;        // a leading tag was found and skipped
-    std::int64_t TagV2Size = 0;       // its total size, header included
+    std::string FileName;         // full path
+    std::int64_t FileSize = 0;    // bytes (in frame stepping: the size the caller passed)
+    std::int64_t AudioStart = 0;  // first audio frame: after a leading tag and a Xing frame
+    std::int64_t StreamStart = 0; // first frame: the Xing or Info frame when there is one
+    std::int64_t AudioEnd = 0;    // just past the last audio frame, before an ID3 v1 tag
+    std::int32_t FrameCount = 0;  // Xing count or computed; the gain scan replaces it
+    std::uint8_t AverageGain = 0; // mean global_gain, written by the gain scan (0 = unknown)
+    std::uint8_t HasTagV1 = 0;    // the last 128 bytes are an ID3 v1 tag
+    std::uint8_t HasTagV2 = 0;    // a leading tag was found and skipped
+    std::int64_t TagV2Size = 0;   // its total size, header included
+    // APEv2 and Lyrics3 v2 tags at the end: their bytes, which end where the ID3 v1 tag starts
+    // (or at the end of the file). They are not audio.
+    std::int64_t TrailingTagsSize = 0;
     std::uint8_t XingFramesValid = 0; // FrameCount came from the Xing header
     std::uint8_t XingTocValid = 0;    // XingToc is a usable seek table
     std::array<std::uint8_t, 100> XingToc{};

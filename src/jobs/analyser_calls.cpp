@@ -7,11 +7,13 @@ namespace mevrada {
 bool WalkStep(AnalysisFile& file, MPEGData& frame, std::int64_t& position, std::int64_t fileSize,
               std::int64_t& frameStart)
 {
+    // The step after the last frame: the walk has ended.
+    if (position < 0)
+        return false;
     const FrameStep step = StepFrame(file, frame, position, fileSize, false);
-    frameStart = step.Frame;
+    frameStart = step.Start;
     position = step.Next;
-    // A step that leaves the position at 0 or below reports no frame.
-    return position > 0;
+    return step.Start >= 0;
 }
 
 std::int64_t FrameBoundaryBefore(AnalysisFile& file, const std::string& path, std::int64_t startPos,

@@ -12,7 +12,8 @@ namespace mevrada {
 
 // One frame of a walk through the open `file` of `fileSize` bytes from `position`. Returns true
 // and the frame's start in frameStart when a frame was reported; `position` then holds the next
-// frame's start, or -1 when the walk has ended (the last frame of a stream is never reported).
+// frame's start, or -1 after the last frame (the one that ends at the end of the audio), and
+// the next call returns false.
 // `frame` receives the reported frame's header fields; frame.FileName must name the file.
 bool WalkStep(AnalysisFile& file, MPEGData& frame, std::int64_t& position, std::int64_t fileSize,
               std::int64_t& frameStart);

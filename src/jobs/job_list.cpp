@@ -128,6 +128,15 @@ std::int32_t FadeFramesFromSeconds(int seconds)
                                      static_cast<long double>(FrameHundredths));
 }
 
+void TakeTrailingTags(JobStacker& job, const MPEGData& data)
+{
+    const bool wholeAudio =
+        job.AudioOffset == data.AudioStart && job.AudioOffset + job.AudioLength == data.AudioEnd;
+    const std::int64_t tagsEnd = data.FileSize - (data.HasTagV1 == 1 ? 128 : 0);
+    job.TrailingTagsLength = wholeAudio ? data.TrailingTagsSize : 0;
+    job.TrailingTagsOffset = wholeAudio ? tagsEnd - data.TrailingTagsSize : 0;
+}
+
 void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn, const FadeOption& fadeOut)
 {
     const bool in = fadeIn.Enabled && fadeIn.Seconds > 0;

@@ -20,8 +20,11 @@ struct JobStacker
     std::string TempFile;       // what the job writes: a temporary name in the destination's folder
     std::string DestFile;       // TempFile takes this name when FinishOutput is set
     std::int64_t TagV2Size = 0; // bytes of leading tag copied from offset 0 of the source
-    std::int64_t AudioOffset = 0;                    // first source byte of the frame data copied
-    std::int64_t AudioLength = 0;                    // bytes of frame data copied
+    std::int64_t AudioOffset = 0; // first source byte of the frame data copied
+    std::int64_t AudioLength = 0; // bytes of frame data copied
+    // APEv2 / Lyrics3 v2 tags copied after the frames, before an ID3 v1 tag (0 bytes: none).
+    std::int64_t TrailingTagsOffset = 0;
+    std::int64_t TrailingTagsLength = 0;
     std::string Title, Artist, Album, Year, Comment; // ID3 v1 texts (30, 30, 30, 4, 30 bytes)
     std::uint8_t Genre = 0;                          // ID3 v1 genre, 255 = none
     // The source's first frame header: the VBR header frame copies its version, layer, channel
@@ -117,6 +120,10 @@ JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string
 void TakeVbrFields(JobStacker& job, const MPEGData& data);
 // The VBR header fields of `data`'s first frame, without touching the flags.
 void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data);
+
+// The source's APEv2 and Lyrics3 v2 tags for a job that writes the whole audio of `data`'s
+// file (Batch Mode, a whole-file export); nothing for a part of it.
+void TakeTrailingTags(JobStacker& job, const MPEGData& data);
 
 // CopyTagV2 and TagV2Size from a source with a leading tag when saveTagV2; else CopyTagV2 0.
 void TakeTagV2(JobStacker& job, const MPEGData& data, bool saveTagV2);

@@ -40,6 +40,11 @@ struct Cancelled
 {
 };
 
+std::string WithoutPrefix(const std::string& text, const std::string& prefix)
+{
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
 // A window of the output read into memory, changed there and written back as a whole, so that
 // rewriting a few bytes per frame costs no system call per field.
 class OutputWindow
@@ -103,6 +108,7 @@ public:
     void CopyAudio(JobStacker& job);
     void ChangeGain(JobStacker& job);
     void WriteSeekInfo(JobStacker& job);
+    void CopyTrailingTags(JobStacker& job);
     void WriteTagV1(JobStacker& job);
     void WriteWav(JobStacker& job);
     void WriteCatalogRow(JobStacker& job);
@@ -120,6 +126,18 @@ private:
     void GainPass(JobStacker& job, std::int64_t start, bool measuring);
     void ShowProgress(double jobShare);
     void CheckOutputsAreNotSources() const;
+    struct ByteRun
+    {
+        std::int64_t From;
+        std::int64_t Count;
+    };
+    // The whole frames of a job's source range, as runs of adjacent frames.
+    std::vector<ByteRun> FrameRuns(const JobStacker& job);
+    // Frames of the file at `path` whose start lies in from..end - 1.
+    std::int64_t CountFrames(const std::string& path, std::int64_t from, std::int64_t end);
+    // Throws FileError when the finished output of a job that replaces its source is not valid
+    // or holds fewer audio frames than the part of the source it was made from.
+    void CheckReplacement(const JobStacker& job);
     void RemoveUnfinishedOutputs(std::size_t fromJob);
 
     JobList& m_jobs;
@@ -222,13 +240,16 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
         std::int64_t frameStart = 0;
         if (!WalkStep(walker, frame, position, m_outputSize, frameStart))
             break;
-        ++e;
-        // Every reported frame is taken as MPEG 1 Layer III: job building asks for gain work on
-        // such streams only.
+        // Job building asks for gain work on MPEG 1 Layer III streams only; a frame of another
+        // version or layer inside such a stream keeps its bytes (its side information has
+        // another layout).
         std::uint8_t* bytes = window.At(frameStart, 4);
         if (bytes == nullptr)
             continue;
         const FrameHeader h = FrameHeader::Decode(bytes);
+        if (!h.IsMpeg1Layer3())
+            continue;
+        ++e;
         bytes = window.At(frameStart, static_cast<std::size_t>(GainBytesNeeded(h)));
         if (bytes == nullptr)
             continue; // side information cut off by the end of the file
@@ -246,11 +267,9 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
                 if (job.FadeInFrames > 0 && e <= job.FadeInFrames) {
                     g = FadeCurve(g, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames);
                 } else if (job.FadeOutFrames > 0 && e >= job.FadeOutStart) {
-                    // Frames beyond the planned end (a measured span longer than planned)
-                    // stretch the fade to the last frame.
-                    if (job.FadeOutStart + job.FadeOutFrames < e)
-                        job.FadeOutFrames = static_cast<std::int32_t>(e - job.FadeOutStart);
-                    g = FadeCurve(g, static_cast<double>(e - job.FadeOutStart) / job.FadeOutFrames);
+                    // The counting pass put the start so that the last frame is silent.
+                    g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
+                                                       job.FadeOutFrames));
                 }
             }
             gains.Values[static_cast<std::size_t>(i)] =
@@ -263,17 +282,20 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     }
     window.Flush();
     if (measuring) {
-        job.MeasureGain = 0;
-        if (e < 0) {
+        if (job.MeasureGain == 1) {
+            job.MeasureGain = 0;
             // No frame, no average: the adjusting pass changes nothing.
-            job.GainChange = 0;
-            return;
+            job.GainChange =
+                e < 0
+                    ? 0
+                    : QuantiseGainChange(TargetGain - static_cast<int>(static_cast<double>(total) /
+                                                                       static_cast<double>(e + 1)));
         }
-        const auto average =
-            static_cast<int>(static_cast<double>(total) / static_cast<double>(e + 1));
-        job.GainChange = QuantiseGainChange(TargetGain - average);
+        // The fade-out ends on the last frame of the span as written (e is its index), however
+        // many frames the plan expected.
         if (job.Fade == 1 && job.FadeOutFrames > 0)
-            job.FadeOutStart = static_cast<std::int32_t>(e - job.FadeOutFrames);
+            job.FadeOutStart =
+                static_cast<std::int32_t>(std::max<std::int64_t>(0, e - job.FadeOutFrames));
     }
 }
 
@@ -294,11 +316,59 @@ void Runner::WriteVbrHeader(JobStacker& job)
     Append(frame.data(), frame.size());
 }
 
+std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
+{
+    AnalysisFile source;
+    source.Open(job.SourceFile);
+    const std::int64_t end = job.AudioOffset + job.AudioLength;
+    if (end > source.Size())
+        throw FileError(job.SourceFile +
+                        ": the file ended before the data to copy (it changed since it was read)");
+    // Length of a whole frame starting at p and ending by `end`, or 0.
+    const auto frameAt = [&](std::int64_t p) -> std::int64_t {
+        if (p + 4 > end || source.ReadByte(p) != 0xFF)
+            return 0;
+        std::uint8_t bytes[4];
+        source.Read(p, bytes, sizeof bytes);
+        const FrameHeader h = FrameHeader::Decode(bytes);
+        const std::int64_t length = h.IsValid() ? h.Length() : 0;
+        return length > 0 && p + length <= end ? length : 0;
+    };
+    std::vector<ByteRun> runs;
+    std::int64_t frames = 0;
+    for (std::int64_t p = job.AudioOffset; p < end;) {
+        if ((++frames & 1023) == 0)
+            ProcessMessages();
+        if (const std::int64_t length = frameAt(p); length > 0) {
+            if (!runs.empty() && runs.back().From + runs.back().Count == p)
+                runs.back().Count += length;
+            else
+                runs.push_back({p, length});
+            p += length;
+            continue;
+        }
+        // Bytes that are no frame (damage, or data of another program): left out up to the
+        // next frame that is followed by another one or ends the range.
+        for (++p; p < end; ++p) {
+            const std::int64_t length = frameAt(p);
+            if (length > 0 && (p + length == end || frameAt(p + length) > 0))
+                break;
+        }
+    }
+    return runs;
+}
+
 void Runner::CopyAudio(JobStacker& job)
 {
     OpenInput(job);
     OpenOutput(job);
-    Copy(job, job.AudioOffset, job.AudioLength);
+    // Only whole frames are copied, so that every output reads back as a stream of frames.
+    const std::int64_t before = m_outputSize;
+    for (const ByteRun& run : FrameRuns(job))
+        Copy(job, run.From, run.Count);
+    // A gain span of this job's audio covers what was copied of it.
+    if (job.GainSpan == job.AudioLength)
+        job.GainSpan = m_outputSize - before;
 }
 
 void Runner::ChangeGain(JobStacker& job)
@@ -307,7 +377,7 @@ void Runner::ChangeGain(JobStacker& job)
     if (job.GainSpan == -1)
         job.GainSpan = m_outputSize;
     const std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
-    if (job.MeasureGain == 1)
+    if (job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0))
         GainPass(job, start, true);
     GainPass(job, start, false);
 }
@@ -321,10 +391,11 @@ void Runner::WriteSeekInfo(JobStacker& job)
     frame.FileName = path;
     const std::int64_t size = m_outputSize;
 
-    // First walk: the frame count. The VBR header frame is counted; the last frame of the file
-    // is not, by the walk's end rule, so the count equals the number of audio frames.
+    // First walk: the frame count. The VBR header frame is walked too and not counted. The
+    // header's byte count and seek table cover the frames only, from the VBR header frame to
+    // the end of the last audio frame: a leading tag lies outside them.
     walker.Open(path);
-    std::int64_t n = 0;
+    std::int64_t n = -1;
     std::int64_t position = m_vbrFramePos;
     std::int64_t frameStart = 0;
     while (true) {
@@ -333,6 +404,8 @@ void Runner::WriteSeekInfo(JobStacker& job)
             break;
         ++n;
     }
+    n = std::max<std::int64_t>(n, 0);
+    const std::int64_t base = m_vbrFramePos;
     // Second walk: only the frame starts the seek table reads, so memory stays flat.
     const std::vector<std::int64_t> wanted = SeekTableFrames(n);
     std::vector<std::int64_t> offsets(wanted.size());
@@ -347,7 +420,7 @@ void Runner::WriteSeekInfo(JobStacker& job)
     }
     const auto offsetOf = [&](std::int64_t j) {
         const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
-        return offsets[static_cast<std::size_t>(found - wanted.begin())];
+        return offsets[static_cast<std::size_t>(found - wanted.begin())] - base;
     };
     for (int i = 0; i < 100; ++i)
         Yield();
@@ -355,13 +428,20 @@ void Runner::WriteSeekInfo(JobStacker& job)
     xing.Flags = xing::AllFlags;
     xing.Frames = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
-    xing.Bytes = XingByteCount(size);
-    xing.Toc = SeekTable(n, size, offsetOf);
+    xing.Bytes = XingByteCount(size - base);
+    xing.Toc = SeekTable(n, size - base, offsetOf);
     xing.Quality = VbrHeaderQuality;
     std::array<std::uint8_t, xing::Size> fields{};
     WriteXingHeader(xing, fields);
     m_output.WriteAt(m_xingPos, fields.data(), fields.size());
     m_vbrFramePos = 0;
+}
+
+void Runner::CopyTrailingTags(JobStacker& job)
+{
+    OpenInput(job);
+    OpenOutput(job);
+    Copy(job, job.TrailingTagsOffset, job.TrailingTagsLength);
 }
 
 void Runner::WriteTagV1(JobStacker& job)
@@ -389,8 +469,15 @@ void Runner::WriteWav(JobStacker& job)
         ShowProgress(static_cast<double>(player.Position()) / size);
         player.WaitWhilePlaying(WavPollMilliseconds);
     }
-    if (const std::string error = player.Finish(); !error.empty())
-        throw FileError(job.SourceFile + ": " + error);
+    std::string error;
+    try {
+        error = player.Finish();
+    } catch (const FileError& e) {
+        // The WAV file could not be completed: the user knows it by its final name.
+        throw FileError(job.DestFile + ": " + WithoutPrefix(e.what(), job.TempFile + ": "));
+    }
+    if (!error.empty())
+        throw FileError((player.OutputFailed() ? job.DestFile : job.SourceFile) + ": " + error);
 }
 
 void Runner::WriteCatalogRow(JobStacker& job)
@@ -421,10 +508,48 @@ void Runner::CloseFiles(JobStacker& job)
         m_output.Close();
 }
 
+std::int64_t Runner::CountFrames(const std::string& path, std::int64_t from, std::int64_t end)
+{
+    AnalysisFile walker;
+    walker.Open(path);
+    MPEGData frame;
+    frame.FileName = path;
+    std::int64_t frames = 0;
+    std::int64_t frameStart = 0;
+    for (std::int64_t position = from;
+         WalkStep(walker, frame, position, walker.Size(), frameStart) && frameStart < end;) {
+        Yield();
+        ++frames;
+    }
+    return frames;
+}
+
+void Runner::CheckReplacement(const JobStacker& job)
+{
+    const auto refuse = [&](const std::string& why) {
+        throw FileError(job.DestFile + ": not rewritten, " + why + "; the file is left as it was");
+    };
+    AnalysisFile file;
+    MPEGData written;
+    AnalysisProblem problem;
+    if (AnalyseFile(file, job.TempFile, written, problem) != ValidMpegFile)
+        refuse("its new version is not valid MPEG audio (" + problem.Reason + ")");
+    const std::int64_t before =
+        CountFrames(job.SourceFile, job.AudioOffset, job.AudioOffset + job.AudioLength);
+    const std::int64_t after = CountFrames(job.TempFile, written.AudioStart, written.AudioEnd);
+    if (after < before)
+        refuse("its new version would hold " + std::to_string(after) + " of its " +
+               std::to_string(before) + " audio frames");
+}
+
 void Runner::FinishOutput(JobStacker& job)
 {
     if (m_output.IsOpen() && m_output.Path() == job.TempFile)
         m_output.Close();
+    // A file replaced in place has no other copy: its new version must read back as audio
+    // holding every frame it was made from.
+    if (job.ReplacesSource == 1)
+        CheckReplacement(job);
     ReplaceFile(job.TempFile, job.DestFile);
     m_jobs.Renamed(job.TempFile);
 }
@@ -456,6 +581,8 @@ constexpr JobStep Steps[] = {
     {[](const JobStacker& job) { return job.VbrSeekInfo == 1; },
      [](const JobStacker&) { return std::string_view("Creating VBR Seek Info..."); },
      &Runner::WriteSeekInfo},
+    {[](const JobStacker& job) { return job.TrailingTagsLength > 0; }, NoText,
+     &Runner::CopyTrailingTags},
     {[](const JobStacker& job) { return job.WriteTagV1 == 1 && TagV1HasContent(job); },
      [](const JobStacker&) { return std::string_view("Copying ID3v1 Tag..."); },
      &Runner::WriteTagV1},
@@ -477,6 +604,10 @@ void Runner::RunJob(JobStacker& job)
         if (const std::string_view text = step.Text(job); !text.empty())
             m_report.StepStarted(text);
         (this->*step.Run)(job);
+        // Once the output has its final name the job is done: a cancel that comes during or
+        // after the rename stops the run before the next job, and this one counts as finished.
+        if (step.Run == &Runner::FinishOutput)
+            break;
         if (m_report.CancelRequested())
             throw Cancelled{};
     }

@@ -1,14 +1,20 @@
 #include "jobs/player.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <out123.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <mpg123.h>
 
+#include "analysis/analyser.h"
+#include "analysis/analysis_file.h"
 #include "base/file_error.h"
 #include "base/large_files.h"
 
@@ -23,6 +29,57 @@ constexpr int BytesPerSample = 2;
 std::int64_t Milliseconds(std::int64_t samples, long rate)
 {
     return rate > 0 ? samples * 1000 / rate : 0;
+}
+
+// The decoder reads the file from its first MPEG frame, as the analyser found it: a leading tag
+// whose size field is wrong (one that claims to reach past the end, say) would otherwise make
+// libmpg123 skip or refuse the audio. The first frame is the Xing or Info frame when there is
+// one, so that the decoder still takes its counts and encoder delays. The decoder sees offset 0
+// at `start`.
+struct StreamReader
+{
+    int Fd = -1;
+    off_t Start = 0;
+};
+
+mpg123_ssize_t ReadStream(void* handle, void* buffer, size_t count)
+{
+    const auto* reader = static_cast<StreamReader*>(handle);
+    for (;;) {
+        const ssize_t got = ::read(reader->Fd, buffer, count);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+off_t SeekStream(void* handle, off_t offset, int whence)
+{
+    const auto* reader = static_cast<StreamReader*>(handle);
+    const off_t to =
+        ::lseek(reader->Fd, whence == SEEK_SET ? offset + reader->Start : offset, whence);
+    return to < 0 ? to : to - reader->Start;
+}
+
+void CloseStream(void* handle)
+{
+    const auto* reader = static_cast<StreamReader*>(handle);
+    ::close(reader->Fd);
+    delete reader;
+}
+
+// Where the decoder starts reading `path`: the analyser's first frame, or 0 for a file the
+// analyser does not take (libmpg123 then decides for itself).
+off_t DecodingStart(const std::string& path)
+{
+    AnalysisFile file;
+    MPEGData data;
+    try {
+        if (AnalyseFile(file, path, data) == ValidMpegFile)
+            return static_cast<off_t>(data.StreamStart);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out while analysing: decode from the start of the file.
+    }
+    return 0;
 }
 
 } // namespace
@@ -95,8 +152,24 @@ void Player::Open(const std::string& input, PlayerOutput output, const std::stri
     m_input = input;
     m_output = output;
     m_outputName = outputName;
-    if (mpg123_open(m_decoder, input.c_str()) != MPG123_OK)
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail(input, std::string("cannot open: ") + std::strerror(errno));
+    auto* reader = new StreamReader{fd, DecodingStart(input)};
+    if (::lseek(fd, reader->Start, SEEK_SET) < 0) {
+        CloseStream(reader);
+        Fail(input, std::string("cannot open: ") + std::strerror(errno));
+    }
+    // From here on mpg123_close (or a failed open) gives the reader to CloseStream.
+    if (mpg123_replace_reader_handle(m_decoder, ReadStream, SeekStream, CloseStream) != MPG123_OK) {
+        CloseStream(reader);
         Fail(input, std::string("cannot open: ") + mpg123_strerror(m_decoder));
+    }
+    if (mpg123_open_handle(m_decoder, reader) != MPG123_OK) {
+        const std::string reason = mpg123_strerror(m_decoder);
+        mpg123_close(m_decoder);
+        Fail(input, "cannot open: " + reason);
+    }
     m_inputOpen = true;
     long rate = 0;
     int channels = 0;
@@ -171,6 +244,7 @@ void Player::InitStream()
     }
     m_streamOpen = true;
     m_bytesWritten = 0;
+    m_outputFailed = false;
 }
 
 void Player::Play(std::int64_t startMs, std::int64_t endMs)
@@ -250,8 +324,16 @@ std::string Player::DecodeBlocks(std::int64_t endSample, bool& stopped)
         std::size_t got = 0;
         const int result = mpg123_read(m_decoder, block.data(), want, &got);
         if (got > 0) {
-            if (out123_play(m_out, block.data(), got) < got)
+            errno = 0;
+            if (out123_play(m_out, block.data(), got) < got) {
+                // The WAV writer leaves the system's reason (a full disk) in errno; a device
+                // has only the library's text.
+                const int reason = errno;
+                m_outputFailed = true;
+                if (!device && reason != 0)
+                    return std::strerror(reason);
                 return std::string("cannot write: ") + out123_strerror(m_out);
+            }
             m_bytesWritten += static_cast<std::int64_t>(got);
             m_samplesDone += static_cast<std::int64_t>(got) / frameBytes;
         }

@@ -89,6 +89,9 @@ public:
     std::int64_t Position() const;
     // What ended the last play early ("" when it ran to its end or was stopped).
     std::string PlayError() const;
+    // The play ended because the output refused the samples (a full disk): PlayError then
+    // tells about the output, not the input. Read it when the play has ended.
+    bool OutputFailed() const { return m_outputFailed.load(); }
     // Waits up to `ms` milliseconds for the mode to leave Playing (returns at once otherwise).
     void WaitWhilePlaying(int ms);
 
@@ -117,6 +120,7 @@ private:
     std::thread m_thread;
     std::atomic<PlayerMode> m_mode{PlayerMode::Closed};
     std::atomic<std::int64_t> m_samplesDone{0};
+    std::atomic<bool> m_outputFailed{false};
     mutable std::mutex m_lock; // guards the requests and m_playError
     std::condition_variable m_changed;
     bool m_pauseRequested = false;

@@ -189,6 +189,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
         return fail(BatchOutcome::Failed, error.what());
     }
     JobStacker planned = jobs.front();
+    TakeTrailingTags(planned, data);
     const std::string changes = Changes(planned, data, options.Tags);
     if (changes.empty())
         return fail(BatchOutcome::Skipped, "nothing to change");

@@ -61,6 +61,8 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
         jobs.clear();
         return {};
     }
+    // A whole-file export keeps the tags that follow the audio (an APEv2 or Lyrics3 tag).
+    TakeTrailingTags(jobs.back(), source.Data);
     return {PlanOf(jobs.back(), file, source.Data)};
 }
 

@@ -490,5 +490,34 @@ TEST_F(FrameWalkTest, BoundarySearchSnapsBackToAFrameStart)
     EXPECT_EQ(FindFrameBoundary(m_file, m_path, temp, 0, 3, 2).Position, -1) << "other layer";
 }
 
+TEST(FrameWalkAcrossLayers, EveryFrameIsReportedWhereTheStreamChangesLayer)
+{
+    // Layer III frames, a block of Layer II frames, Layer III again; the walk steps from frame
+    // to frame and reports each start, the frames before each change of layer included.
+    test::FrameSpec layer3;
+    test::FrameSpec layer2;
+    layer2.LayerCode = 2;
+    layer2.BitrateIndex = 10; // 192 kbit/s, 626 bytes
+    test::StreamBuilder stream;
+    stream.Frames(layer3, 12).Frames(layer2, 5).Frames(layer3, 12);
+    test::TempDir dir;
+    const auto path = dir.File("layers.mp3");
+    stream.WriteTo(path);
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
+    file.Open(path.string());
+    std::vector<std::size_t> starts;
+    for (std::int64_t position = data.AudioStart; position >= 0;) {
+        const FrameStep step = StepFrame(file, data, position, data.FileSize, false);
+        if (step.Start < 0)
+            break;
+        starts.push_back(static_cast<std::size_t>(step.Start));
+        position = step.Next;
+    }
+    file.Close();
+    EXPECT_EQ(starts, stream.FrameOffsets());
+}
+
 } // namespace
 } // namespace mevrada

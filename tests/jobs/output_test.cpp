@@ -160,9 +160,8 @@ TEST(GainOutput, NormalisePlusTwoRaisesEveryGainAndKeepsCrcsValid)
             test::ReadGains(before.data() + starts[i], before.size() - starts[i]);
         const auto gainsAfter = test::ReadGains(frame, after.size() - starts[i]);
         for (std::size_t g = 0; g < gainsBefore.size(); ++g) {
-            // The last frame is never reported by the walk and keeps its gains.
-            const int expected =
-                i + 1 == starts.size() ? gainsBefore[g] : std::min(255, gainsBefore[g] + 2);
+            // Every frame gets the change, the last one included.
+            const int expected = std::min(255, gainsBefore[g] + 2);
             EXPECT_EQ(gainsAfter[g], expected) << "frame " << i << " field " << g;
         }
         EXPECT_EQ(test::StoredCrc(frame), test::FrameCrc(frame, after.size() - starts[i])) << i;

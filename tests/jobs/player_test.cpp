@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sys/resource.h>
@@ -160,7 +162,8 @@ TEST_P(WavOfFixture, WritesAValidWavWithTheDecodersSamples)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WavOfFixture,
                          testing::Values("cbr128.mp3", "vbr_xing.mp3", "mono.mp3", "mpeg2.mp3",
-                                         "mpeg25.mp3", "layer2.mp2"),
+                                         "mpeg25.mp3", "layer2.mp2", "tagged.mp3", "cbr_info.mp3",
+                                         "ape_tag_before_id3v1.mp3"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -366,6 +369,60 @@ TEST(WavConversion, BadInputFailsCleanly)
     }
 }
 
+TEST(WavConversion, DecodesFromTheFirstFrameTheAnalyserFound)
+{
+    // Leading bytes and what libmpg123 must decode: the same frames without those bytes. A tag
+    // whose size claims 256 MB (the decoder alone would believe it and find no audio), and a
+    // real 100 KB tag (which the decoder skips itself: the WAV is what it always was).
+    test::TempDir dir;
+    const Bytes frames = test::ReadFile(test::FixturePath("cbr128.mp3"));
+    const Bytes claims = test::ReadFile(test::FixturePath("id3v2_claims_256mb.mp3"));
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        std::size_t firstFrame;
+    };
+    test::StreamBuilder bigTag;
+    bigTag.Append(test::MakeLeadingTag(100 * 1024)).Append(frames);
+    const Case cases[] = {
+        {"claims_256mb.mp3", claims, 10},
+        {"big_tag.mp3", bigTag.Bytes(), 100 * 1024},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = dir.File(c.name);
+        test::WriteFile(source, c.file);
+        const fs::path bare = dir.File(std::string("bare_") + c.name);
+        test::WriteFile(bare,
+                        Bytes(c.file.begin() + static_cast<long>(c.firstFrame), c.file.end()));
+        fs::create_directories(dir.File("wav"));
+        JobList jobs;
+        BuildWavJobs(jobs, {source.string()}, dir.File("wav").string(), WavPlacement::OneDirectory);
+        test::ScriptedReport report;
+        const RunResult result = RunJobs(jobs, report);
+        ASSERT_EQ(result.Outcome, RunOutcome::Finished) << c.name << ": " << result.Message;
+        const fs::path wav = dir.File("wav") / (fs::path(c.name).stem().string() + ".wav");
+        ExpectDecodingOf(wav, bare);
+        EXPECT_EQ(test::DecodeFile(bare.string()).FramesDecoded, c.firstFrame == 10 ? 40 : 86)
+            << c.name;
+    }
+}
+
+TEST(Player, AFullDiskIsReportedAsTheOutputsOwnError)
+{
+    // /dev/full takes the WAV header into its buffer and refuses the first block of samples.
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    Player player;
+    player.Start(test::FixturePath("cbr128.mp3").string(), PlayerOutput::WavFile, "/dev/full",
+                 32768);
+    player.Play();
+    while (player.Mode() == PlayerMode::Playing)
+        player.WaitWhilePlaying(10);
+    EXPECT_EQ(player.PlayError(), std::strerror(ENOSPC));
+    EXPECT_TRUE(player.OutputFailed());
+}
+
 TEST(WavConversion, FullDiskFailsWithoutAWavUnderTheFinalName)
 {
     // A file size limit makes writes beyond it fail as on a full disk.
@@ -384,7 +441,8 @@ TEST(WavConversion, FullDiskFailsWithoutAWavUnderTheFinalName)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-    EXPECT_FALSE(result.Message.empty());
+    // The user's name of the WAV file and the system's reason, not the source's name.
+    EXPECT_EQ(result.Message, dir.File("big.wav").string() + ": " + std::strerror(EFBIG));
     EXPECT_EQ(FolderEntries(dir.Path), std::vector<std::string>{"big.mp3"});
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace mevrada::test {
 namespace {
@@ -428,6 +429,8 @@ TEST_F(SaveWizardTest, PauseHoldsTheRunResumeGoesOnEscapeCancelsAndCleansUp)
     const SaveRequest request = SplitRequest(State, out, {0, State.OpenFile.FrameCount});
     std::int64_t pausedSize = -1;
     bool stillUp = false;
+    int turns = 0;
+    std::function<void()> afterResume;
     const auto tempSize = [&] {
         std::error_code error;
         const auto size = fs::file_size(Wizard()->Jobs().at(0).TempFile, error);
@@ -454,11 +457,18 @@ TEST_F(SaveWizardTest, PauseHoldsTheRunResumeGoesOnEscapeCancelsAndCleansUp)
             EXPECT_EQ(Label("Final_Process")->text(), "Copying MP3 Data...");
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
             EXPECT_EQ(Button("Wizard_Next")->text(), "&Pause");
-            QTimer::singleShot(0, &wizard, [&] {
+            // The run serves events while it works: look again at each of its turns (the copy
+            // walks its frames before it writes them) until bytes arrive, then Escape.
+            afterResume = [&] {
+                if (tempSize() <= pausedSize && ++turns < 100000) {
+                    QTimer::singleShot(0, &wizard, afterResume);
+                    return;
+                }
                 EXPECT_GT(tempSize(), pausedSize) << "resumed";
                 QTest::keyClick(&wizard, Qt::Key_Escape);
                 stillUp = wizard.isVisible() && wizard.JobCancelled();
-            });
+            };
+            QTimer::singleShot(0, &wizard, afterResume);
         });
         QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
     });

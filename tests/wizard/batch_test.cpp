@@ -135,12 +135,8 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
         const auto newGains = AllGains(path);
         ASSERT_EQ(newGains.size(), oldGains.size()) << name;
         ASSERT_FALSE(newGains.empty());
-        // The engine's frame walk never reports a stream's last frame, so the gain
-        // step leaves that one frame as it was.
-        const std::size_t lastFrame = fixture == "mono.mp3" ? 2 : 4;
-        for (std::size_t i = oldGains.size() - lastFrame; i < oldGains.size(); ++i)
-            EXPECT_EQ(newGains[i], oldGains[i]) << name;
-        for (std::size_t i = 0; i + lastFrame < oldGains.size(); ++i)
+        // Every frame, the last one included, gets the change.
+        for (std::size_t i = 0; i < oldGains.size(); ++i)
             ASSERT_EQ(newGains[i], std::min(oldGains[i] + 2, 255)) << name << " value " << i;
     }
     for (const auto& [path, bytes] : before) {
