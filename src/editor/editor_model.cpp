@@ -1,6 +1,7 @@
 #include "editor/editor_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "editor/positions.h"
@@ -32,33 +33,15 @@ const std::array<SectionPreset, 12> SizePresets{{
     {"1Gb (Iomega Jaz)", 1000000},
 }};
 
-namespace {
-
-std::int64_t NumberOrThrow(std::string_view text)
-{
-    const auto value = ParseFieldNumber(text);
-    if (!value)
-        throw std::invalid_argument("not a number");
-    return *value;
-}
-
-std::int32_t TimeOrThrow(std::string_view text)
-{
-    const auto value = ParseTimeText(text);
-    if (!value)
-        throw std::invalid_argument("not a time");
-    return *value;
-}
-
-} // namespace
-
-// The editor's guard: a failure (a text that is not a number, an index out of range) ends the
-// user's action quietly, keeping whatever it had already changed.
+// The editor's guard: an index out of range (a marker or section that is not there) ends the
+// user's action quietly, keeping whatever it had already changed. A typed text that is not a
+// number is no failure: the operation that reads it sees an empty optional and stops there.
+// Anything else (memory running out, a fault in the program) is not caught here.
 template <typename F> void EditorModel::Guarded(F&& body)
 {
     try {
         body();
-    } catch (const std::exception&) {
+    } catch (const std::out_of_range&) {
     }
 }
 
@@ -295,7 +278,10 @@ void EditorModel::ApplyRangePos()
     Guarded([&] {
         if (m_markers.Selected <= 0 || m_markers.PositionMark != 1)
             return;
-        std::int64_t p = HundredthsToFrames(TimeOrThrow(m_rangePosText));
+        const std::optional<std::int32_t> typed = ParseTimeText(m_rangePosText);
+        if (!typed)
+            return; // not a time: nothing moves, the edit stays pending
+        std::int64_t p = HundredthsToFrames(*typed);
         if (p > m_frameCount)
             p = m_frameCount;
         SetMarker(m_markers.Selected, static_cast<std::int32_t>(p));
@@ -515,7 +501,10 @@ void EditorModel::DoApplySectionEdit()
     m_markers.PositionMark = 0;
     // 2. A pending size first: converted into a length, which then counts as typed.
     if (sec.SizeMark == 1) {
-        std::int64_t size = NumberOrThrow(m_sizeText);
+        const std::optional<std::int64_t> typed = ParseFieldNumber(m_sizeText);
+        if (!typed)
+            return; // not a number: the edit stays pending
+        std::int64_t size = *typed;
         if (size <= 2) {
             m_sizeText = "3"; // the smallest size
             size = 3;
@@ -528,7 +517,10 @@ void EditorModel::DoApplySectionEdit()
         sec.SizeMark = 0;
     }
     // 3. Lengths of 5 frames or less are refused: the fields show the section again.
-    const std::int64_t length = HundredthsToFrames(TimeOrThrow(m_lengthText));
+    const std::optional<std::int32_t> typedLength = ParseTimeText(m_lengthText);
+    if (!typedLength)
+        return; // not a time: the edit stays pending
+    const std::int64_t length = HundredthsToFrames(*typedLength);
     if (length <= 5) {
         sec.LengthMark = 0;
         DoSortMarkers();

@@ -5,8 +5,9 @@
 // it calls an operation for each event and then reads the texts, enabled states, marker
 // pixels and highlight inversions back. Numbering is 1-based; 0 = none.
 //
-// Each public operation runs under the editor's guard: a text that is not a number or
-// an index out of range ends it silently, keeping whatever it had already changed.
+// A typed text that is not a number (or not a time) ends the operation that reads it at that
+// step, keeping whatever it had already changed and leaving the edit pending. Each public
+// operation also runs under the editor's guard: an index out of range ends it the same way.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "editor/split_wizard.h"
 
-#include <stdexcept>
+#include <optional>
 
 #include "editor/editor_model.h"
 #include "editor/positions.h"
@@ -8,28 +8,26 @@
 namespace mevrada {
 namespace {
 
-// x div y, plus 1 when x mod y > 0.
-std::int64_t CeilDiv(std::int64_t x, std::int64_t y)
+// x div y, plus 1 when x mod y > 0; nothing for y = 0.
+std::optional<std::int64_t> CeilDiv(std::int64_t x, std::int64_t y)
 {
     if (y == 0)
-        throw std::domain_error("division by zero");
+        return std::nullopt;
     return x / y + (x % y > 0 ? 1 : 0);
 }
 
-std::int64_t Number(std::string_view text)
+// Each step writes its field and the next reads the field back, so that every later step works
+// with what the window shows. These write a value and read it back.
+std::optional<std::int64_t> WriteNumber(std::string& field, std::int64_t value)
 {
-    const auto value = ParseFieldNumber(text);
-    if (!value)
-        throw std::invalid_argument("not a number");
-    return *value;
+    field = std::to_string(value);
+    return ParseFieldNumber(field);
 }
 
-std::int32_t Time(std::string_view text)
+std::optional<std::int32_t> WriteTime(std::string& field, std::int64_t hundredths)
 {
-    const auto value = ParseTimeText(text);
-    if (!value)
-        throw std::invalid_argument("not a time");
-    return *value;
+    field = TimeFieldText(hundredths);
+    return ParseTimeText(field);
 }
 
 std::int64_t AudioBytes(const MPEGData& data)
@@ -41,16 +39,6 @@ std::int64_t AudioBytes(const MPEGData& data)
 std::string LengthOfSize(const MPEGData& data, std::int64_t kbytes)
 {
     return TimeFieldText(BytesToHundredths(kbytes * 1000, AverageFrameSize(data)));
-}
-
-template <typename F> bool Guarded(F&& body)
-{
-    try {
-        body();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 void Assign(std::string& field, std::string text, std::uint8_t& mark)
@@ -67,106 +55,120 @@ SplitWizardFields ActivateFields(const MPEGData& data)
 {
     SplitWizardFields fields;
     fields.Total = "1";
-    fields.Size = std::to_string(WholeAudioKbytes(data));
-    fields.Length = LengthOfSize(data, Number(fields.Size));
+    const std::int64_t whole = WholeAudioKbytes(data);
+    fields.Size = std::to_string(whole);
+    fields.Length = LengthOfSize(data, whole);
     return fields;
 }
 
 bool ApplyTotal(const MPEGData& data, SplitWizardFields& fields)
 {
-    return Guarded([&] {
-        const std::int64_t n = Number(fields.Total);
-        if (n <= 0)
-            fields.Total = "1";
-        if (n >= 1000)
-            fields.Total = "999";
-        const std::int64_t size = CeilDiv(WholeAudioKbytes(data), Number(fields.Total));
-        fields.Size = std::to_string(size);
-        fields.Length = LengthOfSize(data, Number(fields.Size));
-    });
+    std::optional<std::int64_t> n = ParseFieldNumber(fields.Total);
+    if (!n)
+        return false;
+    if (*n <= 0)
+        n = WriteNumber(fields.Total, 1);
+    else if (*n >= 1000)
+        n = WriteNumber(fields.Total, 999);
+    const std::optional<std::int64_t> size = n ? CeilDiv(WholeAudioKbytes(data), *n) : n;
+    if (!size)
+        return false;
+    const std::optional<std::int64_t> written = WriteNumber(fields.Size, *size);
+    if (!written)
+        return false;
+    fields.Length = LengthOfSize(data, *written);
+    return true;
 }
 
 bool ApplySize(const MPEGData& data, SplitWizardFields& fields)
 {
-    return Guarded([&] {
-        const std::int64_t whole = WholeAudioKbytes(data);
-        // 1. Lower limit by count: at most about 1000 sections.
-        const std::int64_t m1 = whole / 1000;
-        if (Number(fields.Size) < m1)
-            fields.Size = std::to_string(m1 + 1);
-        // 2. Lower limit by length: the Kbytes of 192.5 average frames.
-        if (data.FrameCount <= 0)
-            throw std::domain_error("no frames");
-        const auto m2 =
-            static_cast<std::int64_t>(192.5L / data.FrameCount * AudioBytes(data) / 1000);
-        if (Number(fields.Size) < m2)
-            fields.Size = std::to_string(m2 + 1);
-        // 3. Upper limit: the whole audio.
-        if (Number(fields.Size) > whole)
-            fields.Size = std::to_string(whole);
-        const std::int64_t s = Number(fields.Size);
-        fields.Length = LengthOfSize(data, s);
-        fields.Total = std::to_string(CeilDiv(whole, s));
-    });
+    const std::int64_t whole = WholeAudioKbytes(data);
+    std::optional<std::int64_t> s = ParseFieldNumber(fields.Size);
+    if (!s)
+        return false;
+    // 1. Lower limit by count: at most about 1000 sections.
+    const std::int64_t m1 = whole / 1000;
+    if (*s < m1)
+        s = WriteNumber(fields.Size, m1 + 1);
+    // 2. Lower limit by length: the Kbytes of 192.5 average frames.
+    if (!s || data.FrameCount <= 0)
+        return false;
+    const auto m2 = static_cast<std::int64_t>(192.5L / data.FrameCount * AudioBytes(data) / 1000);
+    if (*s < m2)
+        s = WriteNumber(fields.Size, m2 + 1);
+    // 3. Upper limit: the whole audio.
+    if (s && *s > whole)
+        s = WriteNumber(fields.Size, whole);
+    if (!s)
+        return false;
+    fields.Length = LengthOfSize(data, *s);
+    // A file under 1000 bytes of audio has a size of 0 Kbytes: no total.
+    const std::optional<std::int64_t> total = CeilDiv(whole, *s);
+    if (!total)
+        return false;
+    fields.Total = std::to_string(*total);
+    return true;
 }
 
 bool ApplyLength(const MPEGData& data, SplitWizardFields& fields)
 {
-    return Guarded([&] {
-        const long double average = AverageFrameSize(data);
-        const std::int64_t wholeLength = BytesToHundredths(AudioBytes(data), average);
-        // 1. Lower limit by count: a thousandth of the whole length (no 1 added here).
-        const std::int64_t m1 = wholeLength / 1000;
-        if (Time(fields.Length) < m1)
-            fields.Length = TimeFieldText(m1);
-        // 2. Five seconds at least.
-        if (Time(fields.Length) < 500)
-            fields.Length = TimeFieldText(500);
-        // 3. Upper limit: the whole length.
-        if (Time(fields.Length) > wholeLength)
-            fields.Length = TimeFieldText(wholeLength);
-        const std::int64_t size = HundredthsToKbytes(Time(fields.Length), average) + 1;
-        fields.Size = std::to_string(size);
-        fields.Total = std::to_string(CeilDiv(WholeAudioKbytes(data), size));
-    });
+    const long double average = AverageFrameSize(data);
+    const std::int64_t wholeLength = BytesToHundredths(AudioBytes(data), average);
+    std::optional<std::int32_t> h = ParseTimeText(fields.Length);
+    // 1. Lower limit by count: a thousandth of the whole length (no 1 added here).
+    const std::int64_t m1 = wholeLength / 1000;
+    if (h && *h < m1)
+        h = WriteTime(fields.Length, m1);
+    // 2. Five seconds at least.
+    if (h && *h < 500)
+        h = WriteTime(fields.Length, 500);
+    // 3. Upper limit: the whole length.
+    if (h && *h > wholeLength)
+        h = WriteTime(fields.Length, wholeLength);
+    if (!h)
+        return false;
+    const std::int64_t size = HundredthsToKbytes(*h, average) + 1;
+    fields.Size = std::to_string(size);
+    const std::optional<std::int64_t> total = CeilDiv(WholeAudioKbytes(data), size);
+    if (!total)
+        return false;
+    fields.Total = std::to_string(*total);
+    return true;
 }
 
 std::optional<std::vector<std::int32_t>> SplitPositions(const MPEGData& data, int method,
                                                         const SplitWizardFields& fields)
 {
-    std::vector<std::int32_t> positions;
-    const bool done = Guarded([&] {
-        const std::int64_t t = data.FrameCount;
-        std::int64_t a = 0;
-        if (method == 1) {
-            const std::int64_t n = Number(fields.Total);
-            if (n == 0)
-                throw std::domain_error("division by zero");
-            a = t / n;
-        } else {
-            a = HundredthsToFrames(Time(fields.Length));
-        }
-        if (a <= 190)
-            a = 190;
-        if (a > t)
-            a = t;
-        const std::int64_t total = Number(fields.Total);
-        positions.push_back(0);
-        std::int64_t c = 0;
-        do {
-            c += a;
-            if (c > t)
-                c = t;
-            else if (total == static_cast<std::int64_t>(positions.size()))
-                c = t; // that many sections laid: the next marker closes the file
-            if (positions.size() < static_cast<std::size_t>(MaxMarkers))
-                positions.push_back(static_cast<std::int32_t>(c));
-            else
-                positions.back() = static_cast<std::int32_t>(c);
-        } while (c < t);
-    });
-    if (!done)
-        return std::nullopt;
+    const std::int64_t t = data.FrameCount;
+    const std::optional<std::int64_t> total = ParseFieldNumber(fields.Total);
+    std::int64_t a = 0;
+    if (method == 1) {
+        if (!total || *total == 0)
+            return std::nullopt;
+        a = t / *total;
+    } else {
+        const std::optional<std::int32_t> length = ParseTimeText(fields.Length);
+        if (!length || !total)
+            return std::nullopt;
+        a = HundredthsToFrames(*length);
+    }
+    if (a <= 190)
+        a = 190;
+    if (a > t)
+        a = t;
+    std::vector<std::int32_t> positions{0};
+    std::int64_t c = 0;
+    do {
+        c += a;
+        if (c > t)
+            c = t;
+        else if (*total == static_cast<std::int64_t>(positions.size()))
+            c = t; // that many sections laid: the next marker closes the file
+        if (positions.size() < static_cast<std::size_t>(MaxMarkers))
+            positions.push_back(static_cast<std::int32_t>(c));
+        else
+            positions.back() = static_cast<std::int32_t>(c);
+    } while (c < t);
     return positions;
 }
 
@@ -197,8 +199,8 @@ void SplitWizardModel::Activate(const MPEGData& data)
     if (m_method != 1)
         CheckMethod(data, 1);
     Assign(m_fields.Size, std::to_string(WholeAudioKbytes(data)), m_sizeMark);
-    Guarded(
-        [&] { Assign(m_fields.Length, LengthOfSize(data, Number(m_fields.Size)), m_lengthMark); });
+    if (const std::optional<std::int64_t> size = ParseFieldNumber(m_fields.Size))
+        Assign(m_fields.Length, LengthOfSize(data, *size), m_lengthMark);
 }
 
 void SplitWizardModel::TypeTotal(std::string_view text)

@@ -34,9 +34,8 @@ SplitWizardFields ActivateFields(const MPEGData& data);
 // Method 3: the size limited below by count and by 192.5 frames, above by W_kb; then its
 // length and total ceil(W_kb / s).
 // Each step writes its field and the next reads it back, so the texts are what the window
-// shows. false when the field read first is not a number (or a division by zero, for files
-// under 1000 bytes of audio): the steps already done stay written, as the editor's guard leaves
-// them.
+// shows. false when the field read first is not a number (or when there is no total to work
+// out, for files under 1000 bytes of audio): the steps already done stay written.
 bool ApplyTotal(const MPEGData& data, SplitWizardFields& fields);
 bool ApplyLength(const MPEGData& data, SplitWizardFields& fields);
 bool ApplySize(const MPEGData& data, SplitWizardFields& fields);

@@ -1,5 +1,5 @@
-// The main window's life (FormCreate, FormClose, FormDestroy), its settings, the recent-file
-// menu, help, the error report and the tool view.
+// The main window's life (FormCreate, FormClose, FormDestroy), its settings, help, the error
+// report and the wiring of its menus, panels and tool views.
 
 #include "shell/main_form.h"
 
@@ -19,6 +19,7 @@
 #include "shell/form_settings.h"
 #include "shell/info_panel.h"
 #include "shell/list_tool_view.h"
+#include "shell/main_menus.h"
 #include "shell/mevrada_application.h"
 #include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
@@ -35,26 +36,15 @@
 #include <QScreen>
 #include <QUrl>
 
-#include <filesystem>
-#include <optional>
-
 namespace mevrada {
 
 namespace {
-
-const QString BaseTitle = QStringLiteral("Mevrada");
 
 QString HelpFolderOf(const ShellOptions& options)
 {
     if (!options.HelpFolder.isEmpty())
         return QDir(options.HelpFolder).absolutePath();
     return FindHelpFolder(QCoreApplication::applicationDirPath());
-}
-
-// A file name for menus and titles; bytes that are not UTF-8 show as replacement characters.
-QString DisplayName(const std::string& path, NameForm form)
-{
-    return QString::fromStdString(ShortenName(FileNamePart(path), form));
 }
 
 } // namespace
@@ -66,7 +56,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
       m_help(HelpFolderOf(options), *m_dialogs)
 {
     setObjectName(QStringLiteral("MevradaForm"));
-    setWindowTitle(BaseTitle);
+    setWindowTitle(QStringLiteral("Mevrada"));
     setWindowIcon(PictureIcon(Picture::VisualEditor));
 
     auto* workArea = new QWidget(this);
@@ -81,7 +71,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     setCentralWidget(workArea);
 
     m_drops = new FileDrops(this);
-    BuildMenus();
+    m_menus = new MainMenus(*this);
     m_toolStrip = new ToolStrip(workArea);
     m_toolStrip->setGeometry(0, 0, WorkArea::ClientWidth, WorkArea::StripHeight);
     m_editor = new VisualEditorView(m_state, *m_dialogs, workArea);
@@ -100,6 +90,9 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
                       WorkArea::LowerTop - WorkArea::StripHeight, WorkArea::UpperHeight, workArea);
     m_infoPanel->setGeometry(WorkArea::ClientWidth - WorkArea::InfoWidth, WorkArea::StripHeight,
                              WorkArea::InfoWidth, WorkArea::ClientHeight - WorkArea::StripHeight);
+    m_tools =
+        new ToolModes(*this, m_state, *m_menus, *m_dialogs,
+                      {m_editor, m_joinView, m_wavView, m_catalogPanel, m_batchPanel, m_infoPanel});
     ConnectHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -125,8 +118,8 @@ TMevradaForm::~TMevradaForm()
 
 void TMevradaForm::FormCreate()
 {
-    m_lastDirectory.clear();
-    m_currentTool = VisualEditorTool;
+    m_tools->SetLastDirectory({});
+    m_tools->SetCurrent(VisualEditorTool);
     ReadSettings();
 
     m_drops->AddTarget(m_editor->DropTarget());
@@ -143,17 +136,17 @@ void TMevradaForm::FormCreate()
     m_state.WavList.Clear();
 
     m_editor->Close();
-    RefreshToolView();
+    m_tools->Refresh();
 }
 
 void TMevradaForm::ReadSettings()
 {
     const FormSettings read = SettingsStore(m_options.SettingsFile).Read();
     PlaceWindow(QPoint(read.Left.value_or(x()), read.Top.value_or(y())));
-    m_lastDirectory = read.LastDirectory;
+    m_tools->SetLastDirectory(read.LastDirectory);
     if (read.Tool)
-        m_currentTool = static_cast<std::uint8_t>(*read.Tool);
-    m_recent->SetList(read.Recent);
+        m_tools->SetCurrent(static_cast<std::uint8_t>(*read.Tool));
+    m_menus->Recent->SetList(read.Recent);
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)
@@ -175,7 +168,7 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 void TMevradaForm::WriteSettings()
 {
     SettingsStore(m_options.SettingsFile)
-        .Write(pos(), m_lastDirectory, m_currentTool, m_recent->List());
+        .Write(pos(), m_tools->LastDirectory(), m_tools->Current(), m_menus->Recent->List());
 }
 
 void TMevradaForm::closeEvent(QCloseEvent* event)
@@ -189,12 +182,16 @@ void TMevradaForm::closeEvent(QCloseEvent* event)
 
 const RecentList& TMevradaForm::RecentFiles() const
 {
-    return m_recent->List();
+    return m_menus->Recent->List();
 }
 
-bool TMevradaForm::Busy() const
+void TMevradaForm::OpenFromCommandLine(const std::string& path)
 {
-    return m_editor->Busy();
+    if (Busy())
+        return;
+    if (CurrentTool() != VisualEditorTool)
+        SelectTool(VisualEditorTool);
+    FilesDropped({path});
 }
 
 void TMevradaForm::SetModalWindows(const ModalWindows& windows)
@@ -209,31 +206,6 @@ void TMevradaForm::SetModalWindows(const ModalWindows& windows)
                 [this](const QString& topic) { ShowHelp(topic); });
     }
     m_editor->SetWindows(m_windows.ProgressForm, m_windows.SplitWizardForm);
-}
-
-void TMevradaForm::ApplyEditorControls(const EditorControls& controls)
-{
-    if (m_currentTool != VisualEditorTool)
-        return;
-    FileSaveMenu->setEnabled(controls.FileOpen);
-    FileMP3Menu->setEnabled(controls.SectionCommands);
-}
-
-void TMevradaForm::OpenRecent(const std::string& path)
-{
-    if (Busy())
-        return;
-    switch (m_currentTool) {
-    case VisualEditorTool:
-        OpenInEditor(path);
-        break;
-    case JoinerTool:
-    case WavTool:
-        AddFiles({path}, false);
-        break;
-    default:
-        break;
-    }
 }
 
 // --- Help, windows, errors ------------------------------------------------------------------
@@ -261,7 +233,7 @@ void TMevradaForm::FileSaveMenuClick()
         chosen.CatalogTags = panel.CaptureTag();
         return chosen;
     };
-    switch (m_currentTool) {
+    switch (CurrentTool()) {
     case VisualEditorTool:
         m_saveCommands->SaveSplit(m_state);
         break;
@@ -295,94 +267,6 @@ void TMevradaForm::MyExceptionHandler(const QString& message)
         QCoreApplication::exit(0);
 }
 
-// --- Tools ----------------------------------------------------------------------------------
-
-void TMevradaForm::SelectTool(std::uint8_t tool)
-{
-    m_currentTool = tool;
-    RefreshToolView();
-}
-
-void TMevradaForm::SetTitleFor(const MPEGData* shown)
-{
-    QString title = BaseTitle;
-    if (shown != nullptr) {
-        title += QStringLiteral(" - '") + DisplayName(shown->FileName, NameForm::Long) +
-                 QStringLiteral("'");
-    }
-    if (windowTitle() != title)
-        setWindowTitle(title);
-}
-
-void TMevradaForm::RefreshToolView()
-{
-    const std::uint8_t tool = m_currentTool;
-    if (tool > BatchTool)
-        return;
-
-    static const char* const OpenCaptions[] = {"&Open MP3...", "&Add MP3...", "&Add MP3...",
-                                               "&Select Directory...", "&Select Directory..."};
-    static const char* const SaveCaptions[] = {"&Save Split MP3's...", "&Save Joined MP3...",
-                                               "&Convert to WAV...", "&Create Catalog...",
-                                               "Start &Batch..."};
-    FileOpenMenu->setText(tr(OpenCaptions[tool]));
-    FileSaveMenu->setText(tr(SaveCaptions[tool]));
-
-    m_editor->SetActive(tool == VisualEditorTool);
-    m_joinView->SetActive(tool == JoinerTool);
-    m_wavView->SetActive(tool == WavTool);
-    m_catalogPanel->setVisible(tool == CatalogTool);
-    m_batchPanel->setVisible(tool == BatchTool);
-
-    m_recent->SetEnabled(tool <= WavTool);
-
-    switch (tool) {
-    case VisualEditorTool: {
-        const MPEGData& open = m_state.OpenFile;
-        m_infoPanel->ShowFileInfo(open);
-        SetTitleFor(m_state.Editor.FileOpen() ? &open : nullptr);
-        m_editor->Refresh();
-        break;
-    }
-    case JoinerTool:
-    case WavTool:
-        RefreshListTool(static_cast<Tool>(tool));
-        break;
-    case CatalogTool:
-    case BatchTool: {
-        m_infoPanel->ShowFileInfo(MPEGData{});
-        SetTitleFor(nullptr);
-        DirectoryPanel* panel = tool == CatalogTool ? m_catalogPanel : m_batchPanel;
-        const bool chosen = !panel->Folder().isEmpty();
-        FileSaveMenu->setEnabled(chosen);
-        FileMP3Menu->setEnabled(false);
-        panel->SetStartEnabled(chosen);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void TMevradaForm::RefreshListTool(Tool list)
-{
-    ListToolView& view = ListView(list);
-    const MPEGData& shown = view.Selected();
-    m_infoPanel->ShowFileInfo(shown);
-    SetTitleFor(view.SelectedRow() >= 0 ? &shown : nullptr);
-    FileSaveMenu->setEnabled(view.Count() >= (list == JoinerTool ? 2 : 1));
-    FileMP3Menu->setEnabled(false);
-    SetListCommandsEnabled(view.UpdateControls());
-}
-
-void TMevradaForm::SetListCommandsEnabled(const ListCommands& commands)
-{
-    ClearList1->setEnabled(commands.Clear);
-    DeleteItem1->setEnabled(commands.Delete);
-    MoveItemUp1->setEnabled(commands.MoveUp);
-    MoveItemDown1->setEnabled(commands.MoveDown);
-}
-
 // --- Wiring ---------------------------------------------------------------------------------
 
 void TMevradaForm::ConnectHandlers()
@@ -391,24 +275,29 @@ void TMevradaForm::ConnectHandlers()
     const auto on = [this](auto* sender, auto signal, auto body) {
         connect(sender, signal, this, [body] { Guarded(body); });
     };
+    const MainMenus& menus = *m_menus;
+    ToolModes* tools = m_tools;
 
-    on(FileOpenMenu, &QAction::triggered, [this] { OpenFileDialog(); });
-    on(Exit1, &QAction::triggered, [this] { close(); });
-    connect(m_recent, &RecentFilesMenu::Chosen, this,
-            [this](const std::string& path) { Guarded([&] { OpenRecent(path); }); });
+    on(menus.FileOpenMenu, &QAction::triggered, [tools] { tools->OpenFileDialog(); });
+    on(menus.Exit1, &QAction::triggered, [this] { close(); });
+    connect(menus.Recent, &RecentFilesMenu::Chosen, this,
+            [tools](const std::string& path) { Guarded([&] { tools->OpenRecent(path); }); });
     connect(m_drops, &FileDrops::Dropped, this,
-            [this](const std::vector<std::string>& paths) { FilesDropped(paths); });
+            [tools](const std::vector<std::string>& paths) { tools->FilesDropped(paths); });
 
-    for (std::uint8_t t = 0; t < ToolItems.size(); ++t)
-        on(ToolItems[t], &QAction::triggered, [this, t] { SelectTool(t); });
+    for (std::uint8_t t = 0; t < menus.ToolItems.size(); ++t)
+        on(menus.ToolItems[t], &QAction::triggered, [tools, t] { tools->Select(t); });
     connect(m_toolStrip, &ToolStrip::ToolChosen, this,
-            [this](int t) { Guarded([&] { SelectTool(static_cast<std::uint8_t>(t)); }); });
+            [tools](int t) { Guarded([&] { tools->Select(static_cast<std::uint8_t>(t)); }); });
 
-    on(Introduction1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Intro.html")); });
-    on(ToolGuide1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tools.html")); });
-    on(Tutorials1, &QAction::triggered, [this] { ShowHelp(QStringLiteral("::/Tutorials.html")); });
-    on(WebSite1, &QAction::triggered, [this] { Dialogs().OpenUrl(QUrl(WebSiteText())); });
-    on(AboutMevrada1, &QAction::triggered, [this] {
+    const auto help = [this](const char* topic) {
+        return [this, topic] { ShowHelp(QString::fromLatin1(topic)); };
+    };
+    on(menus.Introduction1, &QAction::triggered, help("::/Intro.html"));
+    on(menus.ToolGuide1, &QAction::triggered, help("::/Tools.html"));
+    on(menus.Tutorials1, &QAction::triggered, help("::/Tutorials.html"));
+    on(menus.WebSite1, &QAction::triggered, [this] { Dialogs().OpenUrl(QUrl(WebSiteText())); });
+    on(menus.AboutMevrada1, &QAction::triggered, [this] {
         if (m_windows.AboutMeForm == nullptr)
             return;
         CentreOverMain(m_windows.AboutMeForm);
@@ -418,47 +307,47 @@ void TMevradaForm::ConnectHandlers()
     // The list commands: each view's buttons act on its own list, the shared popup on the list
     // of the current tool.
     for (ListToolView* view : {m_joinView, m_wavView}) {
-        on(view, &ListToolView::Changed, [this] { RefreshToolView(); });
+        on(view, &ListToolView::Changed, [tools] { tools->Refresh(); });
         connect(view, &ListToolView::ContextMenuRequested, this,
-                [this](const QPoint& at) { Guarded([&] { PopupMenu4->popup(at); }); });
+                [this](const QPoint& at) { Guarded([&] { m_menus->PopupMenu4->popup(at); }); });
     }
-    const auto currentList = [this](void (ListToolView::*edit)()) {
-        return [this, edit] {
-            if (m_currentTool == JoinerTool || m_currentTool == WavTool)
-                (ListView(static_cast<Tool>(m_currentTool)).*edit)();
+    const auto currentList = [tools](void (ListToolView::*edit)()) {
+        return [tools, edit] {
+            if (ListToolView* list = tools->CurrentList())
+                (list->*edit)();
         };
     };
-    on(MoveItemUp1, &QAction::triggered, currentList(&ListToolView::MoveUp));
-    on(MoveItemDown1, &QAction::triggered, currentList(&ListToolView::MoveDown));
-    on(DeleteItem1, &QAction::triggered, currentList(&ListToolView::Delete));
-    on(ClearList1, &QAction::triggered, currentList(&ListToolView::Clear));
+    on(menus.MoveItemUp1, &QAction::triggered, currentList(&ListToolView::MoveUp));
+    on(menus.MoveItemDown1, &QAction::triggered, currentList(&ListToolView::MoveDown));
+    on(menus.DeleteItem1, &QAction::triggered, currentList(&ListToolView::Delete));
+    on(menus.ClearList1, &QAction::triggered, currentList(&ListToolView::Clear));
 
-    on(m_catalogPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
-    on(m_batchPanel, &DirectoryPanel::SelectClicked, [this] { ChooseDirectory(); });
-    on(FileSaveMenu, &QAction::triggered, [this] { FileSaveMenuClick(); });
+    on(m_catalogPanel, &DirectoryPanel::SelectClicked, [tools] { tools->ChooseDirectory(); });
+    on(m_batchPanel, &DirectoryPanel::SelectClicked, [tools] { tools->ChooseDirectory(); });
+    on(menus.FileSaveMenu, &QAction::triggered, [this] { FileSaveMenuClick(); });
     on(m_catalogPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
     on(m_batchPanel, &DirectoryPanel::StartClicked, [this] { FileSaveMenuClick(); });
     const auto exportSelection = [this] {
-        if (m_saveCommands && m_currentTool == VisualEditorTool)
+        if (m_saveCommands && CurrentTool() == VisualEditorTool)
             m_saveCommands->ExportSelection(m_state);
     };
-    on(FileMP3Menu, &QAction::triggered, exportSelection);
+    on(menus.FileMP3Menu, &QAction::triggered, exportSelection);
     on(m_editor, &VisualEditorView::ExportRequested, exportSelection);
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {
         const bool fileOpen = m_state.Editor.FileOpen();
-        return m_currentTool == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
+        return CurrentTool() == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
     });
 
     // The Visual Editor.
-    connect(m_editor, &VisualEditorView::FileAccepted, this,
-            [this](const std::string& path) { m_recent->Add(path); });
-    connect(m_editor, &VisualEditorView::FileShown, this,
+    VisualEditorView* editor = m_editor;
+    connect(editor, &VisualEditorView::FileAccepted, this,
+            [this](const std::string& path) { m_menus->Recent->Add(path); });
+    connect(editor, &VisualEditorView::FileShown, this,
             [this](const MPEGData& file) { m_infoPanel->ShowFileInfo(file); });
-    connect(m_editor, &VisualEditorView::ControlsChanged, this,
-            [this](const EditorControls& controls) { ApplyEditorControls(controls); });
-    connect(m_editor, &VisualEditorView::HelpRequested, this,
+    connect(editor, &VisualEditorView::ControlsChanged, tools, &ToolModes::ApplyEditorControls);
+    connect(editor, &VisualEditorView::HelpRequested, this,
             [this](const QString& topic) { ShowHelp(topic); });
 }
 

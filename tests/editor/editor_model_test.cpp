@@ -396,6 +396,76 @@ TEST(EditorModel, SizesAreRaisedToThreeKbytesAndShortLengthsRefused)
     EXPECT_EQ(big.Markers().Position, (Positions{0, 500, 1000}));
 }
 
+// A typed text that is not a number ends the apply step: nothing moves, the text and its edit
+// mark stay, and the same field applies once it holds a number again.
+TEST(EditorModel, TypedTextsThatAreNotNumbers)
+{
+    enum class Field
+    {
+        Position,
+        Length,
+        Size
+    };
+    struct Case
+    {
+        Field Edited;
+        const char* Bad;
+        const char* Good;
+        Positions After; // once the good text is applied
+    };
+    const Case cases[] = {
+        {Field::Position, "ab:cd:00:00", "00:15:00:00", {0, 34615, 276000}},
+        {Field::Position, "00:1x:00:00", "00:15:00:00", {0, 34615, 276000}},
+        {Field::Position, "00:00:00:-1", "00:15:00:00", {0, 34615, 276000}},
+        {Field::Length, "ab:cd:00:00", "00:15:00:00", {0, 34615, 276000}},
+        {Field::Length, "01:!0:00:00", "00:15:00:00", {0, 34615, 276000}},
+        {Field::Size, "abc", "1440", {0, 3443, 276000}},
+        {Field::Size, "12x!", "1440", {0, 3443, 276000}},
+        {Field::Size, "", "1440", {0, 3443, 276000}},
+        {Field::Size, "1-2", "1440", {0, 3443, 276000}},
+        {Field::Size, "9999999999999999999", "1440", {0, 3443, 276000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bad);
+        EditorModel model = Opened(Record(276000, 418));
+        model.AddMarkerInMiddle(); // marker 2 selected; section 1 then selected
+        model.ChooseSectionItem(1);
+        const auto type = [&](const char* text) {
+            if (c.Edited == Field::Position) {
+                model.SelectMarker(2);
+                model.TypeRangePos(text);
+                model.ApplyRangePos();
+            } else if (c.Edited == Field::Length) {
+                model.TypeSectionLength(text);
+                model.ApplySectionLengthField();
+            } else {
+                model.TypeSectionSize(text);
+                model.ApplySectionSizeField();
+            }
+        };
+        type(c.Bad);
+        EXPECT_EQ(model.Markers().Position, (Positions{0, 138000, 276000}));
+        switch (c.Edited) {
+        case Field::Position:
+            EXPECT_EQ(model.RangePosText(), c.Bad);
+            EXPECT_EQ(model.Markers().PositionMark, 1);
+            break;
+        case Field::Length:
+            EXPECT_EQ(model.SectionLengthText(), c.Bad);
+            EXPECT_EQ(model.Sections().LengthMark, 1);
+            break;
+        case Field::Size:
+            EXPECT_EQ(model.SectionSizeText(), c.Bad);
+            EXPECT_EQ(model.Sections().SizeMark, 1);
+            break;
+        }
+        type(c.Good);
+        EXPECT_EQ(model.Markers().Position, c.After);
+        EXPECT_EQ(model.Sections().LengthMark, 0);
+        EXPECT_EQ(model.Sections().SizeMark, 0);
+    }
+}
+
 TEST(EditorModel, PendingLengthAndSize)
 {
     EditorModel model = Opened(Record(276000, 418));

@@ -264,5 +264,80 @@ TEST(SplitWizardModel, OkReplacesTheMarkers)
     EXPECT_EQ(editor.TakeInversions().size(), 1u); // the old highlight restored
 }
 
+// A field that is not a number stops its step and OK: the field keeps the text, the other two
+// keep theirs, and the editor's markers stay where they were.
+TEST(SplitWizardModel, FieldsThatAreNotNumbers)
+{
+    struct Case
+    {
+        int Method;
+        const char* Bad;
+    };
+    const Case cases[] = {
+        {1, "abc"},
+        {1, "12x!"},
+        {1, ""},
+        {1, "1 2"},
+        {1, "-"},
+        {2, "ab:00:00:00"},
+        {2, "00:1x:00:00"},
+        {2, "00:00:00:-1"},
+        {3, "abc"},
+        {3, "12x!"},
+        {3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bad);
+        EditorModel editor;
+        editor.Open(TwoHours);
+        editor.AddMarkerInMiddle();
+        SplitWizardModel wizard;
+        wizard.Open();
+        wizard.Activate(TwoHours);
+        wizard.CheckMethod(TwoHours, c.Method);
+        const SplitWizardFields before = wizard.Fields();
+        SplitWizardFields expected = before;
+        const auto typeBad = [&] {
+            if (c.Method == 1) {
+                wizard.TypeTotal(c.Bad);
+                expected.Total = c.Bad;
+            } else if (c.Method == 2) {
+                wizard.TypeLength(c.Bad);
+                expected.Length = c.Bad;
+            } else {
+                wizard.TypeSize(c.Bad);
+                expected.Size = c.Bad;
+            }
+        };
+        typeBad();
+        if (c.Method == 1)
+            wizard.ApplyTotalStep(TwoHours);
+        else if (c.Method == 2)
+            wizard.ApplyLengthStep(TwoHours);
+        else
+            wizard.ApplySizeStep(TwoHours);
+        EXPECT_EQ(wizard.Fields().Total, expected.Total);
+        EXPECT_EQ(wizard.Fields().Length, expected.Length);
+        EXPECT_EQ(wizard.Fields().Size, expected.Size);
+
+        wizard.Activate(TwoHours);
+        wizard.CheckMethod(TwoHours, c.Method);
+        typeBad();
+        EXPECT_FALSE(wizard.Ok(TwoHours, editor));
+        EXPECT_EQ(editor.Markers().Position, (Positions{0, 138000, 276000}));
+    }
+
+    // Under 1000 bytes of audio the whole file is 0 Kbytes: the size step writes the size and
+    // its length, then has no total to work out.
+    const MPEGData tiny = Record(2, 418);
+    SplitWizardFields f = ActivateFields(tiny);
+    f.Size = "5";
+    EXPECT_FALSE(ApplySize(tiny, f));
+    EXPECT_EQ(f.Size, "0");
+    EXPECT_EQ(f.Length, "00:00:00:00");
+    EXPECT_EQ(f.Total, "1");
+    EXPECT_EQ(SplitIntoSections(tiny, 3, f), std::nullopt);
+}
+
 } // namespace
 } // namespace mevrada

@@ -264,6 +264,37 @@ TEST_F(EditorViewTest, AddDeleteAndSelectSectionsWithTheirHighlight)
     EXPECT_FALSE(Child<QAction>(form, "DeleteMarker1")->isEnabled());
 }
 
+// A section field left without a number moves nothing and keeps its text; a number typed into
+// it afterwards is applied as the core applies it.
+TEST_F(EditorViewTest, ASectionFieldWithoutANumberMovesNothing)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(TwoLevelFile("two.mp3")));
+    Child<QPushButton>(form, "Range_Add")->click();
+    Sections()->setCurrentIndex(1);
+    const std::vector<std::int32_t> before = State.Editor.Markers().Position;
+    EditorModel expected = State.Editor;
+
+    auto* size = Child<QLineEdit>(form, "SectionSizeEdit");
+    ASSERT_TRUE(size->isEnabled());
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClick(size, Qt::Key_Return);
+    EXPECT_EQ(State.Editor.Markers().Position, before);
+    EXPECT_EQ(size->text(), "");
+    EXPECT_EQ(State.Editor.Sections().SizeMark, 1);
+    EXPECT_EQ(Sections()->currentIndex(), 1);
+
+    QTest::keyClicks(size, "100");
+    QTest::keyClick(size, Qt::Key_Return);
+    expected.TypeSectionSize("100");
+    expected.ApplySectionSizeField();
+    EXPECT_NE(expected.Markers().Position, before);
+    EXPECT_EQ(State.Editor.Markers().Position, expected.Markers().Position);
+    EXPECT_EQ(size->text(), QString::fromStdString(expected.SectionSizeText()));
+}
+
 TEST_F(EditorViewTest, DisplayMenuAddsMarkersAndAppliesPresets)
 {
     TMevradaForm& form = Start();

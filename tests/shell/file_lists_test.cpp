@@ -2,6 +2,7 @@
 
 #include "shell_fixture.h"
 
+#include "base/file_names.h"
 #include "gui/widgets.h"
 
 #include <QAction>
