@@ -615,8 +615,18 @@ RunEnd TSaveWizardForm::RunList()
                        Final_Progress);
     const RunResult result = RunJobs(m_jobs, view);
     switch (result.Outcome) {
-    case RunOutcome::Finished:
-        return {RunOutcome::Finished, "Finished", {}};
+    case RunOutcome::Finished: {
+        // A catalogue names the files it could not read: they have no line, as files that are
+        // not MPEG audio have none, but unlike those they may well be music.
+        std::string unread;
+        for (const std::string& file : result.Unreadable)
+            unread += (unread.empty() ? "" : "\n") + file;
+        if (!result.Unreadable.empty())
+            unread = std::to_string(result.Unreadable.size()) +
+                     (result.Unreadable.size() == 1 ? " file" : " files") +
+                     " could not be read and have no line:\n" + unread;
+        return {RunOutcome::Finished, "Finished", unread};
+    }
     case RunOutcome::Cancelled:
         return {RunOutcome::Cancelled, "Cancelled", {}};
     case RunOutcome::Failed:
