@@ -72,6 +72,8 @@ FileListPanel::FileListPanel(FileList::Kind kind, QWidget* workArea, const QRect
         grid->addWidget(m_size, 2, 1);
         auto* note = new QLabel(tr("The files are joined in the order of the list."), body);
         note->setEnabled(false);
+        // In a large font the note takes two lines rather than widening the panel.
+        note->setWordWrap(true);
         grid->addWidget(note, 3, 0, 1, 2);
     } else {
         m_count = ValueLabel(body, "WavTxt1", tr("None"));
@@ -98,8 +100,8 @@ FileListPanel::FileListPanel(FileList::Kind kind, QWidget* workArea, const QRect
     grid->setRowStretch(4, 1);
 
     // Collapsing the list moves the panel below it up by the height the list gave up.
-    connect(m_listPanel, &CollapsiblePanel::Toggled, this, [this, listPlace](bool collapsed) {
-        const int shift = listPlace.height() - CollapsiblePanel::HeaderHeight;
+    connect(m_listPanel, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
+        const int shift = m_listPanel->CollapseShift();
         m_infoPanel->move(m_infoPanel->x(), m_infoPanel->y() + (collapsed ? -shift : shift));
     });
     connect(m_moveUp, &QPushButton::clicked, this, &FileListPanel::MoveUpClicked);

@@ -22,6 +22,7 @@
 #include "shell/mevrada_application.h"
 #include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
+#include "shell/work_area_layout.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -99,6 +100,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
                       WorkArea::LowerTop - WorkArea::StripHeight, WorkArea::UpperHeight, workArea);
     m_infoPanel->setGeometry(WorkArea::ClientWidth - WorkArea::InfoWidth, WorkArea::StripHeight,
                              WorkArea::InfoWidth, WorkArea::ClientHeight - WorkArea::StripHeight);
+    FitWorkArea(workArea);
     ConnectHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
