@@ -72,8 +72,6 @@ FileListPanel::FileListPanel(FileList::Kind kind, QWidget* workArea, const QRect
         grid->addWidget(m_size, 2, 1);
         auto* note = new QLabel(tr("The files are joined in the order of the list."), body);
         note->setEnabled(false);
-        // In a large font the note takes two lines rather than widening the panel.
-        note->setWordWrap(true);
         grid->addWidget(note, 3, 0, 1, 2);
     } else {
         m_count = ValueLabel(body, "WavTxt1", tr("None"));
