@@ -5,11 +5,16 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 
 namespace mevrada {
 
 namespace {
+
+// The room a line edit keeps at each side of its text, with the cursor.
+constexpr int LineEditTextMargin = 3;
 
 class FieldFilter : public QObject
 {
@@ -85,6 +90,16 @@ QLineEdit* NewTimeField(QWidget* parent, const char* name, const QString& hint)
     field->setObjectName(QString::fromLatin1(name));
     field->setInputMask(QStringLiteral("99:99:99:99;0"));
     field->setToolTip(hint);
+    // Never narrower than its eleven characters in the current font, so no digit is cut off.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins margins = field->textMargins() + field->contentsMargins();
+    const QSize text(field->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) +
+                         margins.left() + margins.right() + 2 * LineEditTextMargin,
+                     field->fontMetrics().height());
+    field->setMinimumWidth(
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
     return field;
 }
 

@@ -3,6 +3,7 @@
 #include "gui/art.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,6 +78,8 @@ void CollapsiblePanel::SetCollapsed(bool collapsed)
 
 void CollapsiblePanel::resizeEvent(QResizeEvent*)
 {
+    if (!m_collapsed)
+        m_expandedHeight = height();
     m_body->setGeometry(1, HeaderHeight, width() - 2, m_expandedHeight - HeaderHeight - 1);
     const QPoint buttonPos(width() - HeaderHeight, 1);
     m_up->move(buttonPos);
@@ -110,6 +113,16 @@ void CollapsiblePanel::paintEvent(QPaintEvent*)
     p.drawText(TitleRect(), Qt::AlignVCenter | Qt::AlignLeft, m_title);
 }
 
+QSize CollapsiblePanel::ContentsMinimum() const
+{
+    const QLayout* layout = m_body->layout();
+    if (layout == nullptr)
+        return {0, 0};
+    const QSize body = layout->minimumSize();
+    // The body stands at 1,HeaderHeight and leaves one pixel of border at the sides and bottom.
+    return {body.width() + 2, HeaderHeight + body.height() + 1};
+}
+
 QRect CollapsiblePanel::TitleRect() const
 {
     // Between the picture and the arrow buttons.
@@ -118,12 +131,18 @@ QRect CollapsiblePanel::TitleRect() const
 
 QFont CollapsiblePanel::TitleFont() const
 {
-    // The panels keep their fixed width, so a title that a large system font would cut is drawn
-    // a little smaller instead, down to a size that stays readable.
+    // The header bar keeps its height (the panels below move by fixed amounts), so a title that a
+    // large system font would cut is drawn a little smaller instead, down to a size that stays
+    // readable.
     QFont bold = font();
     bold.setBold(true);
-    const int room = TitleRect().width();
-    while (QFontMetrics(bold).horizontalAdvance(m_title) > room && bold.pointSizeF() > 6.0)
+    const QRect room = TitleRect();
+    const auto fits = [&] {
+        const QFontMetrics metrics(bold);
+        return metrics.horizontalAdvance(m_title) <= room.width() &&
+               metrics.height() <= room.height() - 2;
+    };
+    while (!fits() && bold.pointSizeF() > 6.0)
         bold.setPointSizeF(bold.pointSizeF() - 0.5);
     return bold;
 }
@@ -255,7 +274,9 @@ protected:
 QWidget* CreateWhiteHeader(const QString& title, const QString& subtitle, QWidget* parent)
 {
     auto* header = new WhiteHeader(parent);
-    header->setFixedHeight(60);
+    // 60 pixels high, or as high as the two lines need in a large font.
+    header->setMinimumHeight(60);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* titleLabel = new QLabel(title, header);
     QFont bold = titleLabel->font();
     bold.setBold(true);

@@ -50,6 +50,12 @@ public:
     QToolButton* UpButton() const { return m_up; }
     QToolButton* DownButton() const { return m_down; }
     bool IsCollapsed() const { return m_collapsed; }
+    // How far the panels below move up when this one collapses: its expanded height less the
+    // header. Placing the panel while expanded sets its expanded height.
+    int CollapseShift() const { return m_expandedHeight - HeaderHeight; }
+    // The smallest size that shows the body's layout whole in the current font (0 where the body
+    // has no layout).
+    QSize ContentsMinimum() const;
     const QString& Title() const { return m_title; }
     // Where the title is drawn, and the font it is drawn in: bold, and smaller than the panel's
     // font when that is needed for the whole title to fit.

@@ -1,7 +1,7 @@
 #pragma once
-// The fixed geometry of the main window's client area, in pixels. The panels move by fixed
-// amounts when one above them collapses, and the display maps frames onto a 459-pixel picture,
-// so the work area keeps these places whatever the style.
+// The designed geometry of the main window's client area, in pixels: the places and sizes the
+// panels keep at the usual font sizes. A larger font makes the panels grow from these
+// (work_area_layout.h); the display maps frames onto a 459-pixel picture at every font.
 
 namespace mevrada::WorkArea {
 
@@ -15,7 +15,5 @@ inline constexpr int LowerTop = 261; // 106 while the upper panel is collapsed
 inline constexpr int UpperHeight = 180;
 inline constexpr int LowerHeight = 155;
 inline constexpr int InfoWidth = 264;
-// How far a lower panel moves up when the one above it collapses (180 -> 25 pixels high).
-inline constexpr int CollapseShift = 155;
 
 } // namespace mevrada::WorkArea

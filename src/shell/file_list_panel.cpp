@@ -98,8 +98,8 @@ FileListPanel::FileListPanel(FileList::Kind kind, QWidget* workArea, const QRect
     grid->setRowStretch(4, 1);
 
     // Collapsing the list moves the panel below it up by the height the list gave up.
-    connect(m_listPanel, &CollapsiblePanel::Toggled, this, [this, listPlace](bool collapsed) {
-        const int shift = listPlace.height() - CollapsiblePanel::HeaderHeight;
+    connect(m_listPanel, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
+        const int shift = m_listPanel->CollapseShift();
         m_infoPanel->move(m_infoPanel->x(), m_infoPanel->y() + (collapsed ? -shift : shift));
     });
     connect(m_moveUp, &QPushButton::clicked, this, &FileListPanel::MoveUpClicked);

@@ -16,16 +16,43 @@
 namespace mevrada {
 
 namespace {
-// How far the tag section moves up when the MPEG section collapses (180 -> 25 pixels high).
-constexpr int CollapseShift = 155;
+
+constexpr int SectionLeft = 6;
+// The characters the genre box keeps room for, and the height of a box's frame and margins.
+constexpr int GenreBoxCharacters = 14;
+constexpr int BoxFrameHeight = 6;
+
+// The widest text each value of the MPEG section can show in `metrics`: the values of records of
+// every MPEG version, layer and emphasis, with a file size of some gigabytes and a long play time.
+std::array<int, 9> WidestValues(const QFontMetrics& metrics)
+{
+    std::array<int, 9> widest{};
+    const auto measure = [&](const MPEGData& data) {
+        const auto rows = StreamInfoRows(data, QLocale().groupSeparator().toStdString());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            widest[i] = std::max(widest[i],
+                                 metrics.horizontalAdvance(QString::fromStdString(rows[i].Value)));
+    };
+    measure(MPEGData{});
+    MPEGData data;
+    data.FileSize = 9'999'999'999;
+    data.FrameCount = 10'000'000;
+    data.BitrateText = "448";
+    for (std::uint8_t code = 0; code < 4; ++code) {
+        data.VersionCode = data.LayerCode = data.Emphasis = code;
+        for (data.SampleRateIndex = 0; data.SampleRateIndex < 3; ++data.SampleRateIndex)
+            measure(data);
+    }
+    return widest;
+}
+
 } // namespace
 
 InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* parent)
-    : GradientPanel(Colours::InfoBegin, Colours::InfoEnd, Qt::Vertical, parent)
+    : GradientPanel(Colours::InfoBegin, Colours::InfoEnd, Qt::Vertical, parent),
+      m_upperTop(upperTop), m_lowerTop(lowerTop)
 {
     setObjectName(QStringLiteral("InfoPanel1"));
-    constexpr int SectionLeft = 6;
-    const auto sectionWidth = [this] { return width() - 2 * SectionLeft; };
 
     m_mpegPanel = new CollapsiblePanel(QStringLiteral("MPEGPanel1"), tr("MP3 Information"),
                                        Picture::Information, QStringLiteral("MPEG_Up"),
@@ -38,6 +65,8 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
         rows->setContentsMargins(8, 4, 8, 4);
         rows->setSpacing(0);
         const auto labels = StreamInfoRows(MPEGData{});
+        // Each value keeps the room of its widest text, so a label never runs into its value.
+        const std::array<int, 9> widest = WidestValues(QFontMetrics(font()));
         for (std::size_t i = 0; i < labels.size(); ++i) {
             auto* label = new QLabel(
                 QString::fromUtf8(labels[i].Label.data(), static_cast<int>(labels[i].Label.size())),
@@ -47,6 +76,7 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
             m_values[i]->setObjectName(QStringLiteral("MPEGTxt%1").arg(i + 1));
             m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            m_values[i]->setMinimumWidth(widest[i]);
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
             line->addWidget(label);
@@ -84,25 +114,29 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
             m_genre->addItem(QString::fromLatin1(name.data(), int(name.size())));
         m_genre->setMaxVisibleItems(16);
         m_genre->setFocusPolicy(Qt::ClickFocus);
+        // The box only shows the genre of the file; it takes the room the grid gives it and shows
+        // a long name shortened rather than widening the panel.
+        m_genre->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_genre->setMinimumContentsLength(GenreBoxCharacters);
+        // Six boxes of the style's height do not quite fit the section at the usual font sizes;
+        // each needs only its text line and its frame.
+        const int boxHeight = QFontMetrics(font()).height() + BoxFrameHeight;
+        for (QWidget* box :
+             {static_cast<QWidget*>(m_genre), static_cast<QWidget*>(m_tagTexts[0]),
+              static_cast<QWidget*>(m_tagTexts[1]), static_cast<QWidget*>(m_tagTexts[2]),
+              static_cast<QWidget*>(m_tagTexts[3]), static_cast<QWidget*>(m_tagTexts[4])})
+            box->setMinimumHeight(boxHeight);
         grid->addWidget(new QLabel(tr("Genre:"), body), 5, 0);
         grid->addWidget(m_genre, 5, 1);
         grid->setColumnStretch(1, 1);
     }
 
-    // The sections take the panel's width whenever it is placed.
-    const auto place = [=, this] {
-        m_mpegPanel->setGeometry(SectionLeft, upperTop, sectionWidth(), m_mpegPanel->height());
-        m_id3Panel->setGeometry(SectionLeft,
-                                lowerTop - (m_mpegPanel->IsCollapsed() ? CollapseShift : 0),
-                                sectionWidth(), m_id3Panel->height());
-    };
     m_mpegPanel->resize(m_mpegPanel->width(), sectionHeight);
     m_id3Panel->resize(m_id3Panel->width(), sectionHeight);
-    m_placeSections = place;
     // Collapsing the MPEG section moves the tag section up by the height it gave up.
     connect(m_mpegPanel, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
-        m_id3Panel->move(m_id3Panel->x(),
-                         m_id3Panel->y() + (collapsed ? -CollapseShift : CollapseShift));
+        const int shift = m_mpegPanel->CollapseShift();
+        m_id3Panel->move(m_id3Panel->x(), m_id3Panel->y() + (collapsed ? -shift : shift));
     });
     connect(m_genre, &QComboBox::activated, this, [this] { Guarded([&] { ID3GenreChange(); }); });
 }
@@ -110,7 +144,32 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
 void InfoPanel::resizeEvent(QResizeEvent* event)
 {
     GradientPanel::resizeEvent(event);
-    m_placeSections();
+    PlaceSections();
+}
+
+void InfoPanel::PlaceSections()
+{
+    // The sections take the panel's width whenever it is placed.
+    const int width = this->width() - 2 * SectionLeft;
+    m_mpegPanel->setGeometry(SectionLeft, m_upperTop, width, m_mpegPanel->height());
+    m_id3Panel->setGeometry(
+        SectionLeft, m_lowerTop - (m_mpegPanel->IsCollapsed() ? m_mpegPanel->CollapseShift() : 0),
+        width, m_id3Panel->height());
+}
+
+QSize InfoPanel::SectionMinimum(bool mpeg) const
+{
+    const QSize section = (mpeg ? m_mpegPanel : m_id3Panel)->ContentsMinimum();
+    return {section.width() + 2 * SectionLeft, section.height()};
+}
+
+void InfoPanel::PlaceSections(int upperTop, int lowerTop, int mpegHeight, int id3Height)
+{
+    m_upperTop = upperTop;
+    m_lowerTop = lowerTop;
+    m_mpegPanel->resize(m_mpegPanel->width(), mpegHeight);
+    m_id3Panel->resize(m_id3Panel->width(), id3Height);
+    PlaceSections();
 }
 
 void InfoPanel::ShowFileInfo(const MPEGData& data)

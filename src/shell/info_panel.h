@@ -28,11 +28,18 @@ public:
     // or to the genre of the record that genreOwner returns (nullptr: none).
     void SetGenreOwner(std::function<const MPEGData*()> genreOwner);
 
+    // The panel's width and the section's height that show the MPEG section (or the tag section)
+    // whole in the current font.
+    QSize SectionMinimum(bool mpeg) const;
+    // Moves the sections to new tops and gives them new expanded heights (both expanded).
+    void PlaceSections(int upperTop, int lowerTop, int mpegHeight, int id3Height);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ID3GenreChange();
+    void PlaceSections();
 
     CollapsiblePanel* m_mpegPanel;
     CollapsiblePanel* m_id3Panel;
@@ -40,7 +47,8 @@ private:
     std::array<QLineEdit*, 5> m_tagTexts{};
     QComboBox* m_genre;
     std::function<const MPEGData*()> m_genreOwner;
-    std::function<void()> m_placeSections;
+    int m_upperTop;
+    int m_lowerTop;
 };
 
 } // namespace mevrada

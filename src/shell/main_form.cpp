@@ -23,6 +23,7 @@
 #include "shell/mevrada_application.h"
 #include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
+#include "shell/work_area_layout.h"
 #include "wizard/gui/save_commands.h"
 
 #include <QAction>
@@ -90,6 +91,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
                       WorkArea::LowerTop - WorkArea::StripHeight, WorkArea::UpperHeight, workArea);
     m_infoPanel->setGeometry(WorkArea::ClientWidth - WorkArea::InfoWidth, WorkArea::StripHeight,
                              WorkArea::InfoWidth, WorkArea::ClientHeight - WorkArea::StripHeight);
+    FitWorkArea(workArea);
     m_tools =
         new ToolModes(*this, m_state, *m_menus, *m_dialogs,
                       {m_editor, m_joinView, m_wavView, m_catalogPanel, m_batchPanel, m_infoPanel});

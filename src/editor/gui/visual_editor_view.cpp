@@ -207,7 +207,8 @@ void VisualEditorView::Connect()
 
     // Collapsing the display moves the panels below it up by the height it gave up.
     connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
-        const int shift = collapsed ? -WorkArea::CollapseShift : WorkArea::CollapseShift;
+        const int shift =
+            collapsed ? -VisualPanel1->CollapseShift() : VisualPanel1->CollapseShift();
         for (QWidget* panel :
              {static_cast<QWidget*>(RangePanel1), static_cast<QWidget*>(SectionPanel1)})
             panel->move(panel->x(), panel->y() + shift);

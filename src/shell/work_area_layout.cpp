@@ -1,0 +1,107 @@
+#include "shell/work_area_layout.h"
+
+#include "gui/widgets.h"
+#include "gui/work_area.h"
+#include "shell/info_panel.h"
+
+#include <QLayout>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace mevrada {
+
+namespace {
+
+// The gaps of the designed layout: between the tool strip and the panels, between the upper and
+// the lower panel, between the two lower panels of the Visual Editor, between the panels and
+// the information panel, and below the information panel's last section.
+constexpr int StripGap = WorkArea::UpperTop - WorkArea::StripHeight;
+constexpr int RowGap = WorkArea::LowerTop - WorkArea::UpperTop - WorkArea::UpperHeight;
+constexpr int PairWidth = 242;
+constexpr int PairGap = WorkArea::Width - 2 * PairWidth;
+constexpr int InfoGap =
+    WorkArea::ClientWidth - WorkArea::Left - WorkArea::Width - WorkArea::InfoWidth;
+constexpr int SectionHeight = WorkArea::UpperHeight;
+constexpr int BottomGap = WorkArea::ClientHeight - WorkArea::LowerTop - SectionHeight;
+
+CollapsiblePanel* Panel(QWidget* workArea, const char* name)
+{
+    return workArea->findChild<CollapsiblePanel*>(QString::fromLatin1(name),
+                                                  Qt::FindDirectChildrenOnly);
+}
+
+// The panels found by name (those of tools that were not built are left out).
+std::vector<CollapsiblePanel*> Panels(QWidget* workArea, std::initializer_list<const char*> names)
+{
+    std::vector<CollapsiblePanel*> panels;
+    for (const char* name : names) {
+        if (CollapsiblePanel* panel = Panel(workArea, name))
+            panels.push_back(panel);
+    }
+    return panels;
+}
+
+QSize Needed(const std::vector<CollapsiblePanel*>& panels)
+{
+    QSize needed(0, 0);
+    for (const CollapsiblePanel* panel : panels)
+        needed = needed.expandedTo(panel->ContentsMinimum());
+    return needed;
+}
+
+} // namespace
+
+void FitWorkArea(QWidget* workArea)
+{
+    const auto upper = Panels(workArea, {"VisualPanel1", "JoinListPanel1", "WavListPanel1",
+                                         "CatalogPanel1", "BatchPanel1"});
+    const auto lower = Panels(workArea, {"JoinPanel1", "WavPanel1"});
+    const auto pair = Panels(workArea, {"RangePanel1", "SectionPanel1"});
+    auto* strip =
+        workArea->findChild<QWidget*>(QStringLiteral("ToolPanel1"), Qt::FindDirectChildrenOnly);
+    auto* info = workArea->findChild<InfoPanel*>(QString(), Qt::FindDirectChildrenOnly);
+
+    const QSize pairNeeded = Needed(pair);
+    const QSize mpegNeeded = info != nullptr ? info->SectionMinimum(true) : QSize(0, 0);
+    const QSize tagNeeded = info != nullptr ? info->SectionMinimum(false) : QSize(0, 0);
+    const QSize stripNeeded =
+        strip != nullptr && strip->layout() != nullptr ? strip->layout()->minimumSize() : QSize();
+
+    const int infoWidth = std::max({WorkArea::InfoWidth, mpegNeeded.width(), tagNeeded.width()});
+    int width = std::max({WorkArea::Width, Needed(upper).width(), Needed(lower).width(),
+                          2 * std::max(PairWidth, pairNeeded.width()) + PairGap});
+    // The tool strip's buttons take the whole width of the window when they need more.
+    width = std::max(width, stripNeeded.width() - WorkArea::Left - InfoGap - infoWidth);
+    const int pairWidth = (width - PairGap) / 2;
+    const int clientWidth = WorkArea::Left + width + InfoGap + infoWidth;
+
+    const int stripHeight = std::max(WorkArea::StripHeight, stripNeeded.height());
+    const int upperTop = stripHeight + StripGap;
+    const int upperHeight =
+        std::max({WorkArea::UpperHeight, Needed(upper).height(), mpegNeeded.height()});
+    const int lowerTop = upperTop + upperHeight + RowGap;
+    const int lowerHeight =
+        std::max({WorkArea::LowerHeight, Needed(lower).height(), pairNeeded.height()});
+    const int tagHeight = std::max(SectionHeight, tagNeeded.height());
+    const int clientHeight = lowerTop + std::max(lowerHeight, tagHeight) + BottomGap;
+
+    if (strip != nullptr)
+        strip->setGeometry(0, 0, clientWidth, stripHeight);
+    for (CollapsiblePanel* panel : upper)
+        panel->setGeometry(WorkArea::Left, upperTop, width, upperHeight);
+    for (CollapsiblePanel* panel : lower)
+        panel->setGeometry(WorkArea::Left, lowerTop, width, lowerHeight);
+    for (std::size_t i = 0; i < pair.size(); ++i) {
+        pair[i]->setGeometry(WorkArea::Left + static_cast<int>(i) * (width - pairWidth), lowerTop,
+                             pairWidth, lowerHeight);
+    }
+    if (info != nullptr) {
+        info->setGeometry(clientWidth - infoWidth, stripHeight, infoWidth,
+                          clientHeight - stripHeight);
+        info->PlaceSections(upperTop - stripHeight, lowerTop - stripHeight, upperHeight, tagHeight);
+    }
+    workArea->setFixedSize(clientWidth, clientHeight);
+}
+
+} // namespace mevrada
