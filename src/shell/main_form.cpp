@@ -26,6 +26,8 @@
 #include "shell/work_area_layout.h"
 #include "wizard/gui/save_commands.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,8 +35,10 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
 
 namespace mevrada {
@@ -69,7 +73,14 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     QPalette work = workArea->palette();
     work.setColor(QPalette::Window, Colours::WorkArea);
     workArea->setPalette(work);
-    setCentralWidget(workArea);
+    // The work area scrolls inside the window only when the screen's free area is smaller than
+    // the window (a large font, a 2x scale on a small screen); otherwise it fills it exactly.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("WorkAreaScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    scroller->setWidget(workArea);
+    setCentralWidget(scroller);
 
     m_drops = new FileDrops(this);
     m_menus = new MainMenus(*this);
@@ -103,7 +114,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     m_wavView->SetActive(false);
     m_catalogPanel->hide();
     m_batchPanel->hide();
-    adjustSize();
+    FitToScreen(*scroller, *workArea);
     mevrada::CentreOverMain(nullptr, this);
 
     FormCreate();
@@ -149,6 +160,23 @@ void TMevradaForm::ReadSettings()
     if (read.Tool)
         m_tools->SetCurrent(static_cast<std::uint8_t>(*read.Tool));
     m_menus->Recent->SetList(read.Recent);
+}
+
+void TMevradaForm::FitToScreen(QScrollArea& scroller, const QWidget& workArea)
+{
+    // The window's frame (title bar, borders) is not known before it is shown: allow for a
+    // common one, so that the frame too stays on the screen.
+    constexpr int FrameAllowance = 40;
+    const QScreen* shown = screen();
+    const QSize room = shown != nullptr
+                           ? shown->availableGeometry().size() - QSize(8, FrameAllowance)
+                           : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const int menu = menuBar() != nullptr ? menuBar()->sizeHint().height() : 0;
+    const QSize full = workArea.size();
+    const QSize fits(std::min(full.width(), room.width()),
+                     std::min(full.height(), std::max(room.height() - menu, 1)));
+    scroller.setFixedSize(fits);
+    adjustSize();
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <sstream>
@@ -32,11 +34,15 @@ std::string Name(const QWidget* widget)
 }
 
 // The part of `widget` (in its own coordinates) that its parents up to the window leave visible.
+// The work area counts as whole: on a screen smaller than the window it scrolls, which is not
+// clipping.
 QRect Unclipped(const QWidget* widget)
 {
     QRect visible = widget->rect();
     QPoint offset(0, 0);
-    for (const QWidget* child = widget; !child->isWindow(); child = child->parentWidget()) {
+    for (const QWidget* child = widget;
+         !child->isWindow() && child->objectName() != QLatin1String("WorkArea");
+         child = child->parentWidget()) {
         offset += child->pos();
         visible &= child->parentWidget()->rect().translated(-offset);
     }
@@ -143,6 +149,34 @@ TEST_F(FontSizesTest, EveryTextIsShownWholeAtCommonSizes)
         });
         Child<QAction>(form, "S1")->trigger();
         EXPECT_TRUE(ran) << size;
+        Finish();
+    }
+}
+
+TEST_F(FontSizesTest, AWindowLargerThanTheScreenShrinksToItAndItsWorkAreaScrolls)
+{
+    for (const double points : {m_original.pointSizeF(), 18.0}) {
+        QFont font = m_original;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        TMevradaForm& form = Start();
+        const QRect screen = form.screen()->availableGeometry();
+        const auto* work = Child<QWidget>(form, "WorkArea");
+        const auto* scroller = Child<QScrollArea>(form, "WorkAreaScroller");
+        const bool larger =
+            work->width() > screen.width() - 8 || work->height() > screen.height() - 40;
+        // Qt's offscreen screen is 800 x 600: at 18 pt the window needs more than that.
+        if (points == 18.0) {
+            EXPECT_TRUE(larger) << screen.width() << " x " << screen.height();
+        }
+        EXPECT_LE(form.width(), screen.width()) << points;
+        EXPECT_LE(form.height(), screen.height()) << points;
+        if (larger) {
+            EXPECT_LT(scroller->width() * scroller->height(), work->width() * work->height());
+        } else {
+            // A window that fits shows its whole work area, exactly as designed.
+            EXPECT_EQ(scroller->size(), work->size()) << points;
+        }
         Finish();
     }
 }
