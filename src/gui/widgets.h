@@ -85,6 +85,14 @@ private:
 // A label that shows a value, bold and right-aligned, in the totals of the work area's panels.
 QLabel* ValueLabel(QWidget* parent, const char* name, const QString& text);
 
+// `object` (a widget, a menu, an action) with its object name set, for building in one line;
+// tests and settings find controls by these names.
+template <typename T> T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
 // A label that acts as a link: hand cursor, emits Clicked on a left click.
 class ClickableLabel : public QLabel
 {

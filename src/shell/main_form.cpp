@@ -73,14 +73,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     QPalette work = workArea->palette();
     work.setColor(QPalette::Window, Colours::WorkArea);
     workArea->setPalette(work);
-    // The work area scrolls inside the window only when the screen's free area is smaller than
-    // the window (a large font, a 2x scale on a small screen); otherwise it fills it exactly.
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("WorkAreaScroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(false);
-    scroller->setWidget(workArea);
-    setCentralWidget(scroller);
+    QScrollArea* scroller = ScrollingWorkArea(*this, workArea);
 
     m_drops = new FileDrops(this);
     m_menus = new MainMenus(*this);
@@ -114,7 +107,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     m_wavView->SetActive(false);
     m_catalogPanel->hide();
     m_batchPanel->hide();
-    FitToScreen(*scroller, *workArea);
+    FitWindowToScreen(*this, *scroller, *workArea);
     mevrada::CentreOverMain(nullptr, this);
 
     FormCreate();
@@ -160,23 +153,6 @@ void TMevradaForm::ReadSettings()
     if (read.Tool)
         m_tools->SetCurrent(static_cast<std::uint8_t>(*read.Tool));
     m_menus->Recent->SetList(read.Recent);
-}
-
-void TMevradaForm::FitToScreen(QScrollArea& scroller, const QWidget& workArea)
-{
-    // The window's frame (title bar, borders) is not known before it is shown: allow for a
-    // common one, so that the frame too stays on the screen.
-    constexpr int FrameAllowance = 40;
-    const QScreen* shown = screen();
-    const QSize room = shown != nullptr
-                           ? shown->availableGeometry().size() - QSize(8, FrameAllowance)
-                           : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const int menu = menuBar() != nullptr ? menuBar()->sizeHint().height() : 0;
-    const QSize full = workArea.size();
-    const QSize fits(std::min(full.width(), room.width()),
-                     std::min(full.height(), std::max(room.height() - menu, 1)));
-    scroller.setFixedSize(fits);
-    adjustSize();
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)

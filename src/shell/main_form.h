@@ -11,8 +11,6 @@
 
 #include <QMainWindow>
 
-class QScrollArea;
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,8 +90,6 @@ private:
     void FormCreate();
     void ReadSettings();
     void WriteSettings();
-    // Sizes the window to its work area, or to the screen's free area where that is smaller.
-    void FitToScreen(QScrollArea& scroller, const QWidget& workArea);
     void PlaceWindow(QPoint saved);
 
     // FileSaveMenuClick (also Catalog_Create and Batch_Go): the current tool's save command.

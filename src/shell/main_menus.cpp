@@ -1,4 +1,5 @@
 #include "shell/main_menus.h"
+#include "gui/widgets.h"
 
 #include "shell/file_list_panel.h"
 #include "shell/recent_files_menu.h"
@@ -10,12 +11,6 @@
 namespace mevrada {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
 {

@@ -1,10 +1,13 @@
 #include "shell/work_area_layout.h"
-
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 #include "shell/info_panel.h"
 
 #include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <initializer_list>
@@ -102,6 +105,34 @@ void FitWorkArea(QWidget* workArea)
         info->PlaceSections(upperTop - stripHeight, lowerTop - stripHeight, upperHeight, tagHeight);
     }
     workArea->setFixedSize(clientWidth, clientHeight);
+}
+
+QScrollArea* ScrollingWorkArea(QMainWindow& window, QWidget* workArea)
+{
+    auto* scroller = new QScrollArea(&window);
+    scroller->setObjectName(QStringLiteral("WorkAreaScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    scroller->setWidget(workArea);
+    window.setCentralWidget(scroller);
+    return scroller;
+}
+
+void FitWindowToScreen(QMainWindow& window, QScrollArea& scroller, const QWidget& workArea)
+{
+    // The window's frame (title bar, borders) is not known before it is shown: allow for a
+    // common one, so that the frame too stays on the screen.
+    constexpr int FrameAllowance = 40;
+    const QScreen* shown = window.screen();
+    const QSize room = shown != nullptr
+                           ? shown->availableGeometry().size() - QSize(8, FrameAllowance)
+                           : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const int menu = window.menuBar()->sizeHint().height();
+    const QSize full = workArea.size();
+    const QSize fits(std::min(full.width(), room.width()),
+                     std::min(full.height(), std::max(room.height() - menu, 1)));
+    scroller.setFixedSize(fits);
+    window.adjustSize();
 }
 
 } // namespace mevrada

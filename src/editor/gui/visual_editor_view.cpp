@@ -26,12 +26,6 @@ namespace mevrada {
 
 namespace {
 
-template <typename W> W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
 {
     return Named(menu->addAction(caption), name);

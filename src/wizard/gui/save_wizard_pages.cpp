@@ -1,6 +1,7 @@
 // The option pages of the save wizard: their controls, the rules that enable them, and the
 // core's option records filled from them.
 
+#include "gui/widgets.h"
 #include "wizard/gui/save_wizard_form.h"
 
 #include "analysis/id3.h"
@@ -21,12 +22,6 @@
 namespace mevrada {
 
 namespace {
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
 {
