@@ -1,4 +1,5 @@
 #include "shell/work_area_layout.h"
+
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 #include "shell/info_panel.h"
