@@ -25,20 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-MPEGData Open(AnalysisFile& file, const fs::path& path)
-{
-    MPEGData data;
-    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
-    GainProfileData profile;
-    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
-    return data;
-}
-
-RunResult RunAll(JobList& jobs)
-{
-    test::ScriptedReport report;
-    return RunJobs(jobs, report);
-}
+using test::Open;
+using test::RunAll;
 
 struct FrameAt
 {

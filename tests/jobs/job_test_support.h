@@ -1,10 +1,15 @@
 #pragma once
 // Shared by the job tests: a scripted run report and the pieces of an output file.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
 #include "jobs/job_runner.h"
 
 namespace mevrada::test {
@@ -45,5 +50,22 @@ public:
 private:
     bool m_cancel = false;
 };
+
+// Opened as the editor opens a file: analysis, then the gain scan.
+inline MPEGData Open(AnalysisFile& file, const std::filesystem::path& path)
+{
+    MPEGData data;
+    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
+    GainProfileData profile;
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
+    return data;
+}
+
+// Runs the jobs to their end with a report that never pauses or cancels.
+inline RunResult RunAll(JobList& jobs)
+{
+    ScriptedReport report;
+    return RunJobs(jobs, report);
+}
 
 } // namespace mevrada::test

@@ -25,21 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Opened as the editor opens a file: analysis, then the gain scan.
-MPEGData Open(AnalysisFile& file, const fs::path& path)
-{
-    MPEGData data;
-    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << path;
-    GainProfileData profile;
-    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
-    return data;
-}
-
-RunResult RunAll(JobList& jobs)
-{
-    test::ScriptedReport report;
-    return RunJobs(jobs, report);
-}
+using test::Open;
+using test::RunAll;
 
 // The frame data of an output: after a copied leading tag and a VBR header frame (whose length
 // comes from its own header), before an ID3 v1 tag.
