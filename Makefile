@@ -57,9 +57,11 @@ format: deps
 format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES) && echo "Formatting: every file follows .clang-format"
 
+# The benchmarks need hyperfine, GNU time and the tools they compare with (mp3gain, mpg123):
+# setup-deps.sh installs them only here, make test does not need them.
 bench: build
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench mevrada_job_bench mevrada_open_bench \
-		mevrada_wav_bench mevrada_catalog_bench mevrada-cli
+	@scripts/setup-deps.sh bench
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench_input mevrada_open_bench mevrada-cli
 	bench/run.sh $(BUILD_DIR)/bin
 
 # The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for

@@ -1,14 +1,185 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (make bench). Argument: the folder that holds the built programs.
-# BENCH_ROUNDS (default 15) rounds of each measurement; the figures are medians with the
-# fastest and slowest round beside them, because a shared machine is noisy.
+#
+# Every row times whole processes against whole processes: a mevrada-cli command against the
+# standard tool a user would otherwise run, both started by hyperfine in the same way. Each round
+# runs the two commands once after the other (which one goes first alternates from round to
+# round), so that a noisy neighbour on a shared machine slows both alike; the first round of a
+# row has a warm-up run of each. A row prints the median over its rounds of the per-round ratio
+# ours / theirs with the lowest and highest ratio beside it, the median times, and the peak
+# resident memory of our process (GNU time, in one more run after the rounds).
+#
+# The inputs are made here from the audio frames of the real fixtures in tests/data, in a
+# temporary folder that is removed at the end.
+#
+# Environment: BENCH_ROUNDS (default 9) rounds of the quick rows, BENCH_SLOW_ROUNDS (3) of the
+# decoding rows; BENCH_MEGABYTES (96) the size of the large file; BENCH_MANY (20) files of
+# BENCH_MANY_MEGABYTES (1) each for the rows over many files; BENCH_SMALL (1000) small files for
+# the catalogue row; BENCH_ONLY a word that a row's name must contain to run.
 set -euo pipefail
-bindir=${1:-build/bin}
+bindir=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-"$bindir/mevrada_bench" "$here/../tests/data/cbr128.mp3" 100 "${BENCH_ROUNDS:-15}"
-"$bindir/mevrada_job_bench" "$here/../tests/data/crc.mp3" 100
+data="$here/../tests/data"
+cli="$bindir/mevrada-cli"
+rounds=${BENCH_ROUNDS:-9}
+slowRounds=${BENCH_SLOW_ROUNDS:-3}
+megabytes=${BENCH_MEGABYTES:-96}
+many=${BENCH_MANY:-20}
+manyMegabytes=${BENCH_MANY_MEGABYTES:-1}
+small=${BENCH_SMALL:-1000}
+only=${BENCH_ONLY:-}
+
+for tool in hyperfine /usr/bin/time mpg123 mp3gain; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "bench: $tool is missing; scripts/setup-deps.sh bench installs it" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mevrada-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The median of the numbers on standard input, then the lowest and the highest.
+spread() {
+    sort -g | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "- - -"; exit }
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
+}
+
+# row NAME GOAL ROUNDS PREPARE OURS THEIRS
+# GOAL is the ratio ours / theirs aimed at ("" for none); PREPARE runs before every run of either
+# command (hyperfine's --prepare, untimed; ":" for nothing).
+row() {
+    local name=$1 goal=$2 n=$3 prepare=$4 ours=$5 theirs=$6
+    if [ -n "$only" ] && [[ $name != *"$only"* ]]; then
+        return
+    fi
+    local csv="$work/round.csv" memory="$work/memory.txt"
+    : > "$memory"
+    : > "$work/ratios" && : > "$work/ours" && : > "$work/theirs"
+    for ((round = 0; round < n; ++round)); do
+        local warmup=0
+        [ "$round" -eq 0 ] && warmup=1
+        local first=("-n" ours "$ours") second=("-n" theirs "$theirs")
+        if ((round % 2)); then
+            first=("-n" theirs "$theirs")
+            second=("-n" ours "$ours")
+        fi
+        if ! hyperfine --style none --warmup "$warmup" --runs 1 --prepare "$prepare" \
+            --export-csv "$csv" "${first[@]}" "${second[@]}" > "$work/hyperfine.log" 2>&1; then
+            echo "$name: a command failed:" >&2
+            cat "$work/hyperfine.log" >&2
+            exit 1
+        fi
+        # command,mean,stddev,median,user,system,min,max: one run, so the mean is its time.
+        awk -F, -v ours="$work/ours" -v theirs="$work/theirs" -v ratios="$work/ratios" '
+            $1 == "ours" { o = $2 } $1 == "theirs" { t = $2 }
+            END { print o >> ours; print t >> theirs; printf "%.6f\n", o / t >> ratios }' "$csv"
+    done
+    # The peak memory in a run of its own, so that the timed runs are the bare commands.
+    sh -c "$prepare"
+    /usr/bin/time -o "$memory" -f %M sh -c "exec $ours" > /dev/null
+    local ratio ourTime theirTime peak
+    read -r ratio low high < <(spread < "$work/ratios")
+    read -r ourTime _ _ < <(spread < "$work/ours")
+    read -r theirTime _ _ < <(spread < "$work/theirs")
+    peak=$(tail -n 1 "$memory")
+    printf '%-44s %6.3f x  (%.3f .. %.3f, %d rounds)' "$name" "$ratio" "$low" "$high" "$n"
+    [ -n "$goal" ] && printf '  goal <= %s' "$goal"
+    printf '\n%-44s ours %.3f s, theirs %.3f s (medians); our peak memory %s KB\n' "" \
+        "$ourTime" "$theirTime" "${peak:-?}"
+}
+
+skip() {
+    printf '%-44s skipped: %s\n' "$1" "$2"
+}
+
+# The inputs.
+"$bindir/mevrada_bench_input" "$data/cbr128.mp3" "$work/large.mp3" "$megabytes"
+"$bindir/mevrada_bench_input" "$data/crc.mp3" "$work/crc.mp3" "$megabytes"
+mkdir -p "$work/many" "$work/small"
+for ((i = 1; i <= many; ++i)); do
+    "$bindir/mevrada_bench_input" "$data/cbr128.mp3" "$(printf '%s/many/%02d.mp3' "$work" "$i")" \
+        "$manyMegabytes"
+done
+for ((i = 1; i <= small; ++i)); do
+    folder="$work/small/$((i / 100))"
+    mkdir -p "$folder"
+    cp "$data/cbr128.mp3" "$folder/$i.mp3"
+done
+cat "$work/large.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
+frames=$("$cli" scan --json "$work/crc.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
+
+echo "mevrada-cli against the standard tools, whole process against whole process"
+echo "large file: $(du -m "$work/large.mp3" | cut -f1) MB; ratio = ours / theirs, median (lowest .. highest)"
+echo
+
+row "scan" 1.2 "$rounds" ":" \
+    "'$cli' scan '$work/large.mp3'" \
+    "cat '$work/large.mp3' > /dev/null"
+
+row "split into 10 / cp" 1.2 "$rounds" "rm -rf '$work/split' '$work/copy.mp3'; mkdir '$work/split'" \
+    "'$cli' split '$work/large.mp3' --count 10 -o '$work/split' --quiet" \
+    "cp '$work/large.mp3' '$work/copy.mp3'"
+
+# The ten sections for the join row.
+rm -rf "$work/parts" && mkdir "$work/parts"
+"$cli" split "$work/large.mp3" --count 10 -o "$work/parts" --quiet > /dev/null
+parts=$(printf "'%s' " "$work"/parts/*.mp3)
+row "join of 10 / cat" "" "$rounds" "rm -f '$work/joined.mp3'" \
+    "'$cli' join -o '$work/joined.mp3' --quiet $parts" \
+    "cat $parts > '$work/joined.mp3'"
+
+# mp3gain changes its file in place: both sides start from a fresh copy made before each run.
+row "export --normalise 2 / mp3gain -g 2" 0.8 "$rounds" \
+    "cp '$work/crc.mp3' '$work/gain.mp3'; rm -f '$work/louder.mp3'" \
+    "'$cli' export '$work/gain.mp3' --from 0 --to $frames --normalise 2 -o '$work/louder.mp3' --quiet" \
+    "mp3gain -q -g 2 '$work/gain.mp3'"
+
+row "towav / mpg123 -w" 0.6 "$slowRounds" "rm -f '$work/large.wav' '$work/mpg123.wav'" \
+    "'$cli' towav --quiet '$work/large.mp3'" \
+    "mpg123 -q -w '$work/mpg123.wav' '$work/large.mp3'"
+
+row "catalog of $small small files / head" "" "$rounds" "rm -f '$work/catalog.csv'" \
+    "'$cli' catalog '$work/small' --recursive -o '$work/catalog.csv' --quiet" \
+    "find '$work/small' -name '*.mp3' -exec head -c 8192 {} + > /dev/null"
+
+row "batch --normalise 2 of $small small files / mp3gain" "" "$rounds" \
+    "rm -rf '$work/smallgain'; cp -r '$work/small' '$work/smallgain'" \
+    "'$cli' batch '$work/smallgain' --recursive --normalise 2 --quiet" \
+    "find '$work/smallgain' -name '*.mp3' -exec mp3gain -q -g 2 {} + > /dev/null 2>&1"
+
+# The rows of many files: the default number of workers against one.
+manyFiles=$(printf "'%s' " "$work"/many/*.mp3)
+for command in towav catalog batch; do
+    name="$command of $many files, --jobs"
+    if ! "$cli" "$command" --help | grep -q -- '--jobs'; then
+        skip "$name" "this mevrada-cli $command has no --jobs option"
+        continue
+    fi
+    case $command in
+    towav)
+        row "$name" 0.6 "$slowRounds" "rm -f '$work'/many/*.wav" \
+            "'$cli' towav --quiet $manyFiles" "'$cli' towav --quiet --jobs 1 $manyFiles"
+        ;;
+    catalog)
+        row "$name" 0.6 "$rounds" "rm -f '$work/many.csv'" \
+            "'$cli' catalog '$work/many' -o '$work/many.csv' --quiet" \
+            "'$cli' catalog '$work/many' -o '$work/many.csv' --quiet --jobs 1"
+        ;;
+    batch)
+        # Each run raises the files by two steps: a fresh copy of the folder before each run.
+        row "$name" 0.6 "$rounds" "rm -rf '$work/batch'; cp -r '$work/many' '$work/batch'" \
+            "'$cli' batch '$work/batch' --normalise 2 --quiet" \
+            "'$cli' batch '$work/batch' --normalise 2 --quiet --jobs 1"
+        ;;
+    esac
+done
+
 if [ -x "$bindir/mevrada_open_bench" ]; then
-    "$bindir/mevrada_open_bench" "$here/../tests/data/cbr128.mp3" 120 "${BENCH_ROUNDS:-7}"
+    echo
+    # Opening a long file in the window: the analysis, the gain scan and the drawing, timed
+    # inside the program since there is no other program to compare it with. Goal: 0.3 s.
+    "$bindir/mevrada_open_bench" "$data/cbr128.mp3" 120 "${BENCH_OPEN_ROUNDS:-7}"
 fi
-"$bindir/mevrada_wav_bench" "$bindir/mevrada-cli" "$here/../tests/data/cbr128.mp3" 100 3
-"$bindir/mevrada_catalog_bench" "$here/../tests/data" 1000

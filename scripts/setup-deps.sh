@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Mevrada needs to build, test and run.
+# Installs the Debian packages Mevrada needs to build, test and run; with the argument "bench",
+# also those the benchmarks need (make bench).
 # As root it runs apt-get itself; otherwise it prints the command to run and stops.
 set -euo pipefail
 
@@ -14,6 +15,13 @@ packages=(
     desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
     man-db lintian                  # the install checks: manual pages and the Debian package
 )
+if [ "${1:-}" = bench ]; then
+    packages+=(
+        hyperfine                   # times whole processes
+        time                        # GNU time: peak memory of a process
+        mp3gain                     # the gain tool the gain change is compared with
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
