@@ -25,12 +25,15 @@
 namespace mevrada {
 namespace {
 
-// Pause and cancel act between blocks of this many bytes, however much is read at once.
+// Pause and cancel act between blocks of this many bytes, however much is copied at once.
 constexpr std::size_t CopyBlock = 4097;
-// Bytes moved per read and write: large enough that system calls cost little.
-constexpr std::size_t CopyBlocksPerRead = 64;
+// Bytes handed to the kernel per copy (about 4 MB): large enough that system calls cost little,
+// small enough that a pause or a cancel takes hold at once.
+constexpr std::int64_t CopyChunk = CopyBlock * 1024;
 // Window of the output that the gain step reads, changes and writes back.
-constexpr std::size_t GainWindowBytes = 1 << 20;
+constexpr std::size_t GainWindowBytes = 4 << 20;
+// The gain step looks for a pause or a cancel once per this many frames walked (about 25 KB).
+constexpr std::int64_t GainFramesPerYield = 64;
 // Decoded bytes the player writes per block into a WAV file.
 constexpr std::size_t WavBufferSize = 32768;
 // How often the WAV step looks at the player between blocks of the user interface's work.
@@ -205,20 +208,18 @@ void Runner::Append(const void* data, std::size_t count)
 
 void Runner::Copy(const JobStacker& job, std::int64_t from, std::int64_t count)
 {
-    m_buffer.resize(CopyBlock * CopyBlocksPerRead);
     const std::int64_t total = count;
     while (count > 0) {
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(count, static_cast<std::int64_t>(m_buffer.size())));
-        const std::size_t got = m_input.ReadAt(from, m_buffer.data(), want);
-        if (got == 0)
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, CopyChunk));
+        // One yield point per 4097-byte block, as if the blocks were copied one by one.
+        for (std::size_t done = 0; done < want; done += CopyBlock)
+            Yield();
+        const std::size_t got = m_output.CopyFrom(m_input, from, m_outputSize, want, m_buffer);
+        m_outputSize += static_cast<std::int64_t>(got);
+        if (got < want)
             throw FileError(job.SourceFile +
                             ": the file ended before the data to copy (it changed since it was "
                             "read)");
-        // One yield point per 4097-byte block, as if the blocks were copied one by one.
-        for (std::size_t done = 0; done < got; done += CopyBlock)
-            Yield();
-        Append(m_buffer.data(), got);
         from += static_cast<std::int64_t>(got);
         count -= static_cast<std::int64_t>(got);
         ShowProgress(static_cast<double>(total - count) / static_cast<double>(total));
@@ -231,12 +232,20 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     walker.Open(job.TempFile);
     MPEGData frame;
     frame.FileName = job.TempFile;
+    // The output is read, changed and written back a window of several MB at a time: the frames
+    // in the window are changed in memory, with no system call per frame.
     OutputWindow window(m_output);
+    if (!measuring)
+        job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+    const int change = job.Normalise == 1 ? job.GainChange : 0;
+    const bool fadeIn = job.Fade == 1 && job.FadeInFrames > 0;
+    const bool fadeOut = job.Fade == 1 && job.FadeOutFrames > 0;
     std::int64_t position = start;
     std::int64_t e = -1;
     std::int64_t total = 0;
-    for (;;) {
-        Yield();
+    for (std::int64_t walked = 0;; ++walked) {
+        if (walked % GainFramesPerYield == 0)
+            Yield();
         std::int64_t frameStart = 0;
         if (!WalkStep(walker, frame, position, m_outputSize, frameStart))
             break;
@@ -258,23 +267,17 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
             total += gains.Sum() / gains.Count;
             continue;
         }
-        job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
         for (int i = 0; i < gains.Count; ++i) {
-            int g = gains.Values[static_cast<std::size_t>(i)];
-            if (job.Normalise == 1)
-                g += job.GainChange;
-            if (job.Fade == 1) {
-                if (job.FadeInFrames > 0 && e <= job.FadeInFrames) {
-                    g = FadeCurve(g, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames);
-                } else if (job.FadeOutFrames > 0 && e >= job.FadeOutStart) {
-                    // The counting pass put the start so that the last frame is silent.
-                    g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
-                                                       job.FadeOutFrames));
-                }
+            int g = gains.Values[static_cast<std::size_t>(i)] + change;
+            if (fadeIn && e <= job.FadeInFrames) {
+                g = FadeCurve(g, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames);
+            } else if (fadeOut && e >= job.FadeOutStart) {
+                // The counting pass put the start so that the last frame is silent.
+                g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
+                                                   job.FadeOutFrames));
             }
             gains.Values[static_cast<std::size_t>(i)] =
                 static_cast<std::uint8_t>(std::clamp(g, 0, 255));
-            ProcessMessages();
         }
         // The new gains lie in the side information, which the CRC covers: it is refreshed.
         WriteFrameGains(h, bytes, gains);

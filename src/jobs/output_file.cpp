@@ -1,5 +1,7 @@
 #include "jobs/output_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,8 @@ std::string SystemError(int error)
 {
     return std::strerror(error);
 }
+
+std::atomic<bool> KernelCopies{true};
 
 } // namespace
 
@@ -120,6 +124,46 @@ void ByteFile::WriteAt(std::int64_t pos, const void* data, std::size_t count)
         }
         done += static_cast<std::size_t>(put);
     }
+}
+
+std::size_t ByteFile::CopyFrom(const ByteFile& source, std::int64_t from, std::int64_t pos,
+                               std::size_t count, std::vector<std::uint8_t>& buffer)
+{
+    std::size_t done = 0;
+    // The kernel copies between two regular files without a trip through user space. It may
+    // refuse (another file system: EXDEV; a file system or kernel without it: EOPNOTSUPP,
+    // ENOSYS, EINVAL; a stricter sandbox: EPERM) or copy nothing although bytes remain; then the
+    // rest goes by read and write, which also reports real read and write errors with the file
+    // they belong to.
+    if (KernelCopies.load(std::memory_order_relaxed)) {
+        while (done < count) {
+            loff_t in = from + static_cast<std::int64_t>(done);
+            loff_t out = pos + static_cast<std::int64_t>(done);
+            const ssize_t copied = ::copy_file_range(source.m_fd, &in, m_fd, &out, count - done, 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied <= 0)
+                break;
+            done += static_cast<std::size_t>(copied);
+        }
+    }
+    if (buffer.empty())
+        buffer.resize(1 << 18);
+    while (done < count) {
+        const std::size_t want = std::min(count - done, buffer.size());
+        const std::size_t got =
+            source.ReadAt(from + static_cast<std::int64_t>(done), buffer.data(), want);
+        if (got == 0)
+            break;
+        WriteAt(pos + static_cast<std::int64_t>(done), buffer.data(), got);
+        done += got;
+    }
+    return done;
+}
+
+void UseKernelCopies(bool use)
+{
+    KernelCopies.store(use, std::memory_order_relaxed);
 }
 
 void ByteFile::Sync()

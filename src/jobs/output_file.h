@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mevrada {
 
@@ -34,6 +35,12 @@ public:
     std::size_t ReadAt(std::int64_t pos, void* out, std::size_t count) const;
     // Writes all count bytes at pos.
     void WriteAt(std::int64_t pos, const void* data, std::size_t count);
+    // Copies up to count bytes of `source` at `from` to this file at pos; returns the number
+    // copied, fewer only when the source ends first. The kernel copies them (copy_file_range)
+    // where the file systems allow it, without passing them through this process; where it
+    // refuses, they go through `buffer` by read and write. The bytes written are the same.
+    std::size_t CopyFrom(const ByteFile& source, std::int64_t from, std::int64_t pos,
+                         std::size_t count, std::vector<std::uint8_t>& buffer);
     // Flushes the data to the disk (fsync).
     void Sync();
 
@@ -43,6 +50,10 @@ private:
     int m_fd = -1;
     std::string m_path;
 };
+
+// Tests only: false makes every ByteFile::CopyFrom go by read and write, as on a file system that
+// refuses in-kernel copies (true, the default, lets the kernel copy where it can).
+void UseKernelCopies(bool use);
 
 // Creates a new empty file "<prefix><hex digits>.tmp" in `folder` (O_CREAT | O_EXCL, trying
 // further numbers on a collision) and returns its path. Throws FileError when the folder is
