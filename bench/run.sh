@@ -15,7 +15,11 @@
 # Environment: BENCH_ROUNDS (default 9) rounds of the quick rows, BENCH_SLOW_ROUNDS (3) of the
 # decoding rows; BENCH_MEGABYTES (96) the size of the large file; BENCH_MANY (20) files of
 # BENCH_MANY_MEGABYTES (1) each for the rows over many files; BENCH_SMALL (1000) small files for
-# the catalogue row; BENCH_ONLY a word that a row's name must contain to run.
+# the catalogue and Batch Mode rows; BENCH_ONLY a bash regular expression that a row's name must
+# match for the row to run ("split|join", say).
+#
+# The Batch Mode row of small files compares unlike work: Batch Mode flushes each rewritten file
+# to the disk before it takes the old file's name (a crash never loses a file), mp3gain does not.
 set -euo pipefail
 bindir=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,7 +56,7 @@ spread() {
 # command (hyperfine's --prepare, untimed; ":" for nothing).
 row() {
     local name=$1 goal=$2 n=$3 prepare=$4 ours=$5 theirs=$6
-    if [ -n "$only" ] && [[ $name != *"$only"* ]]; then
+    if [ -n "$only" ] && ! [[ $name =~ $only ]]; then
         return
     fi
     local csv="$work/round.csv" memory="$work/memory.txt"
@@ -112,7 +116,7 @@ cat "$work/large.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
 frames=$("$cli" scan --json "$work/crc.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
 
 echo "mevrada-cli against the standard tools, whole process against whole process"
-echo "large file: $(du -m "$work/large.mp3" | cut -f1) MB; ratio = ours / theirs, median (lowest .. highest)"
+echo "large file: $(($(stat -c %s "$work/large.mp3") / 1000000)) MB; ratio = ours / theirs, median (lowest .. highest)"
 echo
 
 row "scan" 1.2 "$rounds" ":" \

@@ -42,15 +42,30 @@ std::uint16_t MpegCrcStep(std::uint8_t v, std::uint16_t crc)
 std::uint16_t MpegCrcBytes(const std::uint8_t* bytes, std::size_t n, std::uint16_t crc)
 {
     // The CRC is linear: stepping a byte v from crc equals stepping 0 from crc with v folded
-    // into its high byte, and the low byte only shifts up. So one table entry per high byte.
+    // into its high byte, and the low byte only shifts up. So one table entry per high byte:
+    // Table[0][i] steps i << 8 over one zero byte. Table[k][i] steps it over k + 1 zero bytes,
+    // which is what a byte k places before the end of a group of bytes contributes; the
+    // contributions of four bytes (and of the CRC, folded into the first two) are independent
+    // of each other, so a group of four takes four lookups that need not wait for each other.
     static const auto table = [] {
-        std::array<std::uint16_t, 256> entries{};
+        std::array<std::array<std::uint16_t, 256>, 4> entries{};
         for (unsigned i = 0; i < 256; ++i)
-            entries[i] = MpegCrcStep(0, static_cast<std::uint16_t>(i << 8));
+            entries[0][i] = MpegCrcStep(0, static_cast<std::uint16_t>(i << 8));
+        for (std::size_t k = 1; k < entries.size(); ++k)
+            for (unsigned i = 0; i < 256; ++i) {
+                const std::uint16_t prior = entries[k - 1][i];
+                entries[k][i] =
+                    static_cast<std::uint16_t>(prior << 8 ^ entries[0][(prior >> 8) & 0xFF]);
+            }
         return entries;
     }();
-    for (std::size_t i = 0; i < n; ++i)
-        crc = static_cast<std::uint16_t>(crc << 8 ^ table[(crc >> 8 ^ bytes[i]) & 0xFF]);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        crc = static_cast<std::uint16_t>(table[3][(crc >> 8 ^ bytes[i]) & 0xFF] ^
+                                         table[2][(crc ^ bytes[i + 1]) & 0xFF] ^
+                                         table[1][bytes[i + 2]] ^ table[0][bytes[i + 3]]);
+    for (; i < n; ++i)
+        crc = static_cast<std::uint16_t>(crc << 8 ^ table[0][(crc >> 8 ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -13,7 +13,7 @@ namespace mevrada {
 
 // What a run shows and how it is paused. SetPosition receives the share of the run done,
 // 0..100; CancelRequested is polled at every yield point (at least once per 4097 bytes copied,
-// once per frame walked).
+// once per frame walked, once per 64 frames the gain step walks).
 class JobReport : public Progress
 {
 public:

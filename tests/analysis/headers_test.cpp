@@ -212,5 +212,25 @@ TEST(FrameGainValues, CrcStepMatchesAnIndependentCrc)
     EXPECT_EQ(MpegCrcBytes(bytes + 3, 5, 0x1234), test::MpegCrc(bytes + 3, 5, 0x1234));
 }
 
+TEST(FrameGainValues, CrcOfEveryLengthAndStartMatchesTheBitwiseCrc)
+{
+    // Lengths around the groups of bytes the CRC takes at once, the tail of each length, and
+    // start values with either byte set.
+    std::uint8_t bytes[41];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 151 + 7) ^ ((i >> 2) * 29));
+    for (const std::uint16_t start : {0xFFFF, 0x0000, 0x8005, 0x1200, 0x0034}) {
+        for (std::size_t n = 0; n <= sizeof bytes; ++n) {
+            std::uint16_t crc = start;
+            for (std::size_t i = 0; i < n; ++i)
+                crc = MpegCrcStep(bytes[i], crc);
+            EXPECT_EQ(MpegCrcBytes(bytes, n, start), crc) << "length " << n << " from " << start;
+            EXPECT_EQ(MpegCrcBytes(bytes + 1, n - (n > 0), start),
+                      test::MpegCrc(bytes + 1, n - (n > 0), start))
+                << "length " << n << " from " << start;
+        }
+    }
+}
+
 } // namespace
 } // namespace mevrada
