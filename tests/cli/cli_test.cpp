@@ -43,7 +43,9 @@ TEST(CliInfo, JsonUsesTheRecordFieldNames)
     for (const char* field :
          {"\"FileSize\":20893", "\"AudioStart\":417", "\"AudioEnd\":20893", "\"FrameCount\":86",
           "\"XingFramesValid\":1", "\"XingTocValid\":1", "\"XingToc\":[0,10,14,",
-          "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\""})
+          "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\"",
+          // 86 frames of 1152 samples at 44100 Hz: 2.2465 s.
+          "\"LengthHundredths\":224"})
         EXPECT_NE(first.find(field), std::string::npos) << field << "\n" << first;
     EXPECT_EQ(first.rfind("{\"FileName\":\"", 0), 0u);
     for (const char* field : {"\"TagTitle\":\"Fixture Title\"", "\"TagGenre\":8", "\"HasTagV2\":1",
