@@ -53,7 +53,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("two-hours.mp3")).toStdString();
-    const long frames = HundredthsToFrames(minutes * 60 * 100);
+    const long frames = HundredthsToFrames(minutes * 60 * 100, FrameDurationOf(source));
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (long written = 0; written < frames; written += source.FrameCount)

@@ -53,6 +53,14 @@ int FrameCoefficient(int versionCode, int layerCode)
     return 144;
 }
 
+int SamplesPerFrame(int versionCode, int layerCode)
+{
+    if (versionCode < 0 || versionCode > 3 || versionCode == 1 || layerCode < 1 || layerCode > 3)
+        return 0;
+    // The coefficient is the bytes of one bit/s per Hz: samples per frame / 8 bits.
+    return FrameCoefficient(versionCode, layerCode) * 8;
+}
+
 double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRateIndex,
                    int paddingBit)
 {

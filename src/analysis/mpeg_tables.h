@@ -16,8 +16,9 @@
 
 namespace mevrada {
 
-// Duration of one frame in hundredths of a second, the same for every stream. It is kept as
-// the 32-bit float nearest to 2.6, which lies slightly below it: 10 frames are 25 hundredths.
+// The duration given to one frame, in hundredths of a second, when a stream has no readable
+// frame header to take its real duration from. It is kept as the 32-bit float nearest to 2.6,
+// which lies slightly below it: 10 frames are 25 hundredths.
 inline constexpr float FrameHundredths = 2.6f;
 static_assert(std::bit_cast<std::uint32_t>(FrameHundredths) == 0x40266666u);
 
@@ -30,6 +31,10 @@ int SampleRateHz(int versionCode, int sampleRateIndex);
 // Bytes per (bit/s per Hz): 48 for Layer I, 144 for Layer II and MPEG 1 Layer III, 72 for
 // MPEG 2/2.5 Layer III.
 int FrameCoefficient(int versionCode, int layerCode);
+
+// Samples one frame decodes to: 384 for Layer I, 1152 for Layer II and MPEG 1 Layer III, 576
+// for MPEG 2/2.5 Layer III; 0 for a reserved version or layer code.
+int SamplesPerFrame(int versionCode, int layerCode);
 
 // Length of a frame in bytes, not yet truncated: coefficient * kbit/s * 1000 / Hz + padding.
 // The next frame starts Trunc() of this many bytes later. Layer I frames are whole slots of

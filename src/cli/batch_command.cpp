@@ -100,7 +100,7 @@ permission are skipped and untouched. A link is followed to its file; a file is 
                 return UsageError(output.Err, Name(), "--start and --length take times");
             options.Limits = *limits;
             if (!args.Has("--length"))
-                options.Limits.LengthFrames = INT32_MAX;
+                options.Limits.LengthHundredths = RestOfEachFile;
         }
         const std::string mask = args.Value("--mask", "*.mp3");
         if (mask.empty())

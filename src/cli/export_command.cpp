@@ -26,8 +26,8 @@ public:
             std::string(R"(Usage: mevrada-cli export FILE --from POS --to POS -o OUT [OPTIONS]
 
 Writes the frames of FILE from position --from up to position --to into OUT, frame by frame,
-without decoding. A position is a frame number or a time HH:MM:SS:XX (one frame counts as 2.6
-hundredths of a second).
+without decoding. A position is a frame number or a time HH:MM:SS:XX (a frame lasts its
+samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
 
   --from POS          first frame of the section
   --to POS            the frame after its last (the file's frame count for the end)
@@ -53,12 +53,11 @@ hundredths of a second).
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
-        const auto from = ParsePositionText(args.Value("--from"));
-        const auto to = ParsePositionText(args.Value("--to"));
-        if (!from || !to)
+        // Times become frames with the stream's frame duration once the file is open; the
+        // texts are checked before it is.
+        if (!ParsePositionText(args.Value("--from"), FrameDuration()) ||
+            !ParsePositionText(args.Value("--to"), FrameDuration()))
             return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
-        if (*from >= *to)
-            return UsageError(output.Err, Name(), "--from must lie before --to");
         const std::string& path = args.Operands.front();
         const std::string target = args.Value("--output");
 
@@ -67,6 +66,10 @@ hundredths of a second).
         GainProfileData profile;
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
+        const auto from = ParsePositionText(args.Value("--from"), FrameDurationOf(data));
+        const auto to = ParsePositionText(args.Value("--to"), FrameDurationOf(data));
+        if (*from >= *to)
+            return UsageError(output.Err, Name(), "--from must lie before --to");
         if (*to > data.FrameCount)
             return UsageError(output.Err, Name(),
                               "position " + args.Value("--to") + " is past the end (frame " +

@@ -9,6 +9,7 @@
 #include "cli/job_options.h"
 #include "cli/result.h"
 #include "editor/stream_info.h"
+#include "editor/time_text.h"
 
 namespace mevrada::cli {
 namespace {
@@ -53,7 +54,8 @@ Result InfoResult(const MPEGData& d)
         .Text("TagYear", TagText(d.TagYear), Json)
         .Text("TagComment", TagText(d.TagComment), Json)
         .Number("TagGenre", d.TagGenre, Json)
-        .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex), Json);
+        .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex), Json)
+        .Number("LengthHundredths", FramesToHundredths(d.FrameCount, FrameDurationOf(d)), Json);
 
     // "  Label:           value": labels in a column of 17 characters.
     std::vector<Result> rows;
@@ -89,7 +91,9 @@ For each FILE: size, length, MPEG version and layer, bitrate, sampling rate, CRC
 original and emphasis flags, and the ID3 v1 tag (title, artist, album, year, comment, genre).
 
   --json   one JSON object per file and line, with the analyser's field names (FileName,
-           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre) and SampleRate in Hz
+           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre), SampleRate in Hz and
+           LengthHundredths, the length in hundredths of a second (frames times samples per
+           frame divided by the sample rate, truncated)
   --help   this text
 
 A file that is not MPEG audio is reported on stderr as "Not a Valid MPEG File."; the exit

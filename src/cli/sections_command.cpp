@@ -34,8 +34,8 @@ at the end), adds a marker at each POS and lists the sections between the marker
 first frame, frames, length and size. A marker added on another one's frame moves one frame
 later (one earlier at the end), as in the editor.
 
-  --at POS      marker positions: a frame number or a time HH:MM:SS:XX (converted at 2.6
-                hundredths of a second per frame); positions past the end are taken as the end;
+  --at POS      marker positions: a frame number or a time HH:MM:SS:XX (converted with the
+                stream's frame duration); positions past the end are taken as the end;
                 may be given more than once
   --length TIME apply the automatic length preset TIME (HH:MM:SS:XX) to section S
   --size KB     apply the automatic size preset KB (Kbytes of 1000 bytes) to section S
@@ -82,10 +82,12 @@ later (one earlier at the end), as in the editor.
                 return UsageError(output.Err, Name(), "S must be a section number from 1");
             section = *value;
         }
+        // Times become frames with the stream's frame duration, known once the file is open;
+        // the texts are checked before it is.
+        const std::vector<std::string> atValues =
+            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{};
         std::string badItem;
-        const auto positions = ParsePositionList(
-            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}, badItem);
-        if (!positions)
+        if (!ParsePositionList(atValues, FrameDuration(), badItem))
             return UsageError(output.Err, Name(),
                               "POS must be a frame number or HH:MM:SS:XX: '" + badItem + "'");
 
@@ -99,6 +101,7 @@ later (one earlier at the end), as in the editor.
 
         EditorModel model;
         model.Open(data);
+        const auto positions = ParsePositionList(atValues, FrameDurationOf(data), badItem);
         for (const TypedPosition& typed : *positions) {
             if (model.MarkerCount() >= MaxMarkers) {
                 output.Err << "mevrada-cli sections: at most " << MaxMarkers
@@ -133,14 +136,14 @@ private:
         std::vector<Result> sections;
         for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
             const SectionRange range = model.Section(s);
-            sections.push_back(
-                Result()
-                    .Number("Section", s)
-                    .Number("FirstFrame", range.Start)
-                    .Number("End", range.End, Shown::TextOnly)
-                    .Number("Frames", range.Frames())
-                    .Text("Length", TimeFieldText(FramesToHundredths(range.Frames())))
-                    .Number("SizeKb", model.SectionKbytes(s)));
+            const std::int64_t length = FramesToHundredths(range.Frames(), model.Duration());
+            sections.push_back(Result()
+                                   .Number("Section", s)
+                                   .Number("FirstFrame", range.Start)
+                                   .Number("End", range.End, Shown::TextOnly)
+                                   .Number("Frames", range.Frames())
+                                   .Text("Length", TimeFieldText(length))
+                                   .Number("SizeKb", model.SectionKbytes(s)));
         }
         WriteResults(out, json, sections,
                      "Section {Section}: frames {FirstFrame}..{End} ({Frames}), {Length}, "

@@ -34,8 +34,8 @@ public:
 
 Cuts FILE at markers placed at the positions (and at its start and end) and writes one MP3 file
 per section, frame by frame, without decoding. A position is a frame number or a time
-HH:MM:SS:XX (XX hundredths; one frame counts as 2.6 hundredths). Instead of positions, the
-file can be divided evenly, as the editor's split wizard divides it: into N sections, into
+HH:MM:SS:XX (XX hundredths; a frame lasts its samples divided by the sample rate). Instead of
+positions, the file can be divided evenly, as the editor's split wizard divides it: into N sections, into
 sections of a play length, or into sections of a size in Kbytes (1 Kbyte = 1000 bytes); the
 wizard's limits apply (at most 999 sections, at least 5 seconds or a thousandth of the file,
 at least about 5 seconds' worth of Kbytes), and the last section holds what is left. Files are named
@@ -171,8 +171,9 @@ extension: "Part 01 - FILE" by default.
                 notes.push_back(std::move(note));
         }
         std::string badItem;
-        const auto positions = ParsePositionList(
-            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}, badItem);
+        const auto positions = ParsePositionList(args.Has("--at") ? args.Values.at("--at")
+                                                                  : std::vector<std::string>{},
+                                                 FrameDurationOf(data), badItem);
         if (!positions)
             return UsageError(output.Err, Name(), "not a position: '" + badItem + "'");
         for (const TypedPosition& position : *positions) {

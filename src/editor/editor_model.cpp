@@ -87,6 +87,7 @@ void EditorModel::Open(const MPEGData& data, std::string thousandsSeparator)
         m_separator = std::move(thousandsSeparator);
         m_frameCount = data.FrameCount;
         m_average = mevrada::AverageFrameSize(data);
+        m_duration = FrameDurationOf(data);
         m_displayWidth = DisplayWidthFor(m_frameCount);
         CreateMarkerGlyph(0);
         CreateMarkerGlyph(m_displayWidth);
@@ -144,7 +145,7 @@ void EditorModel::DoSelectMarker(std::int32_t m)
         if (m > m_markers.Count())
             throw std::out_of_range("no such marker");
         m_markers.Selected = m;
-        m_rangePosText = TimeFieldText(FramesToHundredths(Position(m)));
+        m_rangePosText = TimeFieldText(FramesToHundredths(Position(m), m_duration));
         m_markers.PositionMark = 0;
     } else {
         m_markers.Selected = 0;
@@ -195,7 +196,7 @@ void EditorModel::DoSortMarkers()
     m_markerItems.assign(1, "");
     for (std::int32_t i = 1; i <= n; ++i)
         m_markerItems.push_back("Marker " + std::to_string(i) + " - " +
-                                ShortTimeText(FramesToHundredths(p[i - 1])));
+                                ShortTimeText(FramesToHundredths(p[i - 1], m_duration)));
     // 5. The sections.
     DoRebuildSections();
 }
@@ -281,7 +282,7 @@ void EditorModel::ApplyRangePos()
         const std::optional<std::int32_t> typed = ParseTimeText(m_rangePosText);
         if (!typed)
             return; // not a time: nothing moves, the edit stays pending
-        std::int64_t p = HundredthsToFrames(*typed);
+        std::int64_t p = HundredthsToFrames(*typed, m_duration);
         if (p > m_frameCount)
             p = m_frameCount;
         SetMarker(m_markers.Selected, static_cast<std::int32_t>(p));
@@ -322,7 +323,7 @@ void EditorModel::GlyphMouseMove(std::int32_t xInGlyph)
         const std::int64_t position = PixelToFrame(pixel, m_frameCount, m_displayWidth);
         m_markers.Position[m - 1] =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, m_frameCount));
-        m_rangePosText = TimeFieldText(FramesToHundredths(m_markers.Position[m - 1]));
+        m_rangePosText = TimeFieldText(FramesToHundredths(m_markers.Position[m - 1], m_duration));
         m_markers.PositionMark = 0;
     });
 }
@@ -351,8 +352,9 @@ std::int64_t EditorModel::SectionKbytes(std::int32_t s) const
 
 std::string EditorModel::SectionItem(std::int32_t number, std::int32_t frames) const
 {
-    return "Section " + std::to_string(number) + " - " + ShortTimeText(FramesToHundredths(frames)) +
-           " - " + FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
+    return "Section " + std::to_string(number) + " - " +
+           ShortTimeText(FramesToHundredths(frames, m_duration)) + " - " +
+           FormatThousands(FramesToKbytes(frames, m_average), m_separator) + "Kb";
 }
 
 void EditorModel::RebuildSections()
@@ -403,7 +405,7 @@ void EditorModel::DoSelectSection(std::int32_t s)
         sec.HighlightRight = Pixel(range.OpenMarker + 1);
     }
     m_inversions.emplace_back(sec.HighlightLeft, sec.HighlightRight);
-    m_lengthText = TimeFieldText(FramesToHundredths(range.Frames()));
+    m_lengthText = TimeFieldText(FramesToHundredths(range.Frames(), m_duration));
     m_sizeText = std::to_string(FramesToKbytes(range.Frames(), m_average));
     sec.LengthMark = 0;
     sec.SizeMark = 0;
@@ -513,14 +515,14 @@ void EditorModel::DoApplySectionEdit()
         // Beyond the file the outcome is the same for any length (the section runs to the
         // end); the cap keeps the time text inside its 8-bit hours.
         frames = std::min<std::int64_t>(frames, std::int64_t{m_frameCount} + MaxMarkers);
-        Assign(m_lengthText, TimeFieldText(FramesToHundredths(frames)), sec.LengthMark);
+        Assign(m_lengthText, TimeFieldText(FramesToHundredths(frames, m_duration)), sec.LengthMark);
         sec.SizeMark = 0;
     }
     // 3. Lengths of 5 frames or less are refused: the fields show the section again.
     const std::optional<std::int32_t> typedLength = ParseTimeText(m_lengthText);
     if (!typedLength)
         return; // not a time: the edit stays pending
-    const std::int64_t length = HundredthsToFrames(*typedLength);
+    const std::int64_t length = HundredthsToFrames(*typedLength, m_duration);
     if (length <= 5) {
         sec.LengthMark = 0;
         DoSortMarkers();

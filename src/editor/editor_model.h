@@ -18,6 +18,7 @@
 
 #include "analysis/mpeg_data.h"
 #include "editor/sections.h"
+#include "editor/time_text.h"
 
 namespace mevrada {
 
@@ -77,6 +78,8 @@ public:
     bool FileOpen() const { return m_sections.Count >= 1; }    // K >= 1
     std::int32_t FrameCount() const { return m_frameCount; }   // T
     long double AverageFrameSize() const { return m_average; } // A
+    // How long one frame of the open stream lasts: every time shown or typed uses it.
+    FrameDuration Duration() const { return m_duration; }
     std::int32_t DisplayWidth() const { return m_displayWidth; }
 
     // --- markers ---------------------------------------------------------------------------
@@ -191,6 +194,7 @@ private:
     SectionList m_sections;
     std::int32_t m_frameCount = 0;
     long double m_average = 0;
+    FrameDuration m_duration;
     std::int32_t m_displayWidth = 0;
     std::string m_separator = ",";
     std::vector<std::string> m_markerItems{""};

@@ -65,7 +65,7 @@ std::array<std::string, 5> FileList::RowTexts(int row, std::string_view thousand
         std::to_string(row + 1),
         "'" + ShortenName(FileNamePart(data.FileName), NameForm::Long) + "'",
         data.BitrateText == "VBR" ? std::string("VBR") : data.BitrateText + "kbps",
-        ShortTimeText(FramesToHundredths(data.FrameCount)),
+        ShortTimeText(FramesToHundredths(data.FrameCount, FrameDurationOf(data))),
         KbText(data.FileSize, thousandsSeparator),
     };
 }
@@ -74,7 +74,7 @@ std::int64_t FileList::TotalHundredths() const
 {
     std::int64_t hundredths = 0;
     for (std::size_t i = 1; i < m_records.size(); ++i)
-        hundredths += FramesToHundredths(m_records[i].FrameCount);
+        hundredths += FramesToHundredths(m_records[i].FrameCount, FrameDurationOf(m_records[i]));
     return hundredths;
 }
 

@@ -7,8 +7,8 @@
 namespace mevrada {
 namespace {
 
-// The 32-bit constant widened, not rounded to 2.6: products fall just short of multiples.
-constexpr long double Hundredths = static_cast<long double>(FrameHundredths);
+// The fixed duration: the 32-bit constant widened, not rounded to 2.6.
+constexpr long double FixedHundredths = static_cast<long double>(FrameHundredths);
 
 std::int64_t Trunc(long double value)
 {
@@ -21,11 +21,6 @@ bool IsDigit(char c)
 }
 
 } // namespace
-
-std::int64_t HundredthsToFrames(std::int64_t hundredths)
-{
-    return Trunc(static_cast<long double>(hundredths) / Hundredths);
-}
 
 long double AverageFrameSize(const MPEGData& data)
 {
@@ -46,16 +41,30 @@ std::int64_t KbytesToFrames(std::int64_t kbytes, long double averageFrameSize)
     return Trunc(static_cast<long double>(kbytes * 1000) / averageFrameSize);
 }
 
-std::int64_t BytesToHundredths(std::int64_t bytes, long double averageFrameSize)
+std::int64_t BytesToHundredths(std::int64_t bytes, long double averageFrameSize,
+                               FrameDuration duration)
 {
     if (averageFrameSize <= 0)
         return 0;
-    return Trunc(static_cast<long double>(bytes) * Hundredths / averageFrameSize);
+    if (duration.IsFixed())
+        return Trunc(static_cast<long double>(bytes) * FixedHundredths / averageFrameSize);
+    // bytes * (samples * 100 / rate) / A with a single rounding: the products of whole numbers
+    // are exact, so a whole result stays whole.
+    const auto samples = static_cast<long double>(duration.SamplesPerFrame());
+    return Trunc(static_cast<long double>(bytes) * samples * 100 /
+                 (static_cast<long double>(duration.SampleRateHz()) * averageFrameSize));
 }
 
-std::int64_t HundredthsToKbytes(std::int64_t hundredths, long double averageFrameSize)
+std::int64_t HundredthsToKbytes(std::int64_t hundredths, long double averageFrameSize,
+                                FrameDuration duration)
 {
-    return Trunc(static_cast<long double>(hundredths) * averageFrameSize / Hundredths / 1000);
+    if (duration.IsFixed())
+        return Trunc(static_cast<long double>(hundredths) * averageFrameSize / FixedHundredths /
+                     1000);
+    // hundredths * A / (samples * 100 / rate) / 1000, dividing once.
+    const auto samples = static_cast<long double>(duration.SamplesPerFrame());
+    return Trunc(static_cast<long double>(hundredths) * averageFrameSize * duration.SampleRateHz() /
+                 (samples * 100 * 1000));
 }
 
 std::int64_t WholeAudioKbytes(const MPEGData& data)
@@ -105,10 +114,10 @@ std::optional<std::int64_t> ParseFieldNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-std::optional<std::int64_t> ParsePositionText(std::string_view text)
+std::optional<std::int64_t> ParsePositionText(std::string_view text, FrameDuration duration)
 {
     if (IsTimeText(text))
-        return HundredthsToFrames(*ParseTimeText(text));
+        return HundredthsToFrames(*ParseTimeText(text), duration);
     if (text.empty() || text.size() > 18)
         return std::nullopt;
     std::int64_t frame = 0;
@@ -121,6 +130,7 @@ std::optional<std::int64_t> ParsePositionText(std::string_view text)
 }
 
 std::optional<std::vector<TypedPosition>> ParsePositionList(const std::vector<std::string>& values,
+                                                            FrameDuration duration,
                                                             std::string& badItem)
 {
     std::vector<TypedPosition> positions;
@@ -129,7 +139,7 @@ std::optional<std::vector<TypedPosition>> ParsePositionList(const std::vector<st
         while (true) {
             const std::size_t comma = value.find(',', begin);
             const std::string item = value.substr(begin, comma - begin);
-            const auto position = ParsePositionText(item);
+            const auto position = ParsePositionText(item, duration);
             if (!position) {
                 badItem = item;
                 return std::nullopt;

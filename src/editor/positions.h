@@ -1,9 +1,9 @@
 #pragma once
 // Positions and sizes of the file open in the editor. A position is a frame
-// index 0..T (T = MPEGData.FrameCount); one frame counts as FrameHundredths hundredths of a
-// second; one Kbyte is 1000 bytes. Every conversion truncates toward zero and is formed in
-// extended precision (long double) from the widened 32-bit FrameHundredths. All take and give
-// 64-bit values so that no product overflows; a zero divisor (T = 0, no audio) gives 0.
+// index 0..T (T = MPEGData.FrameCount); one frame lasts the stream's FrameDuration (see
+// time_text.h); one Kbyte is 1000 bytes. Every conversion truncates toward zero; those that
+// involve the average frame size are formed in extended precision (long double). All take and
+// give 64-bit values so that no product overflows; a zero divisor (T = 0, no audio) gives 0.
 
 #include <cstdint>
 #include <optional>
@@ -16,9 +16,6 @@
 
 namespace mevrada {
 
-// Trunc(hundredths / FrameHundredths): 500 hundredths are 192 frames.
-std::int64_t HundredthsToFrames(std::int64_t hundredths);
-
 // Average frame size A = (AudioEnd - AudioStart) / FrameCount bytes, never rounded; 0 when
 // the record has no frames.
 long double AverageFrameSize(const MPEGData& data);
@@ -26,10 +23,13 @@ long double AverageFrameSize(const MPEGData& data);
 std::int64_t FramesToKbytes(std::int64_t frames, long double averageFrameSize);
 // Trunc(kbytes * 1000 / A), kbytes * 1000 formed as an integer: a size typed in the main window.
 std::int64_t KbytesToFrames(std::int64_t kbytes, long double averageFrameSize);
-// Trunc(bytes * FrameHundredths / A): the split wizard's length that belongs to a size.
-std::int64_t BytesToHundredths(std::int64_t bytes, long double averageFrameSize);
-// Trunc(hundredths * A / FrameHundredths / 1000): the split wizard's size of a length.
-std::int64_t HundredthsToKbytes(std::int64_t hundredths, long double averageFrameSize);
+// Trunc(bytes * d / A), d the hundredths of one frame: the split wizard's length that belongs
+// to a size.
+std::int64_t BytesToHundredths(std::int64_t bytes, long double averageFrameSize,
+                               FrameDuration duration);
+// Trunc(hundredths * A / d / 1000): the split wizard's size of a length.
+std::int64_t HundredthsToKbytes(std::int64_t hundredths, long double averageFrameSize,
+                                FrameDuration duration);
 // (AudioEnd - AudioStart) div 1000: the split wizard's W_kb.
 std::int64_t WholeAudioKbytes(const MPEGData& data);
 
@@ -61,10 +61,11 @@ inline bool PassesKeyFilter(int key)
 std::optional<std::int64_t> ParseFieldNumber(std::string_view text);
 
 // A position given as a frame number ("12345", at most 18 digits) or a time text
-// ("HH:MM:SS:XX", see IsTimeText, converted with HundredthsToFrames), not limited to any file.
+// ("HH:MM:SS:XX", see IsTimeText, converted with HundredthsToFrames for the stream's frame
+// duration), not limited to any file.
 // nullopt when the text is neither. The one reader of typed positions: callers clamp a position
 // to the file's end or refuse it, as their command says.
-std::optional<std::int64_t> ParsePositionText(std::string_view text);
+std::optional<std::int64_t> ParsePositionText(std::string_view text, FrameDuration duration);
 
 // One item of a position list: the text as typed and the frame it names.
 struct TypedPosition
@@ -77,6 +78,7 @@ struct TypedPosition
 // every item read with ParsePositionText, in the order given. nullopt, with the item in
 // badItem, when an item is not a position (an empty item included).
 std::optional<std::vector<TypedPosition>> ParsePositionList(const std::vector<std::string>& values,
+                                                            FrameDuration duration,
                                                             std::string& badItem);
 
 } // namespace mevrada

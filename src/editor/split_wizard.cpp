@@ -35,10 +35,12 @@ std::int64_t AudioBytes(const MPEGData& data)
     return data.AudioEnd - data.AudioStart;
 }
 
-// The length text that belongs to a size in Kbytes: Trunc(size * 1000 * FH / A).
+// The length text that belongs to a size in Kbytes: Trunc(size * 1000 * d / A), d the
+// hundredths of one of the stream's frames.
 std::string LengthOfSize(const MPEGData& data, std::int64_t kbytes)
 {
-    return TimeFieldText(BytesToHundredths(kbytes * 1000, AverageFrameSize(data)));
+    return TimeFieldText(
+        BytesToHundredths(kbytes * 1000, AverageFrameSize(data), FrameDurationOf(data)));
 }
 
 void Assign(std::string& field, std::string text, std::uint8_t& mark)
@@ -113,7 +115,8 @@ bool ApplySize(const MPEGData& data, SplitWizardFields& fields)
 bool ApplyLength(const MPEGData& data, SplitWizardFields& fields)
 {
     const long double average = AverageFrameSize(data);
-    const std::int64_t wholeLength = BytesToHundredths(AudioBytes(data), average);
+    const FrameDuration duration = FrameDurationOf(data);
+    const std::int64_t wholeLength = BytesToHundredths(AudioBytes(data), average, duration);
     std::optional<std::int32_t> h = ParseTimeText(fields.Length);
     // 1. Lower limit by count: a thousandth of the whole length (no 1 added here).
     const std::int64_t m1 = wholeLength / 1000;
@@ -127,7 +130,7 @@ bool ApplyLength(const MPEGData& data, SplitWizardFields& fields)
         h = WriteTime(fields.Length, wholeLength);
     if (!h)
         return false;
-    const std::int64_t size = HundredthsToKbytes(*h, average) + 1;
+    const std::int64_t size = HundredthsToKbytes(*h, average, duration) + 1;
     fields.Size = std::to_string(size);
     const std::optional<std::int64_t> total = CeilDiv(WholeAudioKbytes(data), size);
     if (!total)
@@ -150,7 +153,7 @@ std::optional<std::vector<std::int32_t>> SplitPositions(const MPEGData& data, in
         const std::optional<std::int32_t> length = ParseTimeText(fields.Length);
         if (!length || !total)
             return std::nullopt;
-        a = HundredthsToFrames(*length);
+        a = HundredthsToFrames(*length, FrameDurationOf(data));
     }
     if (a <= 190)
         a = 190;

@@ -30,7 +30,8 @@ SplitWizardFields ActivateFields(const MPEGData& data);
 
 // Method 1: the total limited to 1..999, then size ceil(W_kb / n) and its length.
 // Method 2: the length limited below by a thousandth of the whole and by 5 seconds, above by
-// the whole; then size Trunc(h * A / FrameHundredths / 1000) + 1 and total ceil(W_kb / size).
+// the whole; then size Trunc(h * A / d / 1000) + 1 and total ceil(W_kb / size), d the
+// hundredths of one frame (FrameDurationOf the record).
 // Method 3: the size limited below by count and by 192.5 frames, above by W_kb; then its
 // length and total ceil(W_kb / s).
 // Each step writes its field and the next reads it back, so the texts are what the window

@@ -29,7 +29,7 @@ std::array<InfoRow, 9> StreamInfoRows(const MPEGData& data, std::string_view tho
         return rows;
     }
     rows[0].Value = FormatThousands(data.FileSize, thousandsSeparator) + " bytes";
-    rows[1].Value = ShortTimeText(FramesToHundredths(data.FrameCount));
+    rows[1].Value = ShortTimeText(FramesToHundredths(data.FrameCount, FrameDurationOf(data)));
     rows[2].Value = std::string(VersionNames[data.VersionCode & 3]) + " " +
                     std::string(LayerNames[data.LayerCode & 3]);
     rows[3].Value = data.BitrateText == "VBR" ? "VBR" : data.BitrateText + " kbps";

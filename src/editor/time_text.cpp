@@ -25,21 +25,64 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-} // namespace
-
-std::int64_t FramesToHundredths(std::int64_t frames)
+// A value past the 64-bit range held at its ends.
+std::int64_t Saturated(long double value)
 {
-    // The float constant is widened, not rounded to 2.6, so products fall just short of the
-    // exact multiple: 10 frames are 25 hundredths.
-    const long double product =
-        static_cast<long double>(frames) * static_cast<long double>(FrameHundredths);
     constexpr auto Largest = std::numeric_limits<std::int64_t>::max();
     constexpr auto Smallest = std::numeric_limits<std::int64_t>::min();
-    if (product >= static_cast<long double>(Largest))
+    if (value >= static_cast<long double>(Largest))
         return Largest;
-    if (product <= static_cast<long double>(Smallest))
+    if (value <= static_cast<long double>(Smallest))
         return Smallest;
-    return Trunc(product);
+    return Trunc(value);
+}
+
+// Trunc(value * multiplier / divisor) for positive multiplier and divisor: exact in integers
+// while the product fits in 64 bits (every real position and time), floating and held at the
+// ends of the range beyond.
+std::int64_t MultiplyDivide(std::int64_t value, std::int64_t multiplier, std::int64_t divisor)
+{
+    constexpr auto Largest = std::numeric_limits<std::int64_t>::max();
+    if (value <= Largest / multiplier && value >= -(Largest / multiplier))
+        return value * multiplier / divisor; // integer division truncates toward zero
+    return Saturated(static_cast<long double>(value) * multiplier / divisor);
+}
+
+} // namespace
+
+FrameDuration::FrameDuration(std::int32_t samplesPerFrame, std::int32_t sampleRateHz)
+{
+    if (samplesPerFrame > 0 && sampleRateHz > 0) {
+        m_samples = samplesPerFrame;
+        m_rate = sampleRateHz;
+    }
+}
+
+FrameDuration FrameDurationOf(const MPEGData& data)
+{
+    return FrameDuration(SamplesPerFrame(data.VersionCode, data.LayerCode),
+                         SampleRateHz(data.VersionCode, data.SampleRateIndex));
+}
+
+std::int64_t FramesToHundredths(std::int64_t frames, FrameDuration duration)
+{
+    if (duration.IsFixed()) {
+        // The float constant is widened, not rounded to 2.6, so products fall just short of
+        // the exact multiple: 10 frames are 25 hundredths.
+        return Saturated(static_cast<long double>(frames) *
+                         static_cast<long double>(FrameHundredths));
+    }
+    return MultiplyDivide(frames, std::int64_t{duration.SamplesPerFrame()} * 100,
+                          duration.SampleRateHz());
+}
+
+std::int64_t HundredthsToFrames(std::int64_t hundredths, FrameDuration duration)
+{
+    if (duration.IsFixed())
+        return Saturated(static_cast<long double>(hundredths) /
+                         static_cast<long double>(FrameHundredths));
+    return MultiplyDivide(hundredths, duration.SampleRateHz(),
+                          std::int64_t{duration.SamplesPerFrame()} * 100);
 }
 
 std::string FormatTimeText(std::int64_t hundredths)

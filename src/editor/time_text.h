@@ -1,19 +1,50 @@
 #pragma once
-// Times as the program shows and reads them. One frame counts as FrameHundredths (2.6)
-// hundredths of a second; a time text is "HH:MM:SS:XX" (XX hundredths); one Kbyte is 1000
-// bytes. Every value is 64-bit, so no product overflows.
+// Times as the program shows and reads them. One frame lasts as long as the samples it decodes
+// to: samples per frame / sample rate, the stream's FrameDuration. A time text is "HH:MM:SS:XX"
+// (XX hundredths); one Kbyte is 1000 bytes. Every value is 64-bit, so no product overflows.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "analysis/mpeg_data.h"
+
 namespace mevrada {
 
-// Trunc(frames * FrameHundredths), the product formed in extended precision from the widened
-// 32-bit constant: 10 frames are 25 hundredths, 100 frames 259. Held at the ends of the 64-bit
-// range instead of overflowing.
-std::int64_t FramesToHundredths(std::int64_t frames);
+// How long one frame of a stream lasts: SamplesPerFrame / SampleRateHz seconds, so 1152 samples
+// at 44100 Hz are 2.612... hundredths, 576 at 22050 Hz too, 1152 at 48000 Hz exactly 2.4. A
+// stream without a readable frame header (and a default-made value) is timed at the fixed
+// FrameHundredths instead, the 32-bit float 2.6 widened (2.5999999046...).
+class FrameDuration
+{
+public:
+    FrameDuration() = default;
+    // The fixed duration when either number is not positive.
+    FrameDuration(std::int32_t samplesPerFrame, std::int32_t sampleRateHz);
+
+    bool IsFixed() const { return m_samples <= 0; }
+    std::int32_t SamplesPerFrame() const { return m_samples; } // 0 when fixed
+    std::int32_t SampleRateHz() const { return m_rate; }       // 0 when fixed
+
+private:
+    std::int32_t m_samples = 0;
+    std::int32_t m_rate = 0;
+};
+
+// The duration of the stream a record describes, from its first frame's version, layer and
+// sample rate; the fixed duration when those codes are reserved (nothing readable was found).
+FrameDuration FrameDurationOf(const MPEGData& data);
+
+// Trunc(frames * samples * 100 / rate), in integers: at 44100 Hz 10 frames are 26 hundredths,
+// 100 frames 261. With the fixed duration, Trunc(frames * FrameHundredths) formed in extended
+// precision from the widened constant: 10 frames are 25 hundredths. Held at the ends of the
+// 64-bit range instead of overflowing.
+std::int64_t FramesToHundredths(std::int64_t frames, FrameDuration duration);
+
+// Trunc(hundredths * rate / (samples * 100)), in integers: at 44100 Hz 500 hundredths are 191
+// frames. With the fixed duration, Trunc(hundredths / FrameHundredths): 500 hundredths are 192.
+std::int64_t HundredthsToFrames(std::int64_t hundredths, FrameDuration duration);
 
 // Eight digits HHMMSSXX, each field an 8-bit value as the time field holds it: hours of 100 and
 // more take three digits, hours of 256 and more wrap.

@@ -80,8 +80,9 @@ std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
     const auto names = [](const auto& table, int code) {
         return std::string(table[static_cast<std::size_t>(code) % table.size()]);
     };
-    // Trunc(FrameCount x FrameHundredths) hundredths, shown as HH:MM:SS.
-    const std::string length = ShortTimeText(FramesToHundredths(data.FrameCount));
+    // The frames times the stream's frame duration, truncated to hundredths, shown as HH:MM:SS.
+    const std::string length =
+        ShortTimeText(FramesToHundredths(data.FrameCount, FrameDurationOf(data)));
     const std::array<std::string, 17> stream{
         ValidUtf8(name),
         ValidUtf8(folder),

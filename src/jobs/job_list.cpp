@@ -119,13 +119,11 @@ void TakeSectionTagV1(JobStacker& job, const MPEGData& data, const SectionTagOpt
     job.Genre = options.SetGenre ? GenreFromItem(options.GenreItem) : data.TagGenre;
 }
 
-std::int32_t FadeFramesFromSeconds(int seconds)
+std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration)
 {
     if (seconds <= 0)
         return 0;
-    // The division uses the widened 32-bit constant: 5 s are 192 frames, not 192.3 rounded.
-    return static_cast<std::int32_t>(static_cast<long double>(seconds) * 100 /
-                                     static_cast<long double>(FrameHundredths));
+    return static_cast<std::int32_t>(HundredthsToFrames(std::int64_t{seconds} * 100, duration));
 }
 
 void TakeTrailingTags(JobStacker& job, const MPEGData& data)
@@ -137,7 +135,8 @@ void TakeTrailingTags(JobStacker& job, const MPEGData& data)
     job.TrailingTagsOffset = wholeAudio ? tagsEnd - data.TrailingTagsSize : 0;
 }
 
-void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn, const FadeOption& fadeOut)
+void TakeFades(JobStacker& job, std::int32_t n, FrameDuration duration, const FadeOption& fadeIn,
+               const FadeOption& fadeOut)
 {
     const bool in = fadeIn.Enabled && fadeIn.Seconds > 0;
     const bool out = fadeOut.Enabled && fadeOut.Seconds > 0;
@@ -146,8 +145,8 @@ void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn, const 
         job.FadeInFrames = job.FadeOutStart = job.FadeOutFrames = 0;
         return;
     }
-    job.FadeInFrames = in ? std::min(FadeFramesFromSeconds(fadeIn.Seconds), n) : 0;
-    job.FadeOutFrames = out ? std::min(FadeFramesFromSeconds(fadeOut.Seconds), n) : 0;
+    job.FadeInFrames = in ? std::min(FadeFramesFromSeconds(fadeIn.Seconds, duration), n) : 0;
+    job.FadeOutFrames = out ? std::min(FadeFramesFromSeconds(fadeOut.Seconds, duration), n) : 0;
     job.FadeOutStart = out ? n - job.FadeOutFrames : 0;
     // Fades that would overlap are both dropped.
     job.Fade = job.FadeInFrames + job.FadeOutFrames <= n ? 1 : 0;
@@ -175,7 +174,7 @@ void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
         job.GainChange = automatic ? QuantiseGainChange(TargetGain - average)
                                    : std::clamp(volume.SliderPosition, 0, 16) - 8;
     }
-    TakeFades(job, n, volume.FadeIn, volume.FadeOut);
+    TakeFades(job, n, FrameDurationOf(data), volume.FadeIn, volume.FadeOut);
     if (job.FadeInFrames != 0 || job.FadeOutFrames != 0)
         job.GainSpan = job.AudioLength;
 }

@@ -11,6 +11,7 @@
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
 #include "analysis/mpeg_data.h"
+#include "editor/time_text.h" // fades are times, converted with the stream's frame duration
 
 namespace mevrada {
 
@@ -135,8 +136,9 @@ void TakeSectionTagV1(JobStacker& job, const MPEGData& data, const SectionTagOpt
 // Genre byte of a genre box entry: the empty entry (0) or none (-1) gives 255, i gives i - 1.
 std::uint8_t GenreFromItem(int item);
 
-// Frames of a fade length in seconds: Trunc(seconds * 100 / FrameHundredths).
-std::int32_t FadeFramesFromSeconds(int seconds);
+// Frames of a fade length in seconds: HundredthsToFrames(seconds * 100) for the stream's
+// frame duration (5 s at 44100 Hz are 191 frames).
+std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration);
 
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
@@ -151,9 +153,10 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
 void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
                      const SectionVolumeOptions& volume);
 
-// The fade fields for a span of n frames: fade-in and fade-out limited to n, dropped both when
-// they would overlap. Sets Fade, FadeInFrames, FadeOutStart, FadeOutFrames (not GainSpan).
-void TakeFades(JobStacker& job, std::int32_t n, const FadeOption& fadeIn,
+// The fade fields for a span of n frames of a stream whose frames last `duration`: fade-in
+// and fade-out limited to n, dropped both when they would overlap. Sets Fade, FadeInFrames,
+// FadeOutStart, FadeOutFrames (not GainSpan).
+void TakeFades(JobStacker& job, std::int32_t n, FrameDuration duration, const FadeOption& fadeIn,
                const FadeOption& fadeOut);
 
 } // namespace mevrada

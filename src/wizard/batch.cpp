@@ -110,9 +110,21 @@ std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& st
         return std::nullopt;
     BatchSectionLimits limits;
     limits.Custom = true;
-    limits.StartFrame = static_cast<std::int32_t>(HundredthsToFrames(*from));
-    limits.LengthFrames = static_cast<std::int32_t>(HundredthsToFrames(*span));
+    limits.StartHundredths = *from;
+    limits.LengthHundredths = *span;
     return limits;
+}
+
+std::pair<std::int64_t, std::int64_t> BatchSectionFrames(const BatchSectionLimits& limits,
+                                                         const MPEGData& data)
+{
+    const std::int64_t total = data.FrameCount;
+    if (!limits.Custom)
+        return {0, total};
+    const FrameDuration duration = FrameDurationOf(data);
+    const std::int64_t from = HundredthsToFrames(limits.StartHundredths, duration);
+    const std::int64_t length = HundredthsToFrames(limits.LengthHundredths, duration);
+    return {from, std::min(from + length, total)};
 }
 
 std::optional<BatchSectionLimits> BatchLimitsFromPage(bool saveAll, bool customStart,
@@ -124,7 +136,7 @@ std::optional<BatchSectionLimits> BatchLimitsFromPage(bool saveAll, bool customS
     auto limits = BatchLimitsFromTimeTexts(customStart ? start : "00:00:00:00",
                                            customLength ? length : "00:00:00:00");
     if (limits && !customLength)
-        limits->LengthFrames = INT32_MAX;
+        limits->LengthHundredths = RestOfEachFile;
     return limits;
 }
 
@@ -172,8 +184,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     std::vector<std::int32_t> markers{0, total};
     int section = 1;
     if (options.Limits.Custom) {
-        const std::int64_t from = options.Limits.StartFrame;
-        const std::int64_t to = std::min<std::int64_t>(from + options.Limits.LengthFrames, total);
+        const auto [from, to] = BatchSectionFrames(options.Limits, data);
         if (from >= total || to <= from)
             return fail(BatchOutcome::Skipped, "the section limits leave no audio");
         markers = {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};

@@ -5,9 +5,11 @@
 // file then takes the file's name in one rename (ReplaceFile), so a run killed at any moment
 // leaves every file either as it was or completely rewritten.
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jobs/job_list.h"
@@ -15,17 +17,27 @@
 
 namespace mevrada {
 
-// The section-limit page: the whole audio, or the part from StartFrame that is LengthFrames
-// long, cut at frame starts and limited to each file's own end.
+// The section-limit page: the whole audio, or the part that starts at StartHundredths and lasts
+// LengthHundredths, cut at frame starts and limited to each file's own end. The times become
+// frames with each file's own frame duration (BatchSectionFrames).
 struct BatchSectionLimits
 {
     bool Custom = false;
-    std::int32_t StartFrame = 0;
-    std::int32_t LengthFrames = 0;
+    std::int64_t StartHundredths = 0;
+    std::int64_t LengthHundredths = 0;
 };
 
-// Limits from the page's two time texts "HH:MM:SS:XX" (ParseTimeText, then
-// HundredthsToFrames). nullopt when a text is not a time.
+// A length that reaches past the end of any file: the rest of each file is kept.
+inline constexpr std::int64_t RestOfEachFile = INT32_MAX;
+
+// The frames [first, end) the limits keep of the file a record describes: start and length
+// converted with HundredthsToFrames for the file's frame duration, the end limited to the
+// file's frame count. Custom limits that leave no audio give first >= end.
+std::pair<std::int64_t, std::int64_t> BatchSectionFrames(const BatchSectionLimits& limits,
+                                                         const MPEGData& data);
+
+// Limits from the page's two time texts "HH:MM:SS:XX" (ParseTimeText). nullopt when a text is
+// not a time.
 std::optional<BatchSectionLimits> BatchLimitsFromTimeTexts(const std::string& start,
                                                            const std::string& length);
 

@@ -175,7 +175,7 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
             job.GainChange = std::clamp(volume.FixedChange, -MaxGainChange, MaxGainChange);
         }
         if (gainWork && fadeWanted && volume.FadeTarget == JoinFade::Each) {
-            TakeFades(job, data.FrameCount, volume.FadeIn, volume.FadeOut);
+            TakeFades(job, data.FrameCount, FrameDurationOf(data), volume.FadeIn, volume.FadeOut);
             job.GainSpan = job.AudioLength;
         }
         totalFrames += data.FrameCount;
@@ -192,8 +192,9 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
     JobStacker& last = AddJob(jobs, temp, joinedFileName, first.FileName);
     last.VbrSeekInfo = headerWritten ? 1 : 0;
     if (gainWork && fadeWanted && volume.FadeTarget == JoinFade::Final) {
+        // The files of a join share one sample rate: the first one's frames time the fades.
         TakeFades(last, static_cast<std::int32_t>(std::min<std::int64_t>(totalFrames, INT32_MAX)),
-                  volume.FadeIn, volume.FadeOut);
+                  FrameDurationOf(first), volume.FadeIn, volume.FadeOut);
         last.GainSpan = -1;
         last.MeasureGain = 1;
     }

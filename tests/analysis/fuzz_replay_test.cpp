@@ -65,10 +65,10 @@ TEST(FuzzReplay, HugeXingCountSizesNothingAndShowsABoundedLength)
     ASSERT_EQ(AnalyseFile(file, Reproducer("huge_xing_count.mp3").string(), data), ValidMpegFile);
     EXPECT_EQ(data.FrameCount, 1'200'000'000);
     EXPECT_EQ(data.XingFramesValid, 1);
-    // 1.2e9 frames are 3,119,999,885 hundredths, shown in the 8-bit hour and minute fields:
-    // hours 8666 mod 256 = 218, minutes (519999 - 60 * 218) mod 256 = 39, seconds 58; the short
-    // text takes the first six of the nine digits "218395885".
-    EXPECT_EQ(StreamInfoRows(data)[1].Value, "21:83:95");
+    // 1.2e9 frames of 1152 samples at 44100 Hz are 3,134,693,877 hundredths, shown in the 8-bit
+    // hour and minute fields: hours 8707 mod 256 = 3, minutes (522448 - 60 * 3) mod 256 = 28,
+    // seconds 58.
+    EXPECT_EQ(StreamInfoRows(data)[1].Value, "03:28:58");
 
     GainProfileData profile;
     ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);

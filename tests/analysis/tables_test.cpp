@@ -128,7 +128,24 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
     EXPECT_EQ(GainValueLocation(stereoWithCrc, 3).ByteOffset, 6 + 218 / 8);
 }
 
-TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
+TEST(HeaderTables, SamplesPerFrameByVersionAndLayer)
+{
+    struct Case
+    {
+        int Version, Layer, Samples;
+    };
+    const Case cases[] = {
+        {3, 1, 1152}, {2, 1, 576},  {0, 1, 576},  // Layer III: MPEG 2 and 2.5 have one granule
+        {3, 2, 1152}, {2, 2, 1152}, {0, 2, 1152}, // Layer II
+        {3, 3, 384},  {2, 3, 384},  {0, 3, 384},  // Layer I
+        {1, 1, 0},    {3, 0, 0},    {4, 1, 0},    {3, 4, 0}, // reserved or no code at all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SamplesPerFrame(c.Version, c.Layer), c.Samples) << c.Version << "/" << c.Layer;
+}
+
+// A stream with no readable frame header is timed at the fixed duration.
+TEST(TimeText, TheFixedDurationIsJustUnderTwoPointSixHundredths)
 {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
         {10, 25},
@@ -145,7 +162,7 @@ TEST(TimeText, FramesAreTimedAtJustUnderTwoPointSixHundredths)
         {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()}};
     for (const auto& [frames, hundredths] : cases)
-        EXPECT_EQ(FramesToHundredths(frames), hundredths) << frames << " frames";
+        EXPECT_EQ(FramesToHundredths(frames, FrameDuration()), hundredths) << frames << " frames";
 }
 
 TEST(TimeText, FormatsEightDigitsAndShortForm)

@@ -43,7 +43,9 @@ TEST(CliInfo, JsonUsesTheRecordFieldNames)
     for (const char* field :
          {"\"FileSize\":20893", "\"AudioStart\":417", "\"AudioEnd\":20893", "\"FrameCount\":86",
           "\"XingFramesValid\":1", "\"XingTocValid\":1", "\"XingToc\":[0,10,14,",
-          "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\""})
+          "\"BitrateText\":\"VBR\"", "\"SampleRate\":44100", "\"TagTitle\":\"\"",
+          // 86 frames of 1152 samples at 44100 Hz: 2.2465 s.
+          "\"LengthHundredths\":224"})
         EXPECT_NE(first.find(field), std::string::npos) << field << "\n" << first;
     EXPECT_EQ(first.rfind("{\"FileName\":\"", 0), 0u);
     for (const char* field : {"\"TagTitle\":\"Fixture Title\"", "\"TagGenre\":8", "\"HasTagV2\":1",
@@ -185,13 +187,14 @@ TEST(CliSections, JsonListsTheSectionsOfTheMarkers)
 {
     const auto run = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":40,\"Length\":\"00:00:01:03\","
+    // 44100 Hz, 1152 samples: 40 frames are 104.5 hundredths, 44 are 114.9, 84 are 219.4.
+    EXPECT_EQ(run.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":40,\"Length\":\"00:00:01:04\","
                        "\"SizeKb\":17},{\"Section\":2,\"FirstFrame\":40,\"Frames\":44,"
                        "\"Length\":\"00:00:01:14\",\"SizeKb\":18}]\n");
     const auto whole = Cli({"sections", "--json", Fixture("cbr128.mp3")});
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out,
-              "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:18\","
+              "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:19\","
               "\"SizeKb\":35}]\n");
 }
 
@@ -200,22 +203,23 @@ TEST(CliSections, TimesDuplicatesAndText)
     test::TempDir dir;
     const auto path = dir.File("long.mp3");
     test::FrameSpec spec;
-    spec.SampleRateIndex = 1; // 48 kHz: 384-byte frames, timed at 2.6 hundredths like any
+    spec.SampleRateIndex = 1; // 48 kHz: 384-byte frames of 2.4 hundredths
     test::StreamBuilder s;
     s.Frames(spec, 300);
     s.WriteTo(path);
     const auto run =
-        Cli({"sections", path.string(), "--at", "100,00:00:02:60", "--at", "0", "--json"});
+        Cli({"sections", path.string(), "--at", "100,00:00:02:40", "--at", "0", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // 00:00:02:60 is frame 100 again and moves one frame on; a marker at 0 moves to 1.
+    // 00:00:02:40 is frame 100 again (240 / 2.4) and moves one frame on; a marker at 0 moves
+    // to 1. 99 frames are 237.6 hundredths.
     for (const char* section :
          {"{\"Section\":1,\"FirstFrame\":0,\"Frames\":1,\"Length\":\"00:00:00:02\",\"SizeKb\":0}",
-          "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:57\"",
+          "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:37\"",
           "{\"Section\":3,\"FirstFrame\":100,\"Frames\":1,", "{\"Section\":4,\"FirstFrame\":101,"})
         EXPECT_NE(run.out.find(section), std::string::npos) << section << "\n" << run.out;
     const auto text = Cli({"sections", path.string(), "--at", "150"});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out.rfind("Section 1: frames 0..150 (150), 00:00:03:89, ", 0), 0u) << text.out;
+    EXPECT_EQ(text.out.rfind("Section 1: frames 0..150 (150), 00:00:03:60, ", 0), 0u) << text.out;
 }
 
 TEST(CliSections, PresetsApplyToOneSection)

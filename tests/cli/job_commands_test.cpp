@@ -219,7 +219,8 @@ TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
         {{"split", Fixture("cbr128.mp3"), "--count", "1000"},
          "--count 1000 gives 1 section: a section lasts at least 5 seconds"},
         {{"split", Fixture("cbr128.mp3"), "--length", "00:00:01:00"},
-         "--length 00:00:01:00 was limited to 00:00:02:18"},
+         // The whole file after the scan: 84 frames of 2.6122 hundredths.
+         "--length 00:00:01:00 was limited to 00:00:02:19"},
         {{"export", Fixture("mpeg2.mp3"), "--from", "0", "--to", "20", "--normalise", "2",
           "--fade-in", "1", "-o", dir.File("e.mp3").string()},
          "--normalise, --fade-in ignored: mpeg2.mp3 is MPEG Version 2 Layer III"},

@@ -150,19 +150,23 @@ TEST(FileListTest, RowTextsAndTotals)
                           /*frames=*/1000, /*size=*/1234567);
     vbr.BitrateText = "VBR";
     list.Add(vbr);
-    list.Add(Record("tiny.mp3", 3, 1, /*frames=*/3, /*size=*/999));
+    // Each row is timed by its own stream: this one runs at 32000 Hz, 3.6 hundredths a frame.
+    MPEGData tiny = Record("tiny.mp3", 3, 1, /*frames=*/3, /*size=*/999);
+    tiny.SampleRateIndex = 2;
+    ASSERT_EQ(list.Add(tiny), AddedToList);
 
-    // 57-character name: its first 6 characters, "..." and its last 41. 1000 frames are
-    // Trunc(1000 x 2.6f) = 2599 hundredths: the 32-bit float 2.6 lies just below 2.6.
+    // 57-character name: its first 6 characters, "..." and its last 41. 1000 frames of 1152
+    // samples at 44100 Hz are Trunc(1000 x 115200 / 44100) = 2612 hundredths.
     EXPECT_EQ(
         list.RowTexts(0, "."),
         (std::array<std::string, 5>{"1", "'a-very...-of-a-live-recording-from-the-archive.mp3'",
-                                    "VBR", "00:00:25", "1.234Kb"}));
+                                    "VBR", "00:00:26", "1.234Kb"}));
     EXPECT_EQ(list.RowTexts(1),
               (std::array<std::string, 5>{"2", "'tiny.mp3'", "128kbps", "00:00:00", "0Kb"}));
 
-    // Each row's length is truncated first (2599 and 7), then summed.
-    EXPECT_EQ(list.TotalHundredths(), 2599 + 7);
+    // Each row's length is truncated first (2612, and 3 x 3.6 = 10.8 for the tiny one), then
+    // summed.
+    EXPECT_EQ(list.TotalHundredths(), 2612 + 10);
     EXPECT_EQ(list.TotalAudioBytes(), (1234567 - 228) + (999 - 228));
 }
 

@@ -175,6 +175,42 @@ TEST(SplitWizard, AtMostThousandMarkers)
     EXPECT_EQ(positions->back(), 276000);
 }
 
+// The same two hours of 418-byte frames in other streams: lengths follow each stream's frame
+// duration (samples per frame / sample rate), worked out by hand.
+TEST(SplitWizard, LengthsFollowTheStreamsFrameDuration)
+{
+    struct Case
+    {
+        std::uint8_t Version, RateIndex;
+        const char* WholeLength; // 115,368,000 bytes
+        const char* SizeOfAMinute;
+        const char* TotalOfMinutes;
+        std::int32_t FramesOfAMinute;
+    };
+    const Case cases[] = {
+        {3, 0, "02:00:09:79", "961", "121", 2296},  // 44100 Hz: 2.6122 hundredths a frame
+        {3, 1, "01:50:24:00", "1046", "111", 2500}, // 48000 Hz: 2.4
+        {3, 2, "02:45:36:00", "697", "166", 1666},  // 32000 Hz: 3.6
+        {0, 0, "04:00:19:59", "481", "240", 1148},  // MPEG 2.5, 11025 Hz, 576 samples: 5.2245
+    };
+    for (const Case& c : cases) {
+        MPEGData data = TwoHours;
+        data.VersionCode = c.Version;
+        data.LayerCode = 1;
+        data.SampleRateIndex = c.RateIndex;
+        SplitWizardFields f = ActivateFields(data);
+        EXPECT_EQ(f.Length, c.WholeLength) << c.WholeLength;
+        f.Length = "00:01:00:00";
+        ASSERT_TRUE(ApplyLength(data, f));
+        EXPECT_EQ(f.Length, "00:01:00:00");
+        EXPECT_EQ(f.Size, c.SizeOfAMinute) << c.WholeLength;
+        EXPECT_EQ(f.Total, c.TotalOfMinutes) << c.WholeLength;
+        f.Total = "3";
+        const std::int32_t a = c.FramesOfAMinute;
+        EXPECT_EQ(SplitPositions(data, 2, f), (Positions{0, a, 2 * a, 276000})) << c.WholeLength;
+    }
+}
+
 TEST(SplitWizard, RealFixture)
 {
     AnalysisFile file;
@@ -183,12 +219,13 @@ TEST(SplitWizard, RealFixture)
     ASSERT_EQ(data.FrameCount, 86);
     auto f = ActivateFields(data);
     EXPECT_EQ(f.Size, "35");
-    EXPECT_EQ(f.Length, "00:00:02:17");
+    // 35000 bytes are 83.74 frames of 417.95 bytes, 218.75 hundredths at 44100 Hz.
+    EXPECT_EQ(f.Length, "00:00:02:18");
     f.Total = "2";
     EXPECT_EQ(SplitIntoSections(data, 1, f), (Positions{0, 86})); // 43 frames raised past T
     EXPECT_EQ(f.Size, "18");
-    EXPECT_EQ(f.Length, "00:00:01:11");
-    f.Size = "2"; // the 192.5-frame floor, then the whole file
+    EXPECT_EQ(f.Length, "00:00:01:12"); // 18000 bytes: 43.07 frames, 112.5 hundredths
+    f.Size = "2";                       // the 192.5-frame floor, then the whole file
     EXPECT_EQ(SplitIntoSections(data, 3, f), (Positions{0, 86}));
     EXPECT_EQ(f.Size, "35");
     EXPECT_EQ(f.Total, "1");

@@ -77,4 +77,38 @@ Pcm DecodePcm(const std::string& path)
     return result;
 }
 
+SampleCount CountSamples(const std::string& path)
+{
+    SampleCount result;
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        return result;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
+        int channels = 0, encoding = 0;
+        mpg123_getformat(handle, &result.Rate, &channels, &encoding);
+        std::int64_t bytes = 0;
+        unsigned char block[8192];
+        int status = MPG123_OK;
+        while (status == MPG123_OK || status == MPG123_NEW_FORMAT) {
+            size_t got = 0;
+            status = mpg123_read(handle, block, sizeof block, &got);
+            bytes += static_cast<std::int64_t>(got);
+        }
+        if (status == MPG123_DONE && channels > 0)
+            result.Samples = bytes / (2 * channels);
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    return result;
+}
+
 } // namespace mevrada::test

@@ -31,4 +31,14 @@ struct Pcm
 };
 Pcm DecodePcm(const std::string& path);
 
+// Samples per channel in the whole file as libmpg123 decodes it with gapless trimming off: every
+// audio frame's samples, an encoder's delay and padding included (a LAME/Info frame is not
+// audio). Samples is -1 when the file does not open or a frame fails to decode.
+struct SampleCount
+{
+    long Rate = 0;
+    std::int64_t Samples = -1;
+};
+SampleCount CountSamples(const std::string& path);
+
 } // namespace mevrada::test

@@ -130,10 +130,26 @@ TEST(Gain, QuantiseGainChangeSteps)
 
 TEST(Gain, FadeLengthsAndCurve)
 {
-    EXPECT_EQ(FadeFramesFromSeconds(5), 192);
-    EXPECT_EQ(FadeFramesFromSeconds(1), 38);
-    EXPECT_EQ(FadeFramesFromSeconds(10), 384);
-    EXPECT_EQ(FadeFramesFromSeconds(0), 0);
+    // Fades only touch MPEG 1 Layer III: 1152 samples a frame at 44100, 48000 or 32000 Hz.
+    const FrameDuration at44100(1152, 44100), at48000(1152, 48000), at32000(1152, 32000);
+    struct Case
+    {
+        int Seconds;
+        FrameDuration Duration;
+        std::int32_t Frames;
+    };
+    const Case cases[] = {
+        {5, at44100, 191},  // 191.4
+        {1, at44100, 38},   // 38.3
+        {10, at44100, 382}, // 382.8
+        {5, at48000, 208},  // 208.3
+        {5, at32000, 138},  // 138.9
+        {999, at48000, 41625}, {0, at44100, 0},
+        {-3, at44100, 0},      {5, FrameDuration(), 192}, // the fixed 2.6 hundredths
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FadeFramesFromSeconds(c.Seconds, c.Duration), c.Frames)
+            << c.Seconds << " s at " << c.Duration.SampleRateHz() << " Hz";
     EXPECT_EQ(FadeCurve(200, 1.0), 0);
     EXPECT_EQ(FadeCurve(200, 0.0), 200);
     EXPECT_EQ(FadeCurve(160, 0.5), 155); // 96.875 % truncated

@@ -5,5 +5,5 @@
 
 int LayerProbe()
 {
-    return static_cast<int>(mevrada::FramesToHundredths(1));
+    return static_cast<int>(mevrada::FramesToHundredths(1, mevrada::FrameDuration()));
 }

@@ -6,5 +6,5 @@
 int LayerProbe()
 {
     return mevrada::CollapsiblePanel::HeaderHeight +
-           static_cast<int>(mevrada::FramesToHundredths(1));
+           static_cast<int>(mevrada::FramesToHundredths(1, mevrada::FrameDuration()));
 }

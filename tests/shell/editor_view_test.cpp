@@ -81,6 +81,12 @@ public:
     QLineEdit* RangePos() const { return Child<QLineEdit>(*Form, "RangePos"); }
     QString Total() const { return Child<QLabel>(*Form, "SectionTotal")->text(); }
     std::int32_t T() const { return State.OpenFile.FrameCount; }
+    // What a time field shows for a position of the files opened here, all 44100 Hz MPEG 1
+    // Layer III: 1152 samples a frame, frames * 115200 / 44100 hundredths.
+    static QString TimeAt44100(std::int64_t frames)
+    {
+        return QString::fromStdString(TimeFieldText(frames * 115200 / 44100));
+    }
 
     // A mouse event on the glyph strip at x (buttons held: `held`).
     void Glyphs(QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) const
@@ -205,8 +211,7 @@ TEST_F(EditorViewTest, TypedPositionsMoveTheSelectedMarker)
         Type(RangePos(), c.keys);
         EXPECT_EQ(State.Editor.SelectedMarker(), c.selectedAfter);
         EXPECT_EQ(State.Editor.Position(c.selectedAfter), c.position(t));
-        EXPECT_EQ(RangePos()->displayText(),
-                  QString::fromStdString(TimeFieldText(FramesToHundredths(c.position(t)))));
+        EXPECT_EQ(RangePos()->displayText(), TimeAt44100(c.position(t)));
         if (c.keys.startsWith('a')) {
             EXPECT_EQ(RangePos()->displayText(), before);
         }
@@ -349,8 +354,7 @@ TEST_F(EditorViewTest, DraggedMarkersStayOnTheDisplay)
     Glyphs(QEvent::MouseMove, 900, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(State.Editor.Pixel(1), 460);
     EXPECT_EQ(State.Editor.Position(1), T());
-    EXPECT_EQ(RangePos()->displayText(),
-              QString::fromStdString(TimeFieldText(FramesToHundredths(T()))));
+    EXPECT_EQ(RangePos()->displayText(), TimeAt44100(T()));
     Glyphs(QEvent::MouseButtonRelease, 900, Qt::LeftButton, Qt::NoButton);
     // Released on the other marker: it steps off it and the list is sorted again.
     EXPECT_EQ(State.Editor.Position(1), T() - 1);

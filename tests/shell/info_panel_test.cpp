@@ -3,6 +3,9 @@
 
 #include "shell_fixture.h"
 
+#include "cli/commands.h"
+#include "decoder.h"
+#include "editor/time_text.h"
 #include "gui/widgets.h"
 
 #include <QComboBox>
@@ -10,6 +13,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
 
 namespace mevrada::test {
 namespace {
@@ -45,8 +52,8 @@ TEST_F(InfoPanelTest, StreamValuesOfEncoderFiles)
          {"18,181 bytes", "00:00:02", "MPEG Version 2 Layer III", "64 kbps", "22050 Hz", "No", "No",
           "Yes", "None"}},
         {"mpeg25.mp3",
-         // 42 frames at 11025 Hz; every frame counts 2.6 hundredths, whatever its rate
-         {"9,404 bytes", "00:00:01", "MPEG Version 2.5 Layer III", "32 kbps", "11025 Hz", "No",
+         // 43 frames after the scan, 576 samples at 11025 Hz: 2.24 s
+         {"9,404 bytes", "00:00:02", "MPEG Version 2.5 Layer III", "32 kbps", "11025 Hz", "No",
           "No", "Yes", "None"}},
         {"layer2.mp2",
          {"53,210 bytes", "00:00:02", "MPEG Version 1 Layer II", "192 kbps", "44100 Hz", "No", "No",
@@ -65,6 +72,78 @@ TEST_F(InfoPanelTest, StreamValuesOfEncoderFiles)
     EXPECT_EQ(labels,
               (QStringList{"Size:", "Length of Song:", "Type:", "Bit Rate:", "Sampling Rate:",
                            "Check Sum:", "Copyrighted:", "Original:", "Emphasis:"}));
+}
+
+// The number after "key": in a line of JSON, or -1.
+std::int64_t JsonNumber(const std::string& json, const std::string& key)
+{
+    const std::string field = "\"" + key + "\":";
+    const auto at = json.find(field);
+    return at == std::string::npos ? -1 : std::stoll(json.substr(at + field.size()));
+}
+
+// The length the panel shows for a file of a list, the list's row and mevrada-cli info give is
+// the length libmpg123 decodes: its samples (every frame's, without gapless trimming: the
+// program counts frames, not the encoder's delay and padding a LAME tag names) divided by the
+// sample rate.
+TEST_F(InfoPanelTest, LengthsAgreeWithTheDecodedSamples)
+{
+    // Six reproducers are left out. Three are not one stream to libmpg123 and the analyser
+    // alike: it decodes frames the analyser does not reach, or none after a tag size that runs
+    // past the end. Three hold frames of other sizes or layers, or bytes that are not frames,
+    // after their first frame: without a scan the frame count is the estimate from the first
+    // frame's size, not the frames' count.
+    const std::set<std::string> notOneStream{
+        "batch_output_rejected_a.mp3",     "batch_output_rejected_b.mp3",
+        "id3v2_claims_256mb.mp3",          "join_with_tag_rejected.mp3",
+        "layer2_frames_inside_layer3.mp3", "split_drops_sections.mp3"};
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(FixturePath("")))
+        if ((entry.path().extension() == ".mp3" || entry.path().extension() == ".mp2") &&
+            !notOneStream.contains(entry.path().filename().string()))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    // Streams of 30.02 s at 48000 and 32000 Hz (1251 and 834 frames of 1152 samples, 30.024 s).
+    FrameSpec at48000;
+    at48000.SampleRateIndex = 1;
+    StreamBuilder().Frames(at48000, 1251).WriteTo(Temp.File("at48000.mp3"));
+    FrameSpec at32000;
+    at32000.SampleRateIndex = 2;
+    StreamBuilder().Frames(at32000, 834).WriteTo(Temp.File("at32000.mp3"));
+    files.push_back(Temp.File("at48000.mp3"));
+    files.push_back(Temp.File("at32000.mp3"));
+
+    TMevradaForm& form = Start();
+    form.SelectTool(WavTool);
+    QStringList paths;
+    for (const auto& file : files)
+        paths << QString::fromStdString(file.string());
+    AddThroughDialog(paths);
+    FileListBox* list = Child<FileListBox>(form, "WavListBox1");
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string file = files[i].string();
+        SCOPED_TRACE(files[i].filename().string());
+        const SampleCount decoded = CountSamples(file);
+        ASSERT_GT(decoded.Samples, 0);
+        const std::string length = ShortTimeText(decoded.Samples * 100 / decoded.Rate);
+
+        std::ostringstream json, text, err;
+        ASSERT_EQ(cli::Main({"info", "--json", file}, json, err), 0) << err.str();
+        const std::int64_t shown = JsonNumber(json.str(), "LengthHundredths");
+        // Within 0.01 s: |shown / 100 - samples / rate| < 1 / 100.
+        EXPECT_LT(std::abs(shown * decoded.Rate - decoded.Samples * 100), decoded.Rate)
+            << shown << " hundredths, " << decoded.Samples << " samples at " << decoded.Rate;
+        ASSERT_EQ(cli::Main({"info", file}, text, err), 0) << err.str();
+        EXPECT_NE(text.str().find("Length of Song:  " + length), std::string::npos) << text.str();
+
+        list->setCurrentItem(list->topLevelItem(static_cast<int>(i)));
+        EXPECT_EQ(PanelValues(form).value(1), QString::fromStdString(length));
+        EXPECT_EQ(list->topLevelItem(static_cast<int>(i))->text(3), QString::fromStdString(length));
+    }
+    EXPECT_EQ(PanelValues(form).value(1), "00:00:30"); // the 32000 Hz stream, as the 48000 Hz
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 TEST_F(InfoPanelTest, TagFieldsAndGenre)

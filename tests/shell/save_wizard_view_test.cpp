@@ -328,8 +328,9 @@ TEST_F(SaveWizardTest, EnablingRulesOfTheOptionPages)
     const auto batch = Wizard()->BatchPageOptions();
     ASSERT_TRUE(batch.has_value());
     EXPECT_TRUE(batch->Limits.Custom);
-    EXPECT_EQ(batch->Limits.StartFrame, 3076) << "80 s = 8000 hundredths / 2.6";
-    EXPECT_EQ(batch->Limits.LengthFrames, INT32_MAX) << "no custom length: to each file's end";
+    EXPECT_EQ(batch->Limits.StartHundredths, 8000) << "80 s, made frames for each file";
+    EXPECT_EQ(batch->Limits.LengthHundredths, RestOfEachFile)
+        << "no custom length: to each file's end";
     RunWizard(request, [&](TSaveWizardForm&) {
         EXPECT_TRUE(Check("SplitTag_Check2")->isChecked());
         EXPECT_TRUE(Radio("SplitNorm_Radio2")->isChecked());

@@ -293,15 +293,53 @@ TEST(Batch, HardLinkOfARewrittenFileIsReportedAsKeepingTheOldContent)
     EXPECT_EQ(AllGains(a)[0], oldGains[0] + 2);
 }
 
+// The limits are times: each file's own frame duration turns them into frames.
+TEST(Batch, SectionLimitsBecomeFramesOfEachFilesStream)
+{
+    const auto record = [](std::uint8_t version, std::uint8_t rateIndex, std::int32_t frames) {
+        MPEGData d;
+        d.VersionCode = version;
+        d.LayerCode = 1;
+        d.SampleRateIndex = rateIndex;
+        d.FrameCount = frames;
+        return d;
+    };
+    const MPEGData at44100 = record(3, 0, 1000), at48000 = record(3, 1, 1000),
+                   at32000 = record(3, 2, 1000), at22050 = record(2, 0, 1000),
+                   short44100 = record(3, 0, 50), unreadable = record(1, 0, 1000);
+    const BatchSectionLimits second = *BatchLimitsFromTimeTexts("00:00:01:00", "00:00:00:50");
+    BatchSectionLimits rest = second;
+    rest.LengthHundredths = RestOfEachFile;
+    struct Case
+    {
+        const char* Name;
+        BatchSectionLimits Limits;
+        const MPEGData* Data;
+        std::int64_t First, End;
+    };
+    const Case cases[] = {
+        {"44100 Hz", second, &at44100, 38, 57}, // 38.3 and 19.1 frames
+        {"22050 Hz, 576 samples", second, &at22050, 38, 57},
+        {"48000 Hz", second, &at48000, 41, 61},              // 41.7 and 20.8 frames
+        {"32000 Hz", second, &at32000, 27, 40},              // 27.8 and 13.9 frames
+        {"no readable header", second, &unreadable, 38, 57}, // 2.6: 38.5 and 19.2
+        {"end of a short file", second, &short44100, 38, 50},
+        {"rest of the file", rest, &at48000, 41, 1000},
+        {"not custom", BatchSectionLimits{}, &at32000, 0, 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BatchSectionFrames(c.Limits, *c.Data), std::make_pair(c.First, c.End)) << c.Name;
+}
+
 TEST(Batch, SectionLimitsCutAtFrameStartsAndEmptyLimitsSkip)
 {
     test::TempDir dir;
     fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File("a.mp3"));
     BatchOptions options;
-    // 1 s is frame 38; 0.5 s is 19 frames.
+    // 1 s is frame 38 at 44100 Hz (38.3); 0.5 s is 19 frames.
     options.Limits = *BatchLimitsFromTimeTexts("00:00:01:00", "00:00:00:50");
-    EXPECT_EQ(options.Limits.StartFrame, 38);
-    EXPECT_EQ(options.Limits.LengthFrames, 19);
+    EXPECT_EQ(options.Limits.StartHundredths, 100);
+    EXPECT_EQ(options.Limits.LengthHundredths, 50);
     test::ScriptedReport report;
     auto result = RunBatch({dir.File("a.mp3").string()}, options, report);
     ASSERT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;

@@ -140,7 +140,9 @@ TEST(CatalogLines, RowsOfRealAndSynthesisedFiles)
         bool Tags;
         std::string Values; // every value after the folder
     };
-    const std::string cbr = R"c("MPEG Version 1","Layer III","128","1000","00:00:25","44100",)c"
+    // 1000 frames: 1152 samples at 44100 Hz and 576 at 22050 Hz are 26.12 s each, 576 at
+    // 8000 Hz are 72 s.
+    const std::string cbr = R"c("MPEG Version 1","Layer III","128","1000","00:00:26","44100",)c"
                             R"c("Stereo","Intensity OFF MS OFF","None","False","False","False",)c";
     const Case cases[] = {
         {"cbr128.mp3", false,
@@ -166,10 +168,10 @@ TEST(CatalogLines, RowsOfRealAndSynthesisedFiles)
          R"c("Intensity OFF MS OFF","None","False","True","False","True","True",)c"
          R"c("Fixture Title","Fixture Artist","Fixture Album","2004","Jazz","Fixture comment")c"},
         {"s22050.mp3", false,
-         R"c("208000","MPEG Version 2","Layer III","64","1000","00:00:25","22050","Stereo",)c"
+         R"c("208000","MPEG Version 2","Layer III","64","1000","00:00:26","22050","Stereo",)c"
          R"c("Intensity OFF MS OFF","None","False","False","False","False","False")c"},
         {"s8000.mp3", false,
-         R"c("72000","MPEG Version 2.5","Layer III","8","1000","00:00:25","8000",)c"
+         R"c("72000","MPEG Version 2.5","Layer III","8","1000","00:01:12","8000",)c"
          R"c("Single Channel (Mono)","Intensity OFF MS OFF","None","False","False","False",)c"
          R"c("False","False")c"},
         {"blues.mp3", true,

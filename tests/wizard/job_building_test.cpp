@@ -194,9 +194,14 @@ TEST(SectionJobs, GainAndFadeFields)
     fades = {};
     fades.FadeOut = {true, 5};
     TakeSectionGain(job, data, 1000, fades);
-    EXPECT_EQ(job.FadeOutFrames, 192);
-    EXPECT_EQ(job.FadeOutStart, 1000 - 192);
+    // 5 s at 44100 Hz: 500 / 2.6122 = 191.4 frames.
+    EXPECT_EQ(job.FadeOutFrames, 191);
+    EXPECT_EQ(job.FadeOutStart, 1000 - 191);
     EXPECT_EQ(job.FadeInFrames, 0);
+    data.SampleRateIndex = 2; // 32000 Hz: 3.6 hundredths a frame, 138.9 frames
+    TakeSectionGain(job, data, 1000, fades);
+    EXPECT_EQ(job.FadeOutFrames, 138);
+    data.SampleRateIndex = 0;
     data.VersionCode = 2; // no gain work on MPEG 2
     fades.Mode = Normalisation::Fixed;
     fades.SliderPosition = 12;

@@ -45,22 +45,24 @@ TEST(SavePages, SectionLimitPage)
         bool CustomLength;
         const char* Length;
         bool Custom;
-        std::int32_t StartFrame, LengthFrames;
+        std::int64_t StartHundredths, LengthHundredths;
     } cases[] = {
         // "Save All MP3 Data" wins over ticked custom boxes, whatever they hold.
         {true, true, "00:00:10:00", true, "00:00:05:00", false, 0, 0},
         {false, false, "00:00:10:00", false, "00:00:05:00", false, 0, 0},
-        {false, true, "00:00:10:00", true, "00:00:05:00", true, 384, 192},
-        {false, true, "00:00:10:00", false, "00:00:05:00", true, 384, INT32_MAX},
-        {false, false, "00:00:10:00", true, "00:00:05:00", true, 0, 192},
+        {false, true, "00:00:10:00", true, "00:00:05:00", true, 1000, 500},
+        {false, true, "00:00:10:00", false, "00:00:05:00", true, 1000, RestOfEachFile},
+        {false, false, "00:00:10:00", true, "00:00:05:00", true, 0, 500},
+        // Minutes and seconds of 60 and more carry as in every time field.
+        {false, true, "00:01:75:00", true, "01:00:00:99", true, 13500, 360099},
     };
     for (const auto& c : cases) {
         const auto limits =
             BatchLimitsFromPage(c.SaveAll, c.CustomStart, c.Start, c.CustomLength, c.Length);
         ASSERT_TRUE(limits.has_value());
         EXPECT_EQ(limits->Custom, c.Custom);
-        EXPECT_EQ(limits->StartFrame, c.StartFrame);
-        EXPECT_EQ(limits->LengthFrames, c.LengthFrames);
+        EXPECT_EQ(limits->StartHundredths, c.StartHundredths);
+        EXPECT_EQ(limits->LengthHundredths, c.LengthHundredths);
     }
     EXPECT_FALSE(BatchLimitsFromPage(false, true, "0x:00:00:00", false, ""));
     // An unticked box's text is not read.
