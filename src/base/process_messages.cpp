@@ -1,20 +1,24 @@
 #include "base/process_messages.h"
 
 #include <chrono>
+#include <thread>
 
 namespace mevrada {
 namespace detail {
 MessageHook g_messageHook = nullptr;
-unsigned g_messageCalls = 0;
+constinit thread_local unsigned g_messageCalls = 0;
 
 namespace {
-std::chrono::steady_clock::time_point g_lastRun;
+std::chrono::steady_clock::time_point g_lastRun; // of the hook's own thread only
+std::thread::id g_hookThread;
 constexpr auto Interval = std::chrono::milliseconds(5);
 } // namespace
 
 void ProcessMessagesSlow()
 {
     // Reached every 64 calls; reading the clock that seldom keeps the per-call cost tiny.
+    if (std::this_thread::get_id() != g_hookThread)
+        return;
     const auto now = std::chrono::steady_clock::now();
     if (now - g_lastRun < Interval)
         return;
@@ -27,11 +31,12 @@ void SetMessageHook(MessageHook hook)
 {
     detail::g_messageHook = hook;
     detail::g_messageCalls = 0;
+    detail::g_hookThread = std::this_thread::get_id();
 }
 
 void ProcessMessagesNow()
 {
-    if (detail::g_messageHook != nullptr) {
+    if (detail::g_messageHook != nullptr && std::this_thread::get_id() == detail::g_hookThread) {
         detail::g_lastRun = std::chrono::steady_clock::now();
         detail::g_messageHook();
     }

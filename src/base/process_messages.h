@@ -4,9 +4,9 @@
 // call costs one load and a branch. With a hook, the hook runs at most about every 5 ms however
 // often the loop calls, so a loop may call it once per byte.
 //
-// Main thread only: the hook runs the GUI's event processing, which Qt allows on the thread
-// that owns the application object alone, and the call counter is not atomic. Code on worker
-// threads must not call ProcessMessages().
+// The hook runs on the thread that installed it only: it is the GUI's event processing, which Qt
+// allows on the thread that owns the application object alone. On any other thread (a worker of
+// a run over several files) the calls do nothing; each thread counts its own calls.
 
 namespace mevrada {
 
@@ -17,7 +17,7 @@ void SetMessageHook(MessageHook hook);
 
 namespace detail {
 extern MessageHook g_messageHook;
-extern unsigned g_messageCalls;
+extern constinit thread_local unsigned g_messageCalls;
 void ProcessMessagesSlow();
 } // namespace detail
 

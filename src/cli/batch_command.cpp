@@ -58,7 +58,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
   --length TIME        keep TIME of audio (to the end of each file when longer); --start alone
                        keeps the rest of the file, --length alone starts at the beginning
   --dry-run            list what would be rewritten and why, change nothing
-)") + JobOptionsHelp +
+)") + JobsOptionHelp +
+            JobOptionsHelp +
             "\nThe report lists every file as rewritten, skipped or failed, with the reason. "
             "Exit status:\n0 done, 1 a file failed or a PATH could not be read, 2 usage, 3 "
             "cancelled with Ctrl-C\n(rewritten files stay, the file being written is left as it "
@@ -75,7 +76,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
                                    {"--recursive", "", false},
                                    {"--start", "", true},
                                    {"--length", "", true},
-                                   {"--dry-run", "", false}});
+                                   {"--dry-run", "", false},
+                                   JobsOptionSpec});
         return specs;
     }
 
@@ -105,6 +107,9 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         const std::string mask = args.Value("--mask", "*.mp3");
         if (mask.empty())
             return UsageError(output.Err, Name(), "--mask takes a mask such as *.mp3");
+        const std::optional<int> workers = ReadJobsOption(args);
+        if (!workers)
+            return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
 
         // The files: operands that are files as they are, folders scanned with the mask.
         std::vector<std::string> files;
@@ -143,7 +148,7 @@ permission are skipped and untouched. A link is followed to its file; a file is 
             }
         } else {
             auto report = MakeCliJobReport(output, args.Has("--quiet"));
-            result = RunBatch(files, options, *report);
+            result = RunBatch(files, options, *report, *workers);
         }
         result.Files.insert(result.Files.begin(), unreadable.begin(), unreadable.end());
         Print(result, dryRun, args.Has("--json"), output);

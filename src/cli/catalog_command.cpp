@@ -8,6 +8,7 @@
 #include "cli/job_options.h"
 #include "cli/result.h"
 #include "cli/scan_report.h"
+#include "jobs/file_workers.h"
 #include "jobs/job_runner.h"
 #include "jobs/output_file.h"
 #include "wizard/directory_scan.h"
@@ -61,6 +62,8 @@ complete; a folder without MPEG files gives a CSV with the header line only.
   --tags                 six more columns: ID3 v1 title, artist, album, year, genre, comment
   --quiet                no progress line
   --json                 print one JSON object: Catalog, Entries, Rows, Bytes
+  --jobs N               read N files at once (default: the number of cores); the rows keep
+                         the order of the files
 
 Folders below DIR that cannot be listed are skipped with a warning; files that cannot be read
 get no line and are named on stderr, with their count. Exit status: 0 done,
@@ -70,8 +73,13 @@ is written).
     }
     std::vector<OptionSpec> Options() const override
     {
-        return {{"--output", "-o", true}, {"--mask", "", true},   {"--recursive", "", false},
-                {"--tags", "", false},    {"--quiet", "", false}, {"--json", "", false}};
+        return {{"--output", "-o", true},
+                {"--mask", "", true},
+                {"--recursive", "", false},
+                {"--tags", "", false},
+                {"--quiet", "", false},
+                {"--json", "", false},
+                JobsOptionSpec};
     }
 
     int Run(const Arguments& args, Output& output) override
@@ -92,6 +100,9 @@ is written).
         const std::string mask = args.Value("--mask", "*.mp3");
         if (mask.empty())
             return UsageError(output.Err, Name(), "--mask takes a mask such as *.mp3");
+        const std::optional<int> workers = ReadJobsOption(args);
+        if (!workers)
+            return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
         if (const std::string error = FolderError(folder); !error.empty()) {
             output.Err << "mevrada-cli catalog: " << folder << ": " << error << '\n';
             return ExitFailed;
@@ -114,7 +125,7 @@ is written).
         RunResult result;
         {
             auto report = MakeCliJobReport(output, args.Has("--quiet"));
-            result = RunJobs(jobs, *report);
+            result = RunJobsOnWorkers(jobs, *report, *workers);
         }
         if (result.Outcome == RunOutcome::Cancelled) {
             output.Err << "mevrada-cli catalog: cancelled; no CSV written\n";

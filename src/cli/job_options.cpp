@@ -18,6 +18,7 @@
 #include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/positions.h"
+#include "jobs/file_workers.h"
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
 
@@ -246,6 +247,20 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
     return {};
 }
 
+std::optional<int> ReadJobsOption(const Arguments& args)
+{
+    if (!args.Has("--jobs"))
+        return DefaultWorkerCount();
+    const std::string text = args.Value("--jobs");
+    // Digits only: no sign, no spaces.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const auto value = WholeNumber(text);
+    if (!value || *value < 1 || *value > 256)
+        return std::nullopt;
+    return *value;
+}
+
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
 {
     AnalysisProblem problem;
@@ -298,7 +313,8 @@ std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
 }
 
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
-                 Output& output, const std::string& command, const std::vector<std::string>& notes)
+                 Output& output, const std::string& command, const std::vector<std::string>& notes,
+                 int workers)
 {
     for (const std::string& note : notes)
         output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
@@ -309,7 +325,7 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     RunResult result;
     {
         CliJobReport report(output, args.Has("--quiet"));
-        result = RunJobs(jobs, report);
+        result = RunJobsOnWorkers(jobs, report, workers);
     }
     if (result.Outcome == RunOutcome::Cancelled) {
         output.Err << "mevrada-cli " << command << ": cancelled; " << result.JobsFinished << " of "

@@ -40,6 +40,15 @@ int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
 // MPEG audio or cannot be read (the reason is the system's when there is one).
 bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
 
+// The --jobs option of the commands that work on many files: its spec and help line.
+inline const OptionSpec JobsOptionSpec{"--jobs", "", true};
+inline constexpr const char* JobsOptionHelp =
+    "  --jobs N             work on N files at once (default: the number of cores)\n";
+
+// The number of workers --jobs asks for (DefaultWorkerCount() without it), or nullopt when its
+// value is not a whole number 1..256.
+std::optional<int> ReadJobsOption(const Arguments& args);
+
 // The run's progress line on a terminal stderr (unless quiet), with Ctrl-C as cancel.
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
 
@@ -51,9 +60,9 @@ std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data);
 // then prints the outputs (text, or one JSON object with --json). Each note (a request that was
 // limited or partly ignored) goes to stderr first and into the JSON's "Notes". With no output
 // planned nothing is run: that is a failure (exit 1), never a success that wrote nothing.
-// Returns the exit status.
+// Returns the exit status. A list of independent files (MP3 -> WAV) runs on `workers` threads.
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
                  Output& output, const std::string& command,
-                 const std::vector<std::string>& notes = {});
+                 const std::vector<std::string>& notes = {}, int workers = 1);
 
 } // namespace mevrada::cli

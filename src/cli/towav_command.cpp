@@ -24,7 +24,7 @@ public:
     }
     std::string_view Help() const override
     {
-        return R"(Usage: mevrada-cli towav [OPTIONS] FILE...
+        static const std::string text = R"(Usage: mevrada-cli towav [OPTIONS] FILE...
 
 Decodes each FILE into a 16-bit PCM WAV file: FILE with its extension replaced by .wav, beside
 FILE, or in DIR with -o. Every FILE must be MPEG audio; nothing is written otherwise.
@@ -33,23 +33,28 @@ FILE, or in DIR with -o. Every FILE must be MPEG audio; nothing is written other
   --force              replace existing WAV files
   --quiet              no progress line
   --json               the report as one JSON object
-
+)" + std::string(JobsOptionHelp) + R"(
 Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a file failed,
 2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished one is removed).
 )";
+        return text;
     }
     std::vector<OptionSpec> Options() const override
     {
         return {{"--output", "-o", true},
                 {"--force", "", false},
                 {"--quiet", "", false},
-                {"--json", "", false}};
+                {"--json", "", false},
+                JobsOptionSpec};
     }
 
     int Run(const Arguments& args, Output& output) override
     {
         if (args.Operands.empty())
             return UsageError(output.Err, Name(), "give the files to convert");
+        const std::optional<int> workers = ReadJobsOption(args);
+        if (!workers)
+            return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
         const bool oneDirectory = args.Has("--output");
         const std::string folder = args.Value("--output");
         if (oneDirectory) {
@@ -94,7 +99,7 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
             output.Err << "mevrada-cli towav: " << refused << '\n';
             return ExitFailed;
         }
-        return RunAndReport(jobs, planned, args, output, "towav");
+        return RunAndReport(jobs, planned, args, output, "towav", {}, *workers);
     }
 };
 

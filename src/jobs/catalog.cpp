@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "analysis/analyser.h"
+#include "analysis/analysis_file.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "base/utf8.h"
@@ -119,6 +121,21 @@ std::string CatalogRowLine(const MPEGData& data, bool tagColumns)
         AppendLine(line, tag);
     }
     return line + "\r\n";
+}
+
+bool CatalogRowOf(const std::string& path, bool tagColumns, std::string& row,
+                  std::string& unreadable)
+{
+    AnalysisFile file;
+    MPEGData data;
+    AnalysisProblem problem;
+    const std::int32_t found = AnalyseFile(file, path, data, problem);
+    if (problem.SystemError != 0)
+        unreadable = path + ": " + problem.Reason;
+    if (found != ValidMpegFile)
+        return false;
+    row = CatalogRowLine(data, tagColumns);
+    return true;
 }
 
 } // namespace mevrada

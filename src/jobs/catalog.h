@@ -24,4 +24,10 @@ std::string CatalogHeaderLine(bool tagColumns);
 // The row of one analysed file (its FileName, FileSize and stream fields), CR LF included.
 std::string CatalogRowLine(const MPEGData& data, bool tagColumns);
 
+// The row of the file at `path`, from an analysis of its own: false when the analyser does not
+// take the file (it gets no row). `unreadable` is set to "<path>: <system's reason>" when the
+// file could not be read, and left alone otherwise.
+bool CatalogRowOf(const std::string& path, bool tagColumns, std::string& row,
+                  std::string& unreadable);
+
 } // namespace mevrada

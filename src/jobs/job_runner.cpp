@@ -128,7 +128,6 @@ private:
     void Copy(const JobStacker& job, std::int64_t from, std::int64_t count);
     void GainPass(JobStacker& job, std::int64_t start, bool measuring);
     void ShowProgress(double jobShare);
-    void CheckOutputsAreNotSources() const;
     struct ByteRun
     {
         std::int64_t From;
@@ -487,19 +486,17 @@ void Runner::WriteCatalogRow(JobStacker& job)
 {
     // A full analysis of its own; a file the analyser rejects (or cannot read) gets no row. The
     // header line is in the temporary file already: append after it.
-    AnalysisFile file;
-    MPEGData data;
-    AnalysisProblem problem;
-    const std::int32_t found = AnalyseFile(file, job.SourceFile, data, problem);
-    if (problem.SystemError != 0)
-        m_unreadable.push_back(job.SourceFile + ": " + problem.Reason);
-    if (found != ValidMpegFile)
+    std::string row;
+    std::string unreadable;
+    const bool valid = CatalogRowOf(job.SourceFile, job.CatalogTags == 1, row, unreadable);
+    if (!unreadable.empty())
+        m_unreadable.push_back(std::move(unreadable));
+    if (!valid)
         return;
     if (!m_output.IsOpen()) {
         m_output.OpenWrite(job.TempFile);
         m_outputSize = m_output.Size();
     }
-    const std::string row = CatalogRowLine(data, job.CatalogTags == 1);
     Append(row.data(), row.size());
 }
 
@@ -616,23 +613,6 @@ void Runner::RunJob(JobStacker& job)
     }
 }
 
-void Runner::CheckOutputsAreNotSources() const
-{
-    for (const JobStacker& output : m_jobs) {
-        if (output.FinishOutput != 1)
-            continue;
-        for (const JobStacker& input : m_jobs) {
-            // A catalogue row reads its source before the last job gives the CSV its name; a
-            // batch job replaces the source it alone reads, after closing it.
-            if (input.CatalogRow == 1 || (&input == &output && output.ReplacesSource == 1))
-                continue;
-            if (!input.SourceFile.empty() && SameFile(output.DestFile, input.SourceFile))
-                throw FileError(output.DestFile +
-                                ": the output would replace a file the run reads");
-        }
-    }
-}
-
 void Runner::RemoveUnfinishedOutputs(std::size_t fromJob)
 {
     m_input.Abandon();
@@ -650,7 +630,7 @@ RunResult Runner::Run()
     RunResult result;
     const int count = static_cast<int>(m_jobs.size());
     try {
-        CheckOutputsAreNotSources();
+        CheckOutputsAreNotSources(m_jobs);
         for (m_jobIndex = 0; m_jobIndex < m_jobs.size(); ++m_jobIndex) {
             JobStacker& job = m_jobs[m_jobIndex];
             ShowProgress(0);
@@ -676,6 +656,23 @@ RunResult Runner::Run()
 }
 
 } // namespace
+
+void CheckOutputsAreNotSources(const JobList& jobs)
+{
+    for (const JobStacker& output : jobs) {
+        if (output.FinishOutput != 1)
+            continue;
+        for (const JobStacker& input : jobs) {
+            // A catalogue row reads its source before the last job gives the CSV its name; a
+            // batch job replaces the source it alone reads, after closing it.
+            if (input.CatalogRow == 1 || (&input == &output && output.ReplacesSource == 1))
+                continue;
+            if (!input.SourceFile.empty() && SameFile(output.DestFile, input.SourceFile))
+                throw FileError(output.DestFile +
+                                ": the output would replace a file the run reads");
+        }
+    }
+}
 
 RunResult RunJobs(JobList& jobs, JobReport& report)
 {

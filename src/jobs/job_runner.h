@@ -50,4 +50,8 @@ struct RunResult
 // would replace one of its sources fails before writing anything. Never throws FileError.
 RunResult RunJobs(JobList& jobs, JobReport& report);
 
+// Throws FileError naming the first output that would replace a file the run reads (RunJobs
+// refuses such a run before writing anything).
+void CheckOutputsAreNotSources(const JobList& jobs);
+
 } // namespace mevrada

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "analysis/mpeg_tables.h"
 #include "base/file_names.h"
 #include "editor/positions.h"
+#include "jobs/file_workers.h"
 #include "jobs/output_file.h"
 
 namespace mevrada {
@@ -97,6 +99,142 @@ private:
     int m_index;
     int m_count;
     std::chrono::steady_clock::time_point m_start;
+};
+
+using Inode = std::pair<dev_t, ino_t>;
+
+// Batch Mode on several workers. The calling thread decides, in the order of the files, what
+// the sequential run decides before a file (already rewritten in this run, another name of a
+// rewritten file) and keeps the inode maps; the workers plan and rewrite the files.
+class BatchTasks final : public FileTasks
+{
+public:
+    BatchTasks(const std::vector<std::string>& files, const BatchOptions& options,
+               std::size_t slots)
+        : m_files(files), m_options(options), m_work(slots)
+    {
+    }
+
+    Start Prepare(std::size_t i, std::size_t slot, bool earlierPending) override
+    {
+        const std::string& path = m_files[i];
+        FileWork& work = m_work[slot];
+        work = {};
+        struct stat info
+        {
+        };
+        work.Known = ::stat(path.c_str(), &info) == 0;
+        work.Old = {info.st_dev, info.st_ino};
+        std::string error;
+        work.Real = ResolvedPath(path, error);
+        // A file another worker may still be rewriting under another name (or the same one)
+        // waits for that outcome: only then is it known whether it was rewritten already.
+        if (earlierPending) {
+            for (const auto& [index, pending] : m_pending) {
+                if ((work.Known && pending.Known && pending.Old == work.Old) ||
+                    (!work.Real.empty() && pending.Real == work.Real))
+                    return Start::AfterEarlier;
+            }
+        }
+        if (work.Known && m_rewritten.contains(work.Old)) {
+            work.File = {path, BatchOutcome::Skipped, "already rewritten in this run"};
+            return Start::Done;
+        }
+        if (work.Known && m_replaced.contains(work.Old)) {
+            work.File = {path, BatchOutcome::Skipped,
+                         "another name of " + m_replaced[work.Old] +
+                             ", which was rewritten as a new file; " + path +
+                             " keeps the old content"};
+            return Start::Done;
+        }
+        m_pending[i] = {work.Known, work.Old, work.Real};
+        return Start::OnWorker;
+    }
+
+    void Work(std::size_t i, std::size_t slot, JobReport& report) override
+    {
+        FileWork& work = m_work[slot];
+        if (report.CancelRequested()) {
+            work.Cancelled = true;
+            return;
+        }
+        const std::string& path = m_files[i];
+        try {
+            JobStacker job;
+            work.File = PlanBatchFile(path, m_options, true, job);
+            if (work.File.Outcome != BatchOutcome::Rewritten)
+                return;
+            JobList jobs{job};
+            const RunResult run = RunJobs(jobs, report);
+            if (run.Outcome == RunOutcome::Cancelled) {
+                work.Cancelled = true;
+                return;
+            }
+            if (run.Outcome == RunOutcome::Failed) {
+                work.File.Outcome = BatchOutcome::Failed;
+                work.File.Reason = run.Message;
+                return;
+            }
+            SyncFolder(FolderOf(job.DestFile));
+            work.Rewritten = true;
+            struct stat after
+            {
+            };
+            work.NewKnown = ::stat(job.DestFile.c_str(), &after) == 0;
+            work.New = {after.st_dev, after.st_ino};
+        } catch (const std::exception& error) {
+            work.File = {path, BatchOutcome::Failed, error.what()};
+        }
+    }
+
+    bool Deliver(std::size_t i, std::size_t slot) override
+    {
+        FileWork& work = m_work[slot];
+        m_pending.erase(i);
+        if (work.Cancelled) {
+            m_result.Cancelled = true;
+            return true;
+        }
+        if (work.Rewritten) {
+            if (work.Known)
+                m_replaced[work.Old] = m_files[i];
+            if (work.NewKnown)
+                m_rewritten[work.New] = m_files[i];
+        }
+        m_result.Files.push_back(std::move(work.File));
+        return true;
+    }
+
+    std::string Name(std::size_t i) const override { return FileNamePart(m_files[i]); }
+
+    BatchResult& Result() { return m_result; }
+
+private:
+    struct Pending
+    {
+        bool Known = false;
+        Inode Old{};
+        std::string Real;
+    };
+    struct FileWork
+    {
+        bool Known = false;
+        Inode Old{};
+        std::string Real;
+        BatchFile File;
+        bool Cancelled = false;
+        bool Rewritten = false;
+        bool NewKnown = false;
+        Inode New{};
+    };
+
+    const std::vector<std::string>& m_files;
+    const BatchOptions& m_options;
+    std::vector<FileWork> m_work;
+    std::map<std::size_t, Pending> m_pending; // files on workers: what they name
+    std::map<Inode, std::string> m_rewritten; // new inode -> the name rewritten
+    std::map<Inode, std::string> m_replaced;  // old inode -> the name rewritten
+    BatchResult m_result;
 };
 
 } // namespace
@@ -227,15 +365,22 @@ int BatchResult::Count(BatchOutcome outcome) const
 }
 
 BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
-                     JobReport& report)
+                     JobReport& report, int workers)
 {
+    if (workers > 1 && files.size() > 1) {
+        BatchTasks tasks(files, options, SlotCount(workers));
+        const bool cancelled = RunFileTasks(files.size(), tasks, report, workers);
+        BatchResult result = std::move(tasks.Result());
+        result.Cancelled = result.Cancelled || cancelled;
+        report.SetPosition(100);
+        return result;
+    }
     BatchResult result;
     const auto start = std::chrono::steady_clock::now();
     const int count = static_cast<int>(files.size());
     // A rewrite gives a file a new inode under its name. The new inodes tell a name given
     // twice (or a link to a rewritten file) from a hard link: another name of the old inode,
     // which the rename did not touch and which still holds the old audio.
-    using Inode = std::pair<dev_t, ino_t>;
     std::map<Inode, std::string> rewritten; // new inode -> the name rewritten
     std::map<Inode, std::string> replaced;  // old inode -> the name rewritten
     for (int i = 0; i < count; ++i) {

@@ -87,7 +87,13 @@ struct BatchResult
 // `report` sees the files as jobs 0..n-1 and the run's share as 0..100 over all of them. A
 // failure of one file is recorded and the run goes on; a cancel stops at once, the file being
 // written stays as it was and its temporary file is removed.
+// With workers > 1 that many files are rewritten at once (see file_workers.h); the files, their
+// bytes and the result are those of a run with one worker. Names of one file (the same name
+// twice, a link and its target, hard links) are never worked on at the same time: a later name
+// waits for the earlier one's outcome, as it would in a run of one file after another. After a
+// cancel the result lists, in order, every file whose outcome is known, also files that
+// finished on other workers after a file that the cancel stopped.
 BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
-                     JobReport& report);
+                     JobReport& report, int workers = 1);
 
 } // namespace mevrada

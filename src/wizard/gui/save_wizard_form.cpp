@@ -7,6 +7,7 @@
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "editor/time_text.h"
+#include "jobs/file_workers.h"
 #include "wizard/directory_scan.h"
 #include "wizard/gui/tag_text.h"
 
@@ -171,7 +172,7 @@ private:
 };
 
 TSaveWizardForm::TSaveWizardForm(DialogProvider& dialogs, QWidget* parent)
-    : QDialog(parent, FixedDialogFlags), m_dialogs(dialogs)
+    : QDialog(parent, FixedDialogFlags), m_dialogs(dialogs), m_workers(DefaultWorkerCount())
 {
     setObjectName(QStringLiteral("SaveWizardForm"));
     setModal(true);
@@ -613,7 +614,8 @@ RunEnd TSaveWizardForm::RunList()
 {
     WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
                        Final_Progress);
-    const RunResult result = RunJobs(m_jobs, view);
+    // WAV output and the catalogue work on several files at once; other lists run as one.
+    const RunResult result = RunJobsOnWorkers(m_jobs, view, m_workers);
     switch (result.Outcome) {
     case RunOutcome::Finished: {
         // A catalogue names the files it could not read: they have no line, as files that are
@@ -646,7 +648,7 @@ RunEnd TSaveWizardForm::RunBatchFiles()
         return {RunOutcome::Failed, "Failed", "The custom start point or length is not a time."};
     WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
                        Final_Progress);
-    const BatchResult result = RunBatch(files, *options, view);
+    const BatchResult result = RunBatch(files, *options, view, m_workers);
     if (result.Cancelled)
         return {RunOutcome::Cancelled, "Cancelled", {}};
     const int rewritten = result.Count(BatchOutcome::Rewritten);

@@ -85,6 +85,11 @@ public:
     // The section-limit page; nullopt when a ticked time is not a time.
     std::optional<BatchOptions> BatchPageOptions() const;
 
+    // Files worked on at once by runs over many files (WAV output, the catalogue, Batch Mode);
+    // the processor's cores unless set.
+    void SetWorkerCount(int workers) { m_workers = workers; }
+    int WorkerCount() const { return m_workers; }
+
     bool JobRunning() const { return m_jobRunning; }
     bool JobPaused() const { return m_jobPaused; }
     bool JobCancelled() const { return m_jobCancelled; }
@@ -146,6 +151,7 @@ private:
     std::size_t m_pageIndex = 0;
     std::array<QWidget*, 7> m_pages{};
     JobList m_jobs;
+    int m_workers;
     bool m_jobRunning = false;
     bool m_jobPaused = false;
     bool m_jobCancelled = false;

@@ -1,0 +1,533 @@
+#include "jobs/file_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "base/process_messages.h"
+#include "jobs/catalog.h"
+#include "jobs/output_file.h"
+
+namespace mevrada {
+namespace {
+
+// How long the calling thread waits for a result before it looks at the report again: short
+// enough that a window stays responsive and a cancel or pause is seen at once.
+constexpr auto PollInterval = std::chrono::milliseconds(15);
+// How often the window's events are served at most while results come in quickly.
+constexpr auto MessageInterval = std::chrono::milliseconds(5);
+
+enum class SlotState
+{
+    Free,
+    Queued,
+    Running,
+    Done,
+};
+
+// What a worker tells the calling thread about the file it works on.
+struct SlotProgress
+{
+    std::atomic<int> Percent{0};
+    std::mutex Lock; // guards Step
+    std::string Step;
+};
+
+// The report a worker's file sees: progress into its slot, cancel and pause from the run.
+class WorkerReport final : public JobReport
+{
+public:
+    WorkerReport(SlotProgress& slot, const std::atomic<bool>& stop, const std::atomic<bool>& pause)
+        : m_slot(slot), m_stop(stop), m_pause(pause)
+    {
+    }
+    void JobStarted(int, int, const std::string&) override {}
+    void StepStarted(std::string_view text) override
+    {
+        const std::lock_guard lock(m_slot.Lock);
+        m_slot.Step = text;
+    }
+    void SetPosition(int percent) override
+    {
+        m_slot.Percent.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
+    }
+    bool CancelRequested() override { return m_stop.load(); }
+    bool PauseRequested() override { return m_pause.load(); }
+
+private:
+    SlotProgress& m_slot;
+    const std::atomic<bool>& m_stop;
+    const std::atomic<bool>& m_pause;
+};
+
+class Workers
+{
+public:
+    Workers(std::size_t count, FileTasks& tasks, JobReport& report, int workers)
+        : m_count(count), m_tasks(tasks), m_report(report),
+          m_slots(SlotCount(std::max(workers, 1))), m_states(m_slots, SlotState::Free),
+          m_progress(std::make_unique<SlotProgress[]>(m_slots)),
+          m_started(std::chrono::steady_clock::now())
+    {
+        const int threads =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), count));
+        for (int t = 0; t < std::max(threads, 1); ++t)
+            m_threads.emplace_back([this] { WorkerLoop(); });
+    }
+    ~Workers()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        // The jthreads join as they go.
+    }
+
+    bool Run();
+
+private:
+    void WorkerLoop();
+    void StartFiles();
+    void DeliverDone();
+    void ShowProgress();
+    void WaitForResult();
+
+    std::size_t m_count;
+    FileTasks& m_tasks;
+    JobReport& m_report;
+    std::size_t m_slots;
+
+    std::mutex m_lock;              // guards m_states, m_queue, m_quit
+    std::condition_variable m_wake; // a worker: a file is queued, or the run ends
+    std::condition_variable m_done; // the calling thread: a file is done
+    std::vector<SlotState> m_states;
+    std::deque<std::size_t> m_queue;
+    bool m_quit = false;
+    std::unique_ptr<SlotProgress[]> m_progress;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_pause{false};
+
+    // The calling thread's own state.
+    std::size_t m_next = 0;      // the next file to prepare
+    std::size_t m_delivered = 0; // files whose results were taken
+    bool m_stopping = false;
+    bool m_cancelled = false;
+    bool m_waitForEarlier = false;
+    std::optional<std::size_t> m_shownFile;
+    std::string m_shownStep;
+    int m_shownPercent = -1;
+    int m_shownSeconds = 0;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_lastMessages;
+
+    std::vector<std::jthread> m_threads; // last: they stop before the state above goes
+};
+
+void Workers::WorkerLoop()
+{
+    for (;;) {
+        std::size_t file = 0;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] { return m_quit || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            file = m_queue.front();
+            m_queue.pop_front();
+            m_states[file % m_slots] = SlotState::Running;
+        }
+        const std::size_t slot = file % m_slots;
+        WorkerReport report(m_progress[slot], m_stop, m_pause);
+        m_tasks.Work(file, slot, report);
+        {
+            const std::lock_guard lock(m_lock);
+            m_states[slot] = SlotState::Done;
+        }
+        m_done.notify_one();
+    }
+}
+
+void Workers::StartFiles()
+{
+    while (!m_stopping && !m_pause.load() && m_next < m_count && m_next < m_delivered + m_slots) {
+        const bool earlierPending = m_delivered < m_next;
+        if (m_waitForEarlier && earlierPending)
+            return;
+        m_waitForEarlier = false;
+        const std::size_t slot = m_next % m_slots;
+        m_progress[slot].Percent.store(0);
+        {
+            const std::lock_guard lock(m_progress[slot].Lock);
+            m_progress[slot].Step.clear();
+        }
+        const FileTasks::Start start = m_tasks.Prepare(m_next, slot, earlierPending);
+        if (start == FileTasks::Start::AfterEarlier && earlierPending) {
+            m_waitForEarlier = true;
+            return;
+        }
+        {
+            const std::lock_guard lock(m_lock);
+            if (start == FileTasks::Start::Done) {
+                m_states[slot] = SlotState::Done;
+            } else {
+                m_states[slot] = SlotState::Queued;
+                m_queue.push_back(m_next);
+            }
+        }
+        if (start != FileTasks::Start::Done)
+            m_wake.notify_one();
+        ++m_next;
+    }
+}
+
+void Workers::DeliverDone()
+{
+    for (;;) {
+        if (m_delivered >= m_next)
+            return;
+        const std::size_t slot = m_delivered % m_slots;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_states[slot] != SlotState::Done)
+                return;
+        }
+        ShowProgress();
+        if (!m_tasks.Deliver(m_delivered, slot) && !m_stopping) {
+            m_stopping = true;
+            m_stop = true;
+        }
+        {
+            const std::lock_guard lock(m_lock);
+            m_states[slot] = SlotState::Free;
+        }
+        ++m_delivered;
+    }
+}
+
+void Workers::ShowProgress()
+{
+    if (m_delivered < m_count && m_delivered < m_next && m_shownFile != m_delivered) {
+        m_shownFile = m_delivered;
+        m_shownStep.clear();
+        m_report.JobStarted(static_cast<int>(m_delivered), static_cast<int>(m_count),
+                            m_tasks.Name(m_delivered));
+    }
+    if (m_delivered < m_next) {
+        std::string step;
+        {
+            SlotProgress& progress = m_progress[m_delivered % m_slots];
+            const std::lock_guard lock(progress.Lock);
+            step = progress.Step;
+        }
+        if (!step.empty() && step != m_shownStep) {
+            m_shownStep = step;
+            m_report.StepStarted(m_shownStep);
+        }
+    }
+    long long sum = static_cast<long long>(m_delivered) * 100;
+    for (std::size_t i = m_delivered; i < m_next; ++i)
+        sum += m_progress[i % m_slots].Percent.load(std::memory_order_relaxed);
+    const int percent =
+        m_count == 0 ? 100 : static_cast<int>(sum / static_cast<long long>(m_count));
+    if (percent != m_shownPercent) {
+        m_shownPercent = percent;
+        m_report.SetPosition(percent);
+    }
+    const auto seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                              std::chrono::steady_clock::now() - m_started)
+                                              .count());
+    if (seconds != m_shownSeconds) {
+        m_shownSeconds = seconds;
+        m_report.ElapsedSeconds(seconds);
+    }
+}
+
+void Workers::WaitForResult()
+{
+    std::unique_lock lock(m_lock);
+    m_done.wait_for(lock, PollInterval, [&] {
+        return m_delivered < m_next && m_states[m_delivered % m_slots] == SlotState::Done;
+    });
+}
+
+bool Workers::Run()
+{
+    while (m_delivered < m_count) {
+        // The window's events (its Pause and Cancel buttons) come in here.
+        if (const auto now = std::chrono::steady_clock::now();
+            now - m_lastMessages >= MessageInterval) {
+            m_lastMessages = now;
+            ProcessMessagesNow();
+        }
+        if (!m_stopping && m_report.CancelRequested()) {
+            m_stopping = true;
+            m_cancelled = true;
+            m_stop = true;
+        }
+        m_pause = !m_stopping && m_report.PauseRequested();
+        StartFiles();
+        DeliverDone();
+        if (m_stopping && m_delivered == m_next)
+            break;
+        ShowProgress();
+        if (m_delivered < m_count)
+            WaitForResult();
+    }
+    return m_cancelled && m_delivered < m_count;
+}
+
+// MP3 -> WAV: each job runs alone on a worker without its last step; the calling thread gives
+// the finished WAV files their names in the order of the jobs.
+class WavTasks final : public FileTasks
+{
+public:
+    WavTasks(JobList& jobs, std::size_t slots) : m_jobs(jobs), m_results(slots) {}
+
+    Start Prepare(std::size_t, std::size_t, bool) override { return Start::OnWorker; }
+    void Work(std::size_t i, std::size_t slot, JobReport& report) override
+    {
+        RunResult& result = m_results[slot];
+        result = {};
+        if (report.CancelRequested()) {
+            result.Outcome = RunOutcome::Cancelled;
+            return;
+        }
+        JobStacker job = m_jobs[i];
+        job.FinishOutput = 0;
+        JobList one{job};
+        try {
+            result = RunJobs(one, report);
+        } catch (const std::exception& error) {
+            result.Outcome = RunOutcome::Failed;
+            result.Message = error.what();
+            one.RemoveTempFile(job.TempFile);
+        }
+    }
+    bool Deliver(std::size_t i, std::size_t slot) override
+    {
+        const RunResult& done = m_results[slot];
+        const JobStacker& job = m_jobs[i];
+        if (m_end.Outcome != RunOutcome::Finished) {
+            // A job before this one did not finish: as in a run of one job after another, no
+            // later output takes its name.
+            m_jobs.RemoveTempFile(job.TempFile);
+            return false;
+        }
+        if (done.Outcome == RunOutcome::Finished) {
+            try {
+                ReplaceFile(job.TempFile, job.DestFile);
+                m_jobs.Renamed(job.TempFile);
+                ++m_end.JobsFinished;
+                return true;
+            } catch (const std::exception& error) {
+                m_end.Outcome = RunOutcome::Failed;
+                m_end.Message = error.what();
+            }
+        } else {
+            m_end.Outcome = done.Outcome;
+            m_end.Message = done.Message;
+        }
+        if (m_end.Outcome == RunOutcome::Failed)
+            m_end.File = job.DestFile;
+        m_jobs.RemoveTempFile(job.TempFile);
+        return false;
+    }
+    std::string Name(std::size_t i) const override { return FileNamePart(m_jobs[i].SourceFile); }
+
+    RunResult& End() { return m_end; }
+
+private:
+    JobList& m_jobs;
+    std::vector<RunResult> m_results;
+    RunResult m_end;
+};
+
+// The catalogue: rows are made on the workers and appended to the CSV by the calling thread, in
+// the order of the jobs.
+class CatalogTasks final : public FileTasks
+{
+public:
+    CatalogTasks(JobList& jobs, std::size_t slots) : m_jobs(jobs), m_rows(slots) {}
+
+    Start Prepare(std::size_t, std::size_t, bool) override { return Start::OnWorker; }
+    void Work(std::size_t i, std::size_t slot, JobReport& report) override
+    {
+        Row& row = m_rows[slot];
+        row = {};
+        if (report.CancelRequested()) {
+            row.Cancelled = true;
+            return;
+        }
+        const JobStacker& job = m_jobs[i];
+        try {
+            row.Valid =
+                CatalogRowOf(job.SourceFile, job.CatalogTags == 1, row.Line, row.Unreadable);
+        } catch (const std::exception& error) {
+            // The sequential runner fails the whole run on such an error; so does this one.
+            row.Error = error.what();
+        }
+        report.SetPosition(100);
+    }
+    bool Deliver(std::size_t i, std::size_t slot) override
+    {
+        Row& row = m_rows[slot];
+        if (m_end.Outcome != RunOutcome::Finished)
+            return false;
+        if (row.Cancelled) {
+            m_end.Outcome = RunOutcome::Cancelled;
+            return false;
+        }
+        const JobStacker& job = m_jobs[i];
+        try {
+            if (!row.Error.empty())
+                throw FileError(row.Error);
+            if (!row.Unreadable.empty())
+                m_unreadable.push_back(std::move(row.Unreadable));
+            if (row.Valid) {
+                if (!m_output.IsOpen()) {
+                    m_output.OpenWrite(job.TempFile);
+                    m_size = m_output.Size();
+                }
+                m_output.WriteAt(m_size, row.Line.data(), row.Line.size());
+                m_size += static_cast<std::int64_t>(row.Line.size());
+            }
+            if (job.FinishOutput == 1) {
+                if (m_output.IsOpen())
+                    m_output.Close();
+                ReplaceFile(job.TempFile, job.DestFile);
+                m_jobs.Renamed(job.TempFile);
+            }
+            ++m_end.JobsFinished;
+            return true;
+        } catch (const std::exception& error) {
+            m_end.Outcome = RunOutcome::Failed;
+            m_end.Message = error.what();
+            m_end.File = job.DestFile;
+            return false;
+        }
+    }
+    std::string Name(std::size_t i) const override { return FileNamePart(m_jobs[i].SourceFile); }
+
+    RunResult Finish()
+    {
+        if (m_end.Outcome == RunOutcome::Finished)
+            m_end.Unreadable = std::move(m_unreadable);
+        else
+            m_output.Abandon();
+        return m_end;
+    }
+
+private:
+    struct Row
+    {
+        bool Cancelled = false;
+        bool Valid = false;
+        std::string Line;
+        std::string Unreadable;
+        std::string Error;
+    };
+    JobList& m_jobs;
+    std::vector<Row> m_rows;
+    ByteFile m_output;
+    std::int64_t m_size = 0;
+    std::vector<std::string> m_unreadable;
+    RunResult m_end;
+};
+
+bool IsWavList(const JobList& jobs)
+{
+    std::set<std::string> temps;
+    for (const JobStacker& job : jobs) {
+        const bool wavOnly = job.WavJob == 1 && job.FinishOutput == 1 && job.CatalogRow == 0 &&
+                             job.CopyAudio == 0 && job.CopyTagV2 == 0 && job.VbrHeader == 0 &&
+                             job.WriteTagV1 == 0 && job.TrailingTagsLength == 0;
+        if (!wavOnly || !temps.insert(job.TempFile).second)
+            return false;
+    }
+    return true;
+}
+
+bool IsCatalogList(const JobList& jobs)
+{
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const JobStacker& job = jobs[i];
+        const bool last = i + 1 == jobs.size();
+        if (job.CatalogRow != 1 || job.WavJob == 1 || job.CopyAudio == 1 ||
+            job.TempFile != jobs.front().TempFile || (job.FinishOutput == 1) != last)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int DefaultWorkerCount()
+{
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+std::size_t SlotCount(int workers)
+{
+    return static_cast<std::size_t>(std::max(workers, 1)) * 2;
+}
+
+bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int workers)
+{
+    Workers run(count, tasks, report, std::max(workers, 1));
+    return run.Run();
+}
+
+RunResult RunJobsOnWorkers(JobList& jobs, JobReport& report, int workers)
+{
+    const bool wav = IsWavList(jobs);
+    if (workers <= 1 || jobs.size() < 2 || (!wav && !IsCatalogList(jobs)))
+        return RunJobs(jobs, report);
+    try {
+        CheckOutputsAreNotSources(jobs);
+    } catch (const std::exception& error) {
+        RunResult refused;
+        refused.Outcome = RunOutcome::Failed;
+        refused.Message = error.what();
+        refused.File = jobs.front().DestFile;
+        for (const JobStacker& job : jobs)
+            jobs.RemoveTempFile(job.TempFile);
+        return refused;
+    }
+    const std::size_t slots = SlotCount(workers);
+    RunResult result;
+    bool cancelled = false;
+    if (wav) {
+        WavTasks tasks(jobs, slots);
+        cancelled = RunFileTasks(jobs.size(), tasks, report, workers);
+        result = tasks.End();
+    } else {
+        CatalogTasks tasks(jobs, slots);
+        cancelled = RunFileTasks(jobs.size(), tasks, report, workers);
+        result = tasks.Finish();
+    }
+    if (cancelled && result.Outcome == RunOutcome::Finished)
+        result.Outcome = RunOutcome::Cancelled;
+    if (result.Outcome != RunOutcome::Finished) {
+        // Outputs of jobs that never started are still the empty temporary files made when the
+        // list was built.
+        for (std::size_t i = static_cast<std::size_t>(result.JobsFinished); i < jobs.size(); ++i)
+            jobs.RemoveTempFile(jobs[i].TempFile);
+        result.Unreadable.clear();
+    } else {
+        report.SetPosition(100);
+    }
+    return result;
+}
+
+} // namespace mevrada
