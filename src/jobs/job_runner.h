@@ -8,6 +8,7 @@
 
 #include "base/progress.h"
 #include "jobs/job_list.h"
+#include "jobs/threaded_wav.h"
 
 namespace mevrada {
 
@@ -49,5 +50,14 @@ struct RunResult
 // unfinished temporary output is removed, outputs finished earlier stay. A run whose outputs
 // would replace one of its sources fails before writing anything. Never throws FileError.
 RunResult RunJobs(JobList& jobs, JobReport& report);
+
+// How a run may use the machine's cores.
+struct RunSettings
+{
+    // Threads that decode one file of a WAV job (a run of several files at once gives each
+    // file its share of the cores).
+    WavThreading Wav;
+};
+RunResult RunJobs(JobList& jobs, JobReport& report, const RunSettings& settings);
 
 } // namespace mevrada
