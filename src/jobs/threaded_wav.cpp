@@ -351,7 +351,8 @@ void ThreadedWav::Start(const std::string& output)
         throw FileError(output + ": cannot start: " + reason);
     }
     m_streamOpen = true;
-    m_done.assign(m_stretches.size(), {});
+    m_done.clear();
+    m_done.resize(m_stretches.size());
     m_ready.assign(m_stretches.size(), false);
     const auto threads =
         std::min<std::size_t>(static_cast<std::size_t>(m_threading.Threads), m_stretches.size());
@@ -377,7 +378,14 @@ void ThreadedWav::Work()
                 return;
             index = m_nextToDecode++;
         }
-        std::vector<std::uint8_t> pcm;
+        Pcm pcm;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_spare.empty()) {
+                pcm = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
         std::string error;
         bool decoded = false;
         try {
@@ -397,8 +405,8 @@ void ThreadedWav::Work()
     }
 }
 
-bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file,
-                                std::vector<std::uint8_t>& pcm, std::string& error) const
+bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
+                                std::string& error) const
 {
     file.resize(static_cast<std::size_t>(stretch.DecodeEnd - stretch.DecodeFrom));
     if (!ReadAt(m_fd, stretch.DecodeFrom, file.data(), file.size())) {
@@ -430,12 +438,16 @@ bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t
     const auto expected =
         static_cast<std::size_t>((stretch.EndFrame * m_samplesPerFrame - firstSample) * frameBytes);
     // One spare block shows a decoder that gives more than the frames hold.
-    pcm.resize(expected + 4096);
+    const std::size_t room = expected + 4096;
+    if (pcm.Capacity < room) {
+        pcm.Bytes.reset(new std::uint8_t[room]);
+        pcm.Capacity = room;
+    }
     std::size_t filled = 0;
     int result = MPG123_OK;
-    while (result != MPG123_DONE && result != MPG123_ERR && filled < pcm.size()) {
+    while (result != MPG123_DONE && result != MPG123_ERR && filled < room) {
         std::size_t got = 0;
-        result = mpg123_read(decoder, pcm.data() + filled, pcm.size() - filled, &got);
+        result = mpg123_read(decoder, pcm.Bytes.get() + filled, room - filled, &got);
         filled += got;
     }
     if (result == MPG123_ERR)
@@ -453,12 +465,8 @@ bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t
         std::max(stretch.Frame * m_samplesPerFrame, m_trimBegin) - firstSample;
     const std::int64_t keepEnd =
         std::min(stretch.EndFrame * m_samplesPerFrame, m_trimEnd) - firstSample;
-    if (keepEnd <= keepFrom) {
-        pcm.clear();
-        return true;
-    }
-    pcm.resize(static_cast<std::size_t>(keepEnd * frameBytes));
-    pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(keepFrom * frameBytes));
+    pcm.From = static_cast<std::size_t>(std::max<std::int64_t>(keepFrom, 0) * frameBytes);
+    pcm.Size = keepEnd > keepFrom ? static_cast<std::size_t>((keepEnd - keepFrom) * frameBytes) : 0;
     return true;
 }
 
@@ -474,7 +482,7 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
         m_changed.wait_for(hold, std::chrono::milliseconds(waitMs),
                            [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); });
     while (m_nextToWrite < count && m_ready[m_nextToWrite] && m_decodeError.empty()) {
-        const std::vector<std::uint8_t> pcm = std::move(m_done[m_nextToWrite]);
+        Pcm pcm = std::move(m_done[m_nextToWrite]);
         m_done[m_nextToWrite] = {};
         m_ready[m_nextToWrite] = false;
         ++m_nextToWrite;
@@ -483,8 +491,7 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
         // Only this thread writes: the decoding threads never touch the output.
         errno = 0;
         const bool written =
-            pcm.empty() ||
-            out123_play(m_out, const_cast<std::uint8_t*>(pcm.data()), pcm.size()) == pcm.size();
+            pcm.Size == 0 || out123_play(m_out, pcm.Bytes.get() + pcm.From, pcm.Size) == pcm.Size;
         const int reason = errno;
         hold.lock();
         if (!written) {
@@ -493,8 +500,9 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
                                         : std::string("cannot write: ") + out123_strerror(m_out);
             return State::OutputFailed;
         }
-        m_bytesWritten += static_cast<std::int64_t>(pcm.size());
-        m_samplesWritten += static_cast<std::int64_t>(pcm.size()) / (m_channels * BytesPerSample);
+        m_bytesWritten += static_cast<std::int64_t>(pcm.Size);
+        m_samplesWritten += static_cast<std::int64_t>(pcm.Size) / (m_channels * BytesPerSample);
+        m_spare.push_back(std::move(pcm));
     }
     if (!m_decodeError.empty())
         return State::DecodeFailed;

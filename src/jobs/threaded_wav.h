@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,15 @@ public:
     void Finish();
 
 private:
+    // Decoded samples of a stretch: the bytes From..From+Size of a buffer that is not cleared
+    // before use (buffers go back to a pool once written).
+    struct Pcm
+    {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Capacity = 0;
+        std::size_t From = 0;
+        std::size_t Size = 0;
+    };
     struct Stretch
     {
         std::int64_t DecodeFrom = 0; // byte where its decoder starts
@@ -85,8 +95,8 @@ private:
     };
     void Work();
     // Decodes one stretch; returns its samples (between the trims) or sets m_decodeError.
-    bool DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file,
-                       std::vector<std::uint8_t>& pcm, std::string& error) const;
+    bool DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
+                       std::string& error) const;
     void Stop();
 
     WavThreading m_threading;
@@ -112,7 +122,8 @@ private:
     std::size_t m_ahead = 2;
     std::size_t m_nextToDecode = 0;
     std::size_t m_nextToWrite = 0;
-    std::vector<std::vector<std::uint8_t>> m_done; // decoded stretches waiting to be written
+    std::vector<Pcm> m_done;  // decoded stretches waiting to be written
+    std::vector<Pcm> m_spare; // written ones, for the next stretches
     std::vector<bool> m_ready;
     bool m_paused = false;
     bool m_stop = false;
