@@ -21,6 +21,7 @@
 #include "jobs/mp3_writer.h"
 #include "jobs/output_file.h"
 #include "jobs/player.h"
+#include "jobs/threaded_wav.h"
 
 namespace mevrada {
 namespace {
@@ -98,8 +99,9 @@ struct JobStep
 class Runner
 {
 public:
-    Runner(JobList& jobs, JobReport& report)
-        : m_jobs(jobs), m_report(report), m_started(std::chrono::steady_clock::now())
+    Runner(JobList& jobs, JobReport& report, const RunSettings& settings)
+        : m_jobs(jobs), m_report(report), m_settings(settings),
+          m_started(std::chrono::steady_clock::now())
     {
     }
 
@@ -141,9 +143,12 @@ private:
     // or holds fewer audio frames than the part of the source it was made from.
     void CheckReplacement(const JobStacker& job);
     void RemoveUnfinishedOutputs(std::size_t fromJob);
+    // The WAV step on several threads; false when the file is one for the Player.
+    bool WriteWavOnThreads(JobStacker& job);
 
     JobList& m_jobs;
     JobReport& m_report;
+    RunSettings m_settings;
     std::chrono::steady_clock::time_point m_started;
     int m_shownSeconds = 0;
     int m_shownPercent = -1;
@@ -453,8 +458,47 @@ void Runner::WriteTagV1(JobStacker& job)
     Append(tag.data(), tag.size());
 }
 
+bool Runner::WriteWavOnThreads(JobStacker& job)
+{
+    ThreadedWav wav(m_settings.Wav);
+    if (!wav.Prepare(job.SourceFile))
+        return false;
+    const auto named = [&](const FileError& e) {
+        // The WAV file could not be completed: the user knows it by its final name.
+        return FileError(job.DestFile + ": " + WithoutPrefix(e.what(), job.TempFile + ": "));
+    };
+    try {
+        wav.Start(job.TempFile);
+    } catch (const FileError& e) {
+        throw named(e);
+    }
+    for (;;) {
+        // A pause of the run holds the decoding threads, not only this loop.
+        wav.SetPaused(m_report.PauseRequested() && !m_report.CancelRequested());
+        const ThreadedWav::State state = wav.WriteReady(WavPollMilliseconds);
+        if (state == ThreadedWav::State::Done)
+            break;
+        // A stretch that did not decode as expected: the Player decodes the whole file again
+        // and meets whatever fault the stream has in its own way.
+        if (state == ThreadedWav::State::DecodeFailed)
+            return false;
+        if (state == ThreadedWav::State::OutputFailed)
+            throw FileError(job.DestFile + ": " + wav.Error());
+        Yield();
+        ShowProgress(wav.Share());
+    }
+    try {
+        wav.Finish();
+    } catch (const FileError& e) {
+        throw named(e);
+    }
+    return true;
+}
+
 void Runner::WriteWav(JobStacker& job)
 {
+    if (WriteWavOnThreads(job))
+        return;
     // The player lives only for this step: leaving it by a cancel or an error stops the decoding
     // thread and closes the WAV file before the runner removes the unfinished output.
     Player player;
@@ -676,7 +720,12 @@ void CheckOutputsAreNotSources(const JobList& jobs)
 
 RunResult RunJobs(JobList& jobs, JobReport& report)
 {
-    Runner runner(jobs, report);
+    return RunJobs(jobs, report, RunSettings{});
+}
+
+RunResult RunJobs(JobList& jobs, JobReport& report, const RunSettings& settings)
+{
+    Runner runner(jobs, report, settings);
     return runner.Run();
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/progress.h"
 #include "jobs/job_list.h"
+#include "jobs/threaded_wav.h"
 
 namespace mevrada {
 
@@ -53,5 +54,14 @@ RunResult RunJobs(JobList& jobs, JobReport& report);
 // Throws FileError naming the first output that would replace a file the run reads (RunJobs
 // refuses such a run before writing anything).
 void CheckOutputsAreNotSources(const JobList& jobs);
+
+// How a run may use the machine's cores.
+struct RunSettings
+{
+    // Threads that decode one file of a WAV job (a run of several files at once gives each
+    // file its share of the cores).
+    WavThreading Wav;
+};
+RunResult RunJobs(JobList& jobs, JobReport& report, const RunSettings& settings);
 
 } // namespace mevrada

@@ -1,0 +1,135 @@
+#pragma once
+// WAV output of one MPEG audio file decoded on several threads. The stream is cut into stretches
+// of whole frames; each thread decodes a stretch with a libmpg123 handle of its own, starting a
+// few frames early so that the decoder's state (the Layer III bit reservoir, the overlap of the
+// previous granule, the synthesis filter's memory) is the one a single decoder would have by
+// the stretch's first frame. The stretches are written in order through libout123's WAV driver,
+// so the file is byte for byte the one the Player writes. Streams where that cannot be promised
+// (free format, bytes between frames, changing formats, unusual encoder delays) are refused up
+// front and decoded by the Player.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct out123_struct;
+
+namespace mevrada {
+
+// How the decoding of one file is spread over threads.
+struct WavThreading
+{
+    // Decoding threads for one file; 0: the number of cores. 1 decodes on the Player's thread.
+    int Threads = 0;
+    // Frames per stretch; 0: about StretchPcmBytes of samples. Tests make it small.
+    std::int64_t StretchFrames = 0;
+};
+
+// Samples (bytes of 16-bit PCM) one stretch holds by default: small enough that a few of them
+// per thread stay in memory, large enough that the frames decoded ahead of each stretch cost
+// little.
+inline constexpr std::int64_t StretchPcmBytes = 2 << 20;
+
+class ThreadedWav
+{
+public:
+    explicit ThreadedWav(const WavThreading& threading);
+    // Stops the threads and closes the WAV file (complete or not).
+    ~ThreadedWav();
+    ThreadedWav(const ThreadedWav&) = delete;
+    ThreadedWav& operator=(const ThreadedWav&) = delete;
+
+    // Walks the frames of `input` and decides whether it can be decoded in stretches. False
+    // (with the reason in WhyNot) for a file the Player must decode; never throws FileError.
+    bool Prepare(const std::string& input);
+    const std::string& WhyNot() const { return m_whyNot; }
+    // Stretches the prepared file was cut into.
+    std::size_t StretchCount() const { return m_stretches.size(); }
+
+    // Creates the WAV file `output` and starts the decoding threads. Throws FileError when the
+    // file cannot be created.
+    void Start(const std::string& output);
+
+    enum class State
+    {
+        Running,
+        Done,         // every sample is written; call Finish
+        DecodeFailed, // a stretch did not decode as expected: decode the file with the Player
+        OutputFailed, // the WAV file refused samples (Error tells why)
+    };
+    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one.
+    State WriteReady(int waitMs);
+    // Holds the threads after their current stretch (true) or lets them go on (false).
+    void SetPaused(bool paused);
+    // Share of the samples written, 0..1.
+    double Share() const;
+    // What failed, for DecodeFailed and OutputFailed.
+    std::string Error() const;
+    // Closes the WAV file, which gets its final sizes. Throws FileError naming the file when it
+    // could not be written completely.
+    void Finish();
+
+private:
+    // Decoded samples of a stretch: the bytes From..From+Size of a buffer that is not cleared
+    // before use (buffers go back to a pool once written).
+    struct Pcm
+    {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Capacity = 0;
+        std::size_t From = 0;
+        std::size_t Size = 0;
+    };
+    struct Stretch
+    {
+        std::int64_t DecodeFrom = 0; // byte where its decoder starts
+        std::int64_t DecodeEnd = 0;  // byte after its last frame
+        std::int64_t FirstFrame = 0; // audio frame decoded first (counted from the first audio
+                                     // frame; 0 also when the decoder reads the header frame)
+        std::int64_t Frame = 0;      // its own first audio frame
+        std::int64_t EndFrame = 0;   // after its last audio frame
+    };
+    void Work();
+    // Decodes one stretch; returns its samples (between the trims) or sets m_decodeError.
+    bool DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
+                       std::string& error) const;
+    void Stop();
+
+    WavThreading m_threading;
+    std::string m_input;
+    int m_fd = -1; // the input, open from Prepare on
+    std::string m_output;
+    std::string m_whyNot;
+    long m_rate = 0;
+    int m_channels = 0;
+    int m_encoding = 0;
+    int m_samplesPerFrame = 0;
+    std::int64_t m_streamStart = 0;
+    std::int64_t m_trimBegin = 0; // samples of the whole decoding before the first one written
+    std::int64_t m_trimEnd = 0;   // sample after the last one written
+    std::vector<Stretch> m_stretches;
+
+    out123_struct* m_out = nullptr;
+    bool m_streamOpen = false;
+    std::int64_t m_bytesWritten = 0;
+    std::vector<std::thread> m_threads;
+    mutable std::mutex m_lock; // guards everything below
+    std::condition_variable m_changed;
+    std::size_t m_ahead = 2;
+    std::size_t m_nextToDecode = 0;
+    std::size_t m_nextToWrite = 0;
+    std::vector<Pcm> m_done;  // decoded stretches waiting to be written
+    std::vector<Pcm> m_spare; // written ones, for the next stretches
+    std::vector<bool> m_ready;
+    bool m_paused = false;
+    bool m_stop = false;
+    std::string m_decodeError;
+    std::string m_outputError;
+    std::atomic<std::int64_t> m_samplesWritten{0};
+};
+
+} // namespace mevrada

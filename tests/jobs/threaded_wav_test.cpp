@@ -1,0 +1,293 @@
+// WAV output decoded on several threads: the WAV file is byte for byte the one the Player
+// writes on one thread, for every fixture, for long streams, for any number of threads and for
+// stretch boundaries at every frame; streams that cannot promise that go to the Player; pause
+// and cancel still act in the middle of a run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "analysis/analyser.h"
+#include "analysis/frame_header.h"
+#include "frame_synth.h"
+#include "job_test_support.h"
+#include "jobs/job_runner.h"
+#include "jobs/threaded_wav.h"
+#include "wizard/job_building.h"
+
+namespace mevrada {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The WAV file of `source` as a run writes it with these settings.
+Bytes RunWav(const fs::path& source, const WavThreading& threading, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    JobList jobs;
+    BuildWavJobs(jobs, {source.string()}, folder.string(), WavPlacement::OneDirectory);
+    test::ScriptedReport report;
+    const RunResult result = RunJobs(jobs, report, RunSettings{threading});
+    EXPECT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+    return test::ReadFile(folder / (source.stem().string() + ".wav"));
+}
+
+// Today's WAV file: the Player decoding on its one thread.
+Bytes PlayerWav(const fs::path& source, const test::TempDir& dir)
+{
+    return RunWav(source, WavThreading{1, 0}, dir.File("player"));
+}
+
+// What the threaded decoder did with a file.
+struct Threaded
+{
+    bool Taken = false; // Prepare accepted the file
+    std::string WhyNot;
+    std::size_t Stretches = 0;
+    ThreadedWav::State End = ThreadedWav::State::Running;
+    std::string Error;
+    Bytes Wav;
+};
+
+Threaded ThreadedWavOf(const fs::path& source, const WavThreading& threading, const fs::path& out)
+{
+    Threaded result;
+    ThreadedWav wav(threading);
+    result.Taken = wav.Prepare(source.string());
+    result.WhyNot = wav.WhyNot();
+    if (!result.Taken)
+        return result;
+    result.Stretches = wav.StretchCount();
+    wav.Start(out.string());
+    do
+        result.End = wav.WriteReady(50);
+    while (result.End == ThreadedWav::State::Running);
+    result.Error = wav.Error();
+    if (result.End == ThreadedWav::State::Done) {
+        wav.Finish();
+        result.Wav = test::ReadFile(out);
+    }
+    return result;
+}
+
+// A stream of the audio frames of a fixture repeated, without its header frame and tags: no
+// frame count to contradict, and many stretches.
+fs::path Repeated(const test::TempDir& dir, const std::string& fixture, int repeats)
+{
+    AnalysisFile file;
+    MPEGData data;
+    const fs::path path = test::FixturePath(fixture);
+    EXPECT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile) << fixture;
+    const Bytes bytes = test::ReadFile(path);
+    const Bytes audio(bytes.begin() + data.AudioStart, bytes.begin() + data.AudioEnd);
+    test::StreamBuilder stream;
+    for (int i = 0; i < repeats; ++i)
+        stream.Append(audio);
+    const fs::path out = dir.File("long_" + fs::path(fixture).stem().string() + ".mp3");
+    stream.WriteTo(out);
+    return out;
+}
+
+struct SourceCase
+{
+    const char* Fixture;
+    int Repeats;            // 0: the fixture itself
+    bool Threaded;          // the file can be decoded in stretches
+    std::vector<int> Sizes; // stretch sizes in frames
+};
+
+class ThreadedWavOfSource : public testing::TestWithParam<SourceCase>
+{
+};
+
+TEST_P(ThreadedWavOfSource, EqualsThePlayersWavByteForByte)
+{
+    const SourceCase& c = GetParam();
+    test::TempDir dir;
+    const fs::path source =
+        c.Repeats > 0 ? Repeated(dir, c.Fixture, c.Repeats) : test::FixturePath(c.Fixture);
+    const Bytes expected = PlayerWav(source, dir);
+    ASSERT_GT(expected.size(), 44u);
+    for (const int threads : {2, 3, 4}) {
+        for (const int size : c.Sizes) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, stretches of " +
+                         std::to_string(size) + " frames");
+            const Threaded got = ThreadedWavOf(source, {threads, size}, dir.File("threaded.wav"));
+            EXPECT_EQ(got.Taken, c.Threaded) << got.WhyNot;
+            if (!got.Taken)
+                continue;
+            EXPECT_GE(got.Stretches, 3u);
+            ASSERT_EQ(got.End, ThreadedWav::State::Done) << got.Error;
+            ASSERT_EQ(got.Wav.size(), expected.size());
+            EXPECT_TRUE(got.Wav == expected);
+        }
+    }
+    // Through the runner with its default threads, taken or not, the file is the same.
+    EXPECT_TRUE(RunWav(source, {}, dir.File("run")) == expected);
+}
+
+// Stretches of one frame put a boundary at every frame of a fixture; longer streams have many
+// stretches and boundaries at every phase of the repeats.
+const std::vector<int> EveryFrame{1, 2, 5, 17};
+const std::vector<int> Long{7, 40};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ThreadedWavOfSource,
+    testing::Values(
+        SourceCase{"cbr128.mp3", 0, true, EveryFrame},
+        SourceCase{"vbr_xing.mp3", 0, true, EveryFrame},
+        SourceCase{"mono.mp3", 0, true, EveryFrame}, SourceCase{"crc.mp3", 0, true, EveryFrame},
+        SourceCase{"mpeg2.mp3", 0, true, EveryFrame}, SourceCase{"mpeg25.mp3", 0, true, EveryFrame},
+        SourceCase{"layer2.mp2", 0, true, EveryFrame},
+        SourceCase{"cbr_info.mp3", 0, true, EveryFrame},
+        SourceCase{"tagged.mp3", 0, true, EveryFrame},
+        SourceCase{"id3v2_claims_256mb.mp3", 0, true, EveryFrame},
+        SourceCase{"csv_formula_in_tag.mp3", 0, true, EveryFrame},
+        // APE tag after the audio, frames of two layers, bytes between frames.
+        SourceCase{"ape_tag_before_id3v1.mp3", 0, false, EveryFrame},
+        SourceCase{"layer2_frames_inside_layer3.mp3", 0, false, EveryFrame},
+        SourceCase{"join_with_tag_rejected.mp3", 0, false, EveryFrame},
+        SourceCase{"cbr128.mp3", 6, true, Long}, SourceCase{"vbr_xing.mp3", 6, true, Long},
+        SourceCase{"mono.mp3", 6, true, Long}, SourceCase{"crc.mp3", 6, true, Long},
+        SourceCase{"mpeg2.mp3", 6, true, Long}, SourceCase{"mpeg25.mp3", 10, true, Long},
+        SourceCase{"layer2.mp2", 6, true, Long}),
+    [](const auto& info) {
+        std::string name = info.param.Fixture;
+        name = name.substr(0, name.find('.'));
+        return info.param.Repeats > 0 ? "long_" + name : name;
+    });
+
+// A stream whose Xing frame counts fewer frames than it holds: libmpg123 stops at the count, so
+// the file goes to the Player.
+TEST(ThreadedWav, FrameCountThatContradictsTheStreamGoesToThePlayer)
+{
+    test::TempDir dir;
+    const Bytes vbr = test::ReadFile(test::FixturePath("vbr_xing.mp3"));
+    const Bytes audio(vbr.begin() + 417, vbr.end());
+    test::StreamBuilder stream;
+    stream.Append(vbr).Append(audio);
+    const fs::path source = dir.File("longer_than_counted.mp3");
+    stream.WriteTo(source);
+    const Threaded got = ThreadedWavOf(source, {2, 5}, dir.File("threaded.wav"));
+    EXPECT_FALSE(got.Taken);
+    EXPECT_TRUE(RunWav(source, {2, 5}, dir.File("run")) == PlayerWav(source, dir));
+}
+
+// A frame in the middle that holds an Info frame's side information and tag (copied from
+// cbr_info.mp3, whose header frame has the same header): a decoder that starts there takes
+// it for a header frame and skips it. The stretch comes out one frame short, and the run
+// decodes the file with the Player instead.
+TEST(ThreadedWav, StretchThatDecodesDifferentlyFallsBackToThePlayer)
+{
+    test::TempDir dir;
+    const fs::path plain = Repeated(dir, "cbr128.mp3", 2);
+    Bytes bytes = test::ReadFile(plain);
+    const Bytes info = test::ReadFile(test::FixturePath("cbr_info.mp3"));
+    // Frame 32 is where the decoder of the stretch at frame 40 starts.
+    std::int64_t pos = 0;
+    for (int frame = 0; frame < 32; ++frame)
+        pos += FrameHeader::Decode(bytes.data() + pos).Length();
+    // Its header as the header frame's: without the padding byte (the tag's CRC covers it).
+    ASSERT_EQ(FrameHeader::Decode(bytes.data() + pos).Padding, 1);
+    bytes[static_cast<std::size_t>(pos) + 2] = info[2];
+    bytes.erase(bytes.begin() + pos + 417);
+    std::copy(info.begin() + 4, info.begin() + 200, bytes.begin() + pos + 4);
+    const fs::path source = dir.File("info_inside.mp3");
+    test::StreamBuilder().Append(bytes).WriteTo(source);
+
+    const Threaded got = ThreadedWavOf(source, {2, 40}, dir.File("threaded.wav"));
+    ASSERT_TRUE(got.Taken) << got.WhyNot;
+    EXPECT_EQ(got.End, ThreadedWav::State::DecodeFailed);
+    EXPECT_TRUE(RunWav(source, {2, 40}, dir.File("run")) == PlayerWav(source, dir));
+}
+
+std::int64_t SizeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Pauses once the watched output has grown, for a number of polls, noting its size; or
+// cancels at that point.
+class MidRunReport final : public JobReport
+{
+public:
+    MidRunReport(fs::path watched, bool cancel) : m_watched(std::move(watched)), m_cancel(cancel) {}
+    std::int64_t SizeAtPause = -1;
+    std::int64_t SizeAfterPause = -1;
+    bool CancelSent = false;
+
+    void JobStarted(int, int, const std::string&) override {}
+    void StepStarted(std::string_view) override {}
+    void SetPosition(int percent) override { Positions.push_back(percent); }
+    bool PauseRequested() override
+    {
+        if (m_cancel || m_polls > HeldPolls || (m_polls == 0 && SizeOf(m_watched) < Growth))
+            return false;
+        ++m_polls;
+        if (m_polls == 2)
+            SizeAtPause = SizeOf(m_watched);
+        if (m_polls == HeldPolls)
+            SizeAfterPause = SizeOf(m_watched);
+        return m_polls <= HeldPolls;
+    }
+    bool CancelRequested() override
+    {
+        if (m_cancel && !CancelSent && SizeOf(m_watched) >= Growth)
+            CancelSent = true;
+        return CancelSent;
+    }
+    std::vector<int> Positions;
+
+private:
+    static constexpr std::int64_t Growth = 200000;
+    static constexpr int HeldPolls = 12;
+    fs::path m_watched;
+    bool m_cancel;
+    int m_polls = 0;
+};
+
+TEST(ThreadedWav, PauseHoldsEveryThreadAndTheFileStaysTheSame)
+{
+    test::TempDir dir;
+    const fs::path source = Repeated(dir, "vbr_xing.mp3", 40);
+    fs::create_directory(dir.File("paused"));
+    JobList jobs;
+    BuildWavJobs(jobs, {source.string()}, dir.File("paused").string(), WavPlacement::OneDirectory);
+    MidRunReport report(jobs.front().TempFile, false);
+    const RunResult result = RunJobs(jobs, report, RunSettings{{4, 20}});
+    ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+    ASSERT_GT(report.SizeAtPause, 0) << "the run was never paused";
+    EXPECT_EQ(report.SizeAfterPause, report.SizeAtPause) << "the output grew while paused";
+    const Bytes wav = test::ReadFile(dir.File("paused") / "long_vbr_xing.wav");
+    EXPECT_LT(report.SizeAtPause, static_cast<std::int64_t>(wav.size()));
+    EXPECT_TRUE(wav == PlayerWav(source, dir));
+    // Progress advanced through the run.
+    ASSERT_FALSE(report.Positions.empty());
+    EXPECT_TRUE(std::is_sorted(report.Positions.begin(), report.Positions.end()));
+    EXPECT_LT(report.Positions.front(), 50);
+    EXPECT_EQ(report.Positions.back(), 100);
+}
+
+TEST(ThreadedWav, CancelInTheMiddleRemovesTheUnfinishedFile)
+{
+    test::TempDir dir;
+    const fs::path source = Repeated(dir, "cbr128.mp3", 40);
+    JobList jobs;
+    BuildWavJobs(jobs, {source.string()}, {}, WavPlacement::BesideEachMp3);
+    MidRunReport report(jobs.front().TempFile, true);
+    const RunResult result = RunJobs(jobs, report, RunSettings{{3, 20}});
+    EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
+    EXPECT_TRUE(report.CancelSent) << "cancel came before the job wrote anything";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"long_cbr128.mp3"});
+}
+
+} // namespace
+} // namespace mevrada
