@@ -54,10 +54,16 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         // Times become frames with the stream's frame duration once the file is open; the
-        // texts are checked before it is.
-        if (!ParsePositionText(args.Value("--from"), FrameDuration()) ||
-            !ParsePositionText(args.Value("--to"), FrameDuration()))
+        // texts are checked before it is, and so is the order of two frames or of two times.
+        const std::string fromText = args.Value("--from"), toText = args.Value("--to");
+        if (!ParsePositionText(fromText, FrameDuration()) ||
+            !ParsePositionText(toText, FrameDuration()))
             return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
+        const auto typed = [](const std::string& text) -> std::int64_t {
+            return IsTimeText(text) ? *ParseTimeText(text) : *ParsePositionText(text, {});
+        };
+        if (IsTimeText(fromText) == IsTimeText(toText) && typed(fromText) >= typed(toText))
+            return UsageError(output.Err, Name(), "--from must lie before --to");
         const std::string& path = args.Operands.front();
         const std::string target = args.Value("--output");
 
@@ -66,8 +72,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         GainProfileData profile;
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
-        const auto from = ParsePositionText(args.Value("--from"), FrameDurationOf(data));
-        const auto to = ParsePositionText(args.Value("--to"), FrameDurationOf(data));
+        const auto from = ParsePositionText(fromText, FrameDurationOf(data));
+        const auto to = ParsePositionText(toText, FrameDurationOf(data));
         if (*from >= *to)
             return UsageError(output.Err, Name(), "--from must lie before --to");
         if (*to > data.FrameCount)

@@ -148,6 +148,10 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("cbr128.mp3")}, 2, "--at"},
         {{"split", Fixture("cbr128.mp3"), "--at", "99999"}, 2, "past the end"},
         {{"split", Fixture("cbr128.mp3"), "--at", "1x"}, 2, "not a position"},
+        // 1.2 s is frame 50 at 48000 Hz; the scan ends the 50-frame file at frame 48.
+        {{"split", dir.File("48k.mp3").string(), "--at", "00:00:01:20"},
+         2,
+         "position 00:00:01:20 is past the end (frame 48)"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()},
@@ -159,6 +163,15 @@ TEST(CliJobs, UsageErrorsAndFailures)
          "mevrada-cli join: cannot create a temporary file in " + dir.File("none").string() +
              ": No such file or directory\n"},
         {{"export", Fixture("cbr128.mp3"), "--from", "9", "--to", "3", "-o", out}, 2, "--from"},
+        // Two frames or two times out of order are refused before the file is read.
+        {{"export", dir.File("missing.mp3").string(), "--from", "00:00:01:00", "--to",
+          "00:00:00:99", "-o", out},
+         2,
+         "--from must lie before --to"},
+        // 1 s is frame 41 at 48000 Hz (2.4 hundredths a frame), so the section is empty.
+        {{"export", dir.File("48k.mp3").string(), "--from", "00:00:01:00", "--to", "41", "-o", out},
+         2,
+         "--from must lie before --to"},
         // On a copy: were the refusal ever lost, the shared fixture would be overwritten.
         {{"export", own, "--from", "0", "--to", "3", "-o", own, "--force"}, 1, "replace"},
         {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("layer2.mp2")},
@@ -243,6 +256,43 @@ TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.out.find("Notes"), std::string::npos) << plain.out;
+}
+
+// Times name the frames of the file's own stream: 2.4 hundredths a frame at 48000 Hz, 3.6 at
+// 32000 Hz (1152 samples a frame). The markers the sections command places show which.
+TEST(CliSections, TimesAreFramesOfTheStream)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        int RateIndex;
+        const char *From, *To;
+        int First, End;
+    };
+    const Case cases[] = {
+        {1, "00:00:00:48", "00:00:01:20", 20, 50}, // 48000 Hz: 48 / 2.4, 120 / 2.4
+        {2, "00:00:00:36", "00:00:01:08", 10, 30}, // 32000 Hz: 36 / 3.6, 108 / 3.6
+        {2, "00:00:00:40", "00:00:01:10", 11, 30}, // 11.1 and 30.6 frames
+        {1, "5", "00:00:00:30", 5, 12},            // a frame and a time: 12.5 frames
+        {0, "00:00:00:48", "00:00:01:20", 18, 45}, // 44100 Hz: 18.4 and 45.9 frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.From) + " " + c.To);
+        test::FrameSpec spec;
+        spec.SampleRateIndex = c.RateIndex;
+        test::StreamBuilder stream;
+        stream.Frames(spec, 100);
+        const std::string in = dir.File("in.mp3").string();
+        stream.WriteTo(in);
+        const auto run = Cli({"sections", in, "--at", std::string(c.From) + "," + c.To, "--json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string second = "{\"Section\":2,\"FirstFrame\":" + std::to_string(c.First) +
+                                   ",\"Frames\":" + std::to_string(c.End - c.First) + ",";
+        EXPECT_NE(run.out.find(second), std::string::npos) << run.out;
+        const auto exported = Cli({"export", in, "--from", c.From, "--to", c.To, "-o",
+                                   dir.File("out.mp3").string(), "--force"});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+    }
 }
 
 TEST(CliJobs, ExportAndJoinWithTagsAndVolume)

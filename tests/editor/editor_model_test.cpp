@@ -525,6 +525,51 @@ TEST(EditorModel, ResetAndRefreshSelection)
     EXPECT_EQ(model.SectionCount(), 1);
 }
 
+// Positions are shown and typed as times of the open stream: one frame lasts its samples
+// divided by the sample rate (worked out by hand for 276,000 frames of 418 bytes).
+TEST(EditorModel, TimesFollowTheOpenStream)
+{
+    struct Case
+    {
+        std::uint8_t Version, RateIndex;
+        const char* Middle;       // frame 138,000
+        std::int32_t FiveSeconds; // 00:00:05:00 typed
+        const char* FiveShown;    // that frame shown again
+        std::int32_t Preset;      // the end of a 15-minute section from frame 0
+        const char* PresetShown;
+    };
+    const Case cases[] = {
+        {3, 0, "01:00:04:89", 191, "00:00:04:98", 34453, "00:14:59:99"}, // 44100 Hz
+        {3, 1, "00:55:12:00", 208, "00:00:04:99", 37500, "00:15:00:00"}, // 48000 Hz
+        {3, 2, "01:22:48:00", 138, "00:00:04:96", 25000, "00:15:00:00"}, // 32000 Hz
+        {0, 0, "02:00:09:79", 95, "00:00:04:96", 17226, "00:14:59:97"},  // 11025 Hz, 576
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Middle);
+        MPEGData data = Record(276000, 418);
+        data.VersionCode = c.Version;
+        data.LayerCode = 1;
+        data.SampleRateIndex = c.RateIndex;
+        EditorModel model = Opened(data);
+        model.AddMarkerInMiddle();
+        ASSERT_EQ(model.SelectedMarker(), 2);
+        EXPECT_EQ(model.RangePosText(), c.Middle);
+        EXPECT_EQ(model.MarkerItems()[2], std::string("Marker 2 - ") + std::string(c.Middle, 8));
+
+        model.TypeRangePos("00:00:05:00");
+        model.ApplyRangePos();
+        EXPECT_EQ(model.Markers().Position, (Positions{0, c.FiveSeconds, 276000}));
+        EXPECT_EQ(model.RangePosText(), c.FiveShown);
+
+        model.ChooseSectionItem(1);
+        model.ApplyLengthPreset(0); // "15 mins"
+        EXPECT_EQ(model.Markers().Position, (Positions{0, c.Preset, 276000}));
+        EXPECT_EQ(model.SectionLengthText(), c.PresetShown);
+        EXPECT_EQ(model.SectionItems()[1].substr(0, 22),
+                  std::string("Section 1 - ") + std::string(c.PresetShown, 8) + " -");
+    }
+}
+
 TEST(EditorModel, RealFixtureAfterItsScan)
 {
     AnalysisFile file;
