@@ -54,7 +54,13 @@ std::string WithoutPrefix(const std::string& text, const std::string& prefix)
 class OutputWindow
 {
 public:
-    explicit OutputWindow(ByteFile& file) : m_file(file), m_bytes(GainWindowBytes) {}
+    // A window no larger than the span it works on (a short file needs no 4 MB buffer), and
+    // never smaller than the bytes one frame's gains need.
+    OutputWindow(ByteFile& file, std::int64_t span)
+        : m_file(file), m_bytes(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                            span, MaxGainBytes, static_cast<std::int64_t>(GainWindowBytes))))
+    {
+    }
 
     // need bytes at pos, or nullptr when the file ends before them.
     std::uint8_t* At(std::int64_t pos, std::size_t need)
@@ -238,7 +244,7 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     frame.FileName = job.TempFile;
     // The output is read, changed and written back a window of several MB at a time: the frames
     // in the window are changed in memory, with no system call per frame.
-    OutputWindow window(m_output);
+    OutputWindow window(m_output, m_outputSize - start);
     if (!measuring)
         job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
     const int change = job.Normalise == 1 ? job.GainChange : 0;
