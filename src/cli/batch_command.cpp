@@ -58,7 +58,9 @@ permission are skipped and untouched. A link is followed to its file; a file is 
   --length TIME        keep TIME of audio (to the end of each file when longer); --start alone
                        keeps the rest of the file, --length alone starts at the beginning
   --dry-run            list what would be rewritten and why, change nothing
+  --exact              gapless: a file kept from --start plays exactly from there (see below)
 )") + JobOptionsHelp +
+            ExactHelp +
             "\nThe report lists every file as rewritten, skipped or failed, with the reason. "
             "Exit status:\n0 done, 1 a file failed or a PATH could not be read, 2 usage, 3 "
             "cancelled with Ctrl-C\n(rewritten files stay, the file being written is left as it "
@@ -75,7 +77,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
                                    {"--recursive", "", false},
                                    {"--start", "", true},
                                    {"--length", "", true},
-                                   {"--dry-run", "", false}});
+                                   {"--dry-run", "", false},
+                                   {"--exact", "", false}});
         return specs;
     }
 
@@ -89,6 +92,7 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         BatchOptions options;
         options.Tags = pages.SplitTag;
         options.Volume = pages.SplitNorm;
+        options.Exact = args.Has("--exact");
         if (args.Has("--start") || args.Has("--length")) {
             const std::string start = args.Value("--start", "00:00:00:00");
             const std::string length = args.Value("--length", "00:00:00:00");

@@ -32,7 +32,9 @@ hundredths of a second).
   --from POS          first frame of the section
   --to POS            the frame after its last (the file's frame count for the end)
   -o, --output OUT    the output file
+  --exact             gapless: OUT plays back exactly the samples of the section (see below)
 )") + JobOptionsHelp +
+            ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, 1 a file "
             "failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
         return text;
@@ -40,7 +42,8 @@ hundredths of a second).
     std::vector<OptionSpec> Options() const override
     {
         auto specs = JobOptionSpecs(false);
-        specs.insert(specs.end(), {{"--from", "", true}, {"--to", "", true}});
+        specs.insert(specs.end(),
+                     {{"--from", "", true}, {"--to", "", true}, {"--exact", "", false}});
         return specs;
     }
 
@@ -53,6 +56,7 @@ hundredths of a second).
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
+        options.Exact = args.Has("--exact");
         const auto from = ParsePositionText(args.Value("--from"));
         const auto to = ParsePositionText(args.Value("--to"));
         if (!from || !to)

@@ -147,6 +147,16 @@ Output:
   --json             print one JSON object: Outputs (File, Frames, Bytes)
 )";
 
+const char* const ExactHelp = R"(
+Exact cuts (--exact): a cut section's first frames depend on the frames before it (the bit
+reservoir and the decoder's overlap). With --exact, each output starts with those frames (and,
+where needed, one silent frame carrying the reservoir bytes) and its header frame gets a LAME tag
+whose encoder delay and padding make a gapless decoder (libmpg123, ffmpeg) play exactly the
+source's samples of the section: the outputs played one after another give the source's samples
+bit for bit. Decoders that ignore the LAME tag play at most two extra frames (about 52 ms) at the
+start of each output.
+)";
+
 std::vector<OptionSpec> JobOptionSpecs(bool join)
 {
     std::vector<OptionSpec> specs{

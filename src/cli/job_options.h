@@ -25,6 +25,9 @@ std::vector<OptionSpec> JobOptionSpecs(bool join);
 // The help text of those options.
 extern const char* const JobOptionsHelp;
 
+// The help text of --exact (split, export, batch).
+extern const char* const ExactHelp;
+
 // Sets the tag and volume pages of `options` from the command line. Returns an error text, or
 // "" when the options are good.
 std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options);

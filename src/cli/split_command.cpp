@@ -51,7 +51,9 @@ extension: "Part 01 - FILE" by default.
   --prefix TEXT               text before the number (default "Part ")
   --suffix TEXT               text after the number (default " - " and FILE's name)
   --no-zeros                  no "0" before the number
+  --exact                     gapless: the files play back to back exactly as FILE (see below)
 )") + JobOptionsHelp +
+            ExactHelp +
             "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "
             "file failed,\n2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished "
             "one is removed).\n";
@@ -67,7 +69,8 @@ extension: "Part 01 - FILE" by default.
                                    {"--sections", "", true},
                                    {"--prefix", "", true},
                                    {"--suffix", "", true},
-                                   {"--no-zeros", "", false}});
+                                   {"--no-zeros", "", false},
+                                   {"--exact", "", false}});
         return specs;
     }
 
@@ -109,6 +112,7 @@ extension: "Part 01 - FILE" by default.
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
+        options.Exact = args.Has("--exact");
         const std::string& path = args.Operands.front();
         SplitFileOptions& names = options.SplitFile;
         names.PostText = " - " + FileNamePart(path);

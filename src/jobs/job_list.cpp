@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "analysis/frame_history.h"
 #include "analysis/frame_offset.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
@@ -180,10 +181,37 @@ void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
         job.GainSpan = job.AudioLength;
 }
 
+namespace {
+
+// The frames before section start `from` that exact mode writes ahead of it; returns how many
+// frames that lead holds (the silent one included), 0 for none (a section from the first frame,
+// a stream of another layer, or one that could not be walked there).
+std::int32_t TakeLead(JobStacker& job, AnalysisFile& file, const MPEGData& data, std::int32_t from)
+{
+    // Decoders honour the LAME tag's delay in Layer III streams only: a lead before Layer I or
+    // II frames would be played.
+    FrameLead found;
+    if (from <= 0 || data.LayerCode != 1 ||
+        !FindFrameLead(file, data, from, job.AudioOffset, found) || found.Frames < 1 ||
+        found.First.LayerCode != 1)
+        return 0;
+    job.Exact = 1;
+    job.LeadOffset = found.Offset;
+    job.LeadFrames = found.Frames;
+    // A silent frame right before the copied ones carries the reservoir bytes the first of them
+    // reads.
+    job.LeadFiller = found.Reservoir.empty() ? std::vector<std::uint8_t>()
+                                             : MakeSilentFrame(found.First, found.Reservoir);
+    const int silent = found.Reservoir.empty() ? 0 : 1;
+    return found.Frames + silent;
+}
+
+} // namespace
+
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume)
+                   const SectionVolumeOptions& volume, bool exact)
 {
     JobStacker& job = AddJob(jobs, tempFile, destFile, data.FileName);
     job.FinishOutput = 1;
@@ -225,7 +253,79 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     }
     TakeSectionGain(job, data, n, volume);
     TakeSectionTagV1(job, data, tags);
+    const std::int32_t lead = exact ? TakeLead(job, file, data, from) : 0;
+    TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact);
     return true;
+}
+
+std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
+{
+    // The header frame lies between the leading tag and the audio; its tag needs a few hundred
+    // bytes at most.
+    const std::int64_t length = std::min<std::int64_t>(data.AudioStart - data.StreamStart, 2048);
+    if (length < 4)
+        return std::nullopt;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(length));
+    try {
+        file.Open(data.FileName);
+        file.Read(data.StreamStart, frame.data(), frame.size());
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return std::nullopt;
+    }
+    return LameTagOfFrame(frame);
+}
+
+void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
+                 std::int32_t from, std::int32_t lead, bool exact)
+{
+    job.WriteLame = 0;
+    const std::int64_t spf = HeaderOf(data).SamplesPerFrame();
+    const bool atStart = from == 0 || job.AudioOffset <= data.AudioStart;
+    const bool atEnd = job.AudioOffset + job.AudioLength >= data.AudioEnd;
+    std::int64_t delay = 0;
+    // The source's padding trims the end of an output that ends with the source's last frame;
+    // a padding of 529 or less trims nothing, like none.
+    const std::int64_t padding = atEnd && source ? source->Padding : 0;
+    if (!exact) {
+        if (!source || (!atStart && !atEnd))
+            return;
+        delay = atStart ? source->Delay : 0;
+    } else {
+        // A gapless decoder gives the source from sample delay + 529 on (counted from its first
+        // frame's); the output's first delay + 529 samples are the lead's and those of the
+        // section before that sample.
+        // A header frame without a LAME tag counts as delay 0 and padding 0.
+        const bool headerFrame = source || data.StreamStart < data.AudioStart;
+        const std::int64_t first = (source ? source->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+        const std::int64_t start =
+            std::max<std::int64_t>(from * spf, first) - from * spf + lead * spf;
+        // A stretch from the first frame of a source without a tag plays from its first sample
+        // without one.
+        if (start < DecoderDelay)
+            return;
+        delay = start - DecoderDelay;
+    }
+    job.WriteLame = 1;
+    job.Lame = source ? *source : LameTag{};
+    if (!source) {
+        static constexpr char Encoder[] = "Mevrada  ";
+        std::copy_n(Encoder, job.Lame.Encoder.size(), job.Lame.Encoder.begin());
+    }
+    job.Lame.Delay = static_cast<int>(std::min<std::int64_t>(delay, lame::MaxDelay));
+    job.Lame.Padding = static_cast<int>(std::min<std::int64_t>(padding, lame::MaxDelay));
+    // The whole stream's loudness and checksum do not describe a part of it or changed frames.
+    if (!atStart || !atEnd || job.Normalise == 1 || job.Fade == 1) {
+        job.Lame.ReplayGain = {};
+        job.Lame.Mp3Gain = 0;
+    }
+    job.Lame.MusicCrc = 0;
+    if (job.VbrHeader == 0) {
+        CopyVbrHeaderFields(job, data);
+        job.InfoHeader = 1;
+    }
+    job.VbrHeader = job.VbrSeekInfo = 1;
 }
 
 } // namespace mevrada

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
+#include "analysis/lame_tag.h"
 #include "analysis/mpeg_data.h"
 
 namespace mevrada {
@@ -51,6 +53,18 @@ struct JobStacker
     // Additions of this implementation:
     std::uint8_t CatalogTags = 0;    // the catalogue row carries the six ID3 v1 columns
     std::uint8_t ReplacesSource = 0; // Batch Mode: DestFile is this job's own SourceFile
+    // The header frame carries a LAME tag with Lame's fields (its delay and padding tell a
+    // gapless decoder which samples to drop); its marker is "Info" when InfoHeader is set.
+    std::uint8_t WriteLame = 0;
+    std::uint8_t InfoHeader = 0;
+    LameTag Lame;
+    // Exact cuts: before the section, a silent frame carrying the bit reservoir (LeadFiller, may
+    // be empty) and the LeadFrames source frames from LeadOffset to AudioOffset that the
+    // section's first frames depend on.
+    std::uint8_t Exact = 0;
+    std::int64_t LeadOffset = 0;
+    std::int32_t LeadFrames = 0;
+    std::vector<std::uint8_t> LeadFiller;
 };
 
 // The jobs of a run, in order, and the temporary files made for them. A temporary file the list
@@ -145,7 +159,20 @@ std::int32_t FadeFramesFromSeconds(int seconds);
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume);
+                   const SectionVolumeOptions& volume, bool exact = false);
+
+// The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.
+std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);
+
+// The LAME tag of a job (its byte range set) whose output holds frames from `from` on of a
+// source whose tag is `source` (nullopt: none), after `lead` frames that only feed the decoder
+// (silent ones included). Without exactness only a source tag's delay (for an output from the
+// first frame) and padding (to the last) are kept. Exact, the delay also drops the lead, so a
+// gapless decoder gives exactly the source's samples of the stretch. Sets WriteLame, Lame,
+// VbrHeader and VbrSeekInfo (and InfoHeader for a constant-bitrate source) when a tag is
+// written.
+void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
+                 std::int32_t from, std::int32_t lead, bool exact);
 
 // The volume fields of a section job of n frames (AudioLength already set).
 void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,

@@ -10,6 +10,7 @@
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/frame_gains.h"
+#include "analysis/lame_tag.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/xing_header.h"
 #include "base/file_error.h"
@@ -105,6 +106,7 @@ public:
     // The steps, one function each.
     void CopyTagV2(JobStacker& job);
     void WriteVbrHeader(JobStacker& job);
+    void CopyLead(JobStacker& job);
     void CopyAudio(JobStacker& job);
     void ChangeGain(JobStacker& job);
     void WriteSeekInfo(JobStacker& job);
@@ -123,7 +125,7 @@ private:
     void OpenOutput(const JobStacker& job);
     void Append(const void* data, std::size_t count);
     void Copy(const JobStacker& job, std::int64_t from, std::int64_t count);
-    void GainPass(JobStacker& job, std::int64_t start, bool measuring);
+    void GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bool measuring);
     void ShowProgress(double jobShare);
     void CheckOutputsAreNotSources() const;
     struct ByteRun
@@ -151,6 +153,7 @@ private:
     std::int64_t m_outputSize = 0;  // bytes written to the open output
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
+    std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
     std::vector<std::uint8_t> m_buffer;
     std::vector<std::string> m_unreadable; // catalogue sources that could not be read
 };
@@ -225,7 +228,7 @@ void Runner::Copy(const JobStacker& job, std::int64_t from, std::int64_t count)
     }
 }
 
-void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
+void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bool measuring)
 {
     AnalysisFile walker;
     walker.Open(job.TempFile);
@@ -233,7 +236,9 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     frame.FileName = job.TempFile;
     OutputWindow window(m_output);
     std::int64_t position = start;
-    std::int64_t e = -1;
+    // Frames an exact cut writes before its section count below 0: they take the section's
+    // change (a fade-in's silence), and only the section's frames are measured.
+    std::int64_t e = -1 - lead;
     std::int64_t total = 0;
     for (;;) {
         Yield();
@@ -255,7 +260,8 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
             continue; // side information cut off by the end of the file
         FrameGains gains = ReadFrameGains(h, bytes);
         if (measuring) {
-            total += gains.Sum() / gains.Count;
+            if (e >= 0)
+                total += gains.Sum() / gains.Count;
             continue;
         }
         job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
@@ -265,7 +271,8 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
                 g += job.GainChange;
             if (job.Fade == 1) {
                 if (job.FadeInFrames > 0 && e <= job.FadeInFrames) {
-                    g = FadeCurve(g, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames);
+                    g = FadeCurve(g, std::min(1.0, static_cast<double>(job.FadeInFrames - e) /
+                                                       job.FadeInFrames));
                 } else if (job.FadeOutFrames > 0 && e >= job.FadeOutStart) {
                     // The counting pass put the start so that the last frame is silent.
                     g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
@@ -358,6 +365,19 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
     return runs;
 }
 
+void Runner::CopyLead(JobStacker& job)
+{
+    OpenInput(job);
+    OpenOutput(job);
+    Append(job.LeadFiller.data(), job.LeadFiller.size());
+    m_leadPos = m_outputSize;
+    JobStacker lead = job;
+    lead.AudioOffset = job.LeadOffset;
+    lead.AudioLength = job.AudioOffset - job.LeadOffset;
+    for (const ByteRun& run : FrameRuns(lead))
+        Copy(job, run.From, run.Count);
+}
+
 void Runner::CopyAudio(JobStacker& job)
 {
     OpenInput(job);
@@ -376,10 +396,15 @@ void Runner::ChangeGain(JobStacker& job)
     OpenOutput(job);
     if (job.GainSpan == -1)
         job.GainSpan = m_outputSize;
-    const std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
+    std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
+    std::int64_t lead = 0;
+    if (job.Exact == 1 && m_leadPos >= 0 && m_leadPos < start) {
+        start = m_leadPos;
+        lead = job.LeadFrames;
+    }
     if (job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0))
-        GainPass(job, start, true);
-    GainPass(job, start, false);
+        GainPass(job, start, lead, true);
+    GainPass(job, start, lead, false);
 }
 
 void Runner::WriteSeekInfo(JobStacker& job)
@@ -425,6 +450,7 @@ void Runner::WriteSeekInfo(JobStacker& job)
     for (int i = 0; i < 100; ++i)
         Yield();
     XingHeader xing;
+    xing.Info = job.InfoHeader == 1;
     xing.Flags = xing::AllFlags;
     xing.Frames = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -434,6 +460,18 @@ void Runner::WriteSeekInfo(JobStacker& job)
     std::array<std::uint8_t, xing::Size> fields{};
     WriteXingHeader(xing, fields);
     m_output.WriteAt(m_xingPos, fields.data(), fields.size());
+    if (job.WriteLame == 1) {
+        // The tag CRC covers the header frame up to it, the counts just written included.
+        std::vector<std::uint8_t> head(static_cast<std::size_t>(LameTagOffsetIn(job)) + lame::Size);
+        if (m_output.ReadAt(base, head.data(), head.size()) != head.size())
+            throw FileError(path + ": the header frame could not be read back");
+        LameTag tag = job.Lame;
+        tag.MusicLength = xing.Bytes;
+        const std::size_t at = head.size() - lame::Size;
+        WriteLameTag(tag, std::span<std::uint8_t, lame::Size>(&head[at], lame::Size));
+        SealLameTag(head, at);
+        m_output.WriteAt(base, head.data(), head.size());
+    }
     m_vbrFramePos = 0;
 }
 
@@ -569,6 +607,8 @@ constexpr JobStep Steps[] = {
     {[](const JobStacker& job) { return job.VbrHeader == 1; },
      [](const JobStacker&) { return std::string_view("Creating VBR Header..."); },
      &Runner::WriteVbrHeader},
+    {[](const JobStacker& job) { return job.Exact == 1 && job.CopyAudio == 1; }, NoText,
+     &Runner::CopyLead},
     {[](const JobStacker& job) { return job.CopyAudio == 1; },
      [](const JobStacker&) { return std::string_view("Copying MP3 Data..."); }, &Runner::CopyAudio},
     {[](const JobStacker& job) {
@@ -598,6 +638,7 @@ constexpr JobStep Steps[] = {
 
 void Runner::RunJob(JobStacker& job)
 {
+    m_leadPos = -1;
     for (const JobStep& step : Steps) {
         if (!step.Wanted(job))
             continue;

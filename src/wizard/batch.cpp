@@ -183,7 +183,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     JobList jobs;
     try {
         if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags,
-                           options.Volume))
+                           options.Volume, options.Exact))
             return fail(BatchOutcome::Skipped, "the section limits leave no audio");
     } catch (const FileError& error) {
         return fail(BatchOutcome::Failed, error.what());

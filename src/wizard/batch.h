@@ -41,6 +41,7 @@ struct BatchOptions
     SectionTagOptions Tags;
     SectionVolumeOptions Volume;
     BatchSectionLimits Limits;
+    bool Exact = false; // a limited section starts exactly, as in SaveOptions
 };
 
 enum class BatchOutcome
