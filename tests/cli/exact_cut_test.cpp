@@ -212,6 +212,46 @@ TEST(ExactCuts, SplitPartsDecodeToTheSourcesSamplesOfTheirStretch)
     }
 }
 
+TEST(ExactCuts, GainAndFadesReachTheLeadingFrames)
+{
+    // Parts cut exactly with a gain change decode to the samples of the whole file with that
+    // change: the frames written before each part are changed as well.
+    for (const FixtureCase& c : Fixtures) {
+        if (c.rounding != 0 || c.unmatchedStart != 0 || c.stripLame)
+            continue; // MPEG 1 stereo Layer III: the gain the program changes, decoded exactly
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path whole = dir.File("whole.mp3");
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        const auto exported =
+            Cli({"export", Fixture(c.file), "--from", "0", "--to", std::to_string(source.Counted),
+                 "--normalise", "2", "-o", whole.string()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const Source changed = Load(whole.string(), c.lameTag);
+        ASSERT_GT(Compare(changed.Pcm.Bytes, source.Pcm.Bytes).Samples, 0u);
+        const fs::path parts = dir.File("parts");
+        fs::create_directory(parts);
+        const auto run =
+            Cli({"split", Fixture(c.file), "--exact", "--json", "--normalise", "2", "-o",
+                 parts.string(), "--prefix", "p", "--suffix", "", "--at", "10,50"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectExactParts(c, changed, parts, run.out);
+    }
+    // A fade-in starts from silence: the frames before the part are silenced too, so the first
+    // granule (half a frame) carries nothing of their loud tones.
+    test::TempDir dir;
+    const auto run = Cli({"split", Fixture("cbr128.mp3"), "--exact", "--fade-in", "1", "-o",
+                          dir.Path.string(), "--prefix", "p", "--suffix", "", "--at", "10"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::Pcm faded = test::DecodePcm(dir.File("p02.mp3").string());
+    ASSERT_GT(faded.Bytes.size(), 576u * 4);
+    int peak = 0;
+    for (std::size_t i = 0; i < 576 * 4; i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                  faded.Bytes[i] | faded.Bytes[i + 1] << 8))));
+    EXPECT_LT(peak, 50);
+}
+
 // The LAME tag of a written file's header frame, its CRC checked.
 std::optional<LameTag> WrittenLameTag(const fs::path& path, std::size_t frameStart = 0)
 {
