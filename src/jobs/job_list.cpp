@@ -310,7 +310,9 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
     job.WriteLame = 1;
     job.Lame = source ? *source : LameTag{};
     if (!source) {
-        static constexpr char Encoder[] = "Mevrada  ";
+        // Some decoders read the delay and padding only behind an encoder string that starts
+        // with "LAME"; no version follows, as no encoder of that name made the frames known.
+        static constexpr char Encoder[] = "LAME     ";
         std::copy_n(Encoder, job.Lame.Encoder.size(), job.Lame.Encoder.begin());
     }
     job.Lame.Delay = static_cast<int>(std::min<std::int64_t>(delay, lame::MaxDelay));
