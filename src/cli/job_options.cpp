@@ -149,12 +149,13 @@ Output:
 
 const char* const ExactHelp = R"(
 Exact cuts (--exact): a cut section's first frames depend on the frames before it (the bit
-reservoir and the decoder's overlap). With --exact, each output starts with those frames (and,
-where needed, one silent frame carrying the reservoir bytes) and its header frame gets a LAME tag
-whose encoder delay and padding make a gapless decoder (libmpg123, ffmpeg) play exactly the
-source's samples of the section: the outputs played one after another give the source's samples
-bit for bit. Decoders that ignore the LAME tag play at most two extra frames (about 52 ms) at the
-start of each output.
+reservoir and the decoder's overlap). With --exact, each output of a Layer III stream starts with
+those frames (and, where needed, one silent frame carrying the reservoir bytes) and its header
+frame gets a LAME tag whose encoder delay and padding make a gapless decoder (libmpg123, ffmpeg)
+play exactly the source's samples of the section: the parts of a split play back to back like
+the source. Decoders that ignore the LAME tag play the extra frames at the start of an output:
+at most two (about 52 ms at 44.1 kHz) for MPEG 1, at most three of 576 samples for MPEG 2 and
+2.5. Layer I and II streams are cut as without --exact.
 )";
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)
