@@ -252,6 +252,53 @@ TEST(ExactCuts, GainAndFadesReachTheLeadingFrames)
     EXPECT_LT(peak, 50);
 }
 
+// True when `pcm` is the source's decoding of m frames from a frame start near `near`.
+bool IsStretchNear(const Source& source, const std::vector<std::uint8_t>& pcm, std::int64_t near)
+{
+    const auto m =
+        static_cast<std::int64_t>(pcm.size() / source.SampleBytes) / source.SamplesPerFrame;
+    for (std::int64_t a = std::max<std::int64_t>(0, near - 3); a <= near + 3; ++a)
+        if (a + m <= source.Frames && pcm == Stretch(source, a, a + m))
+            return true;
+    return false;
+}
+
+TEST(ExactCuts, ExportAndBatchWriteExactStretches)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+    };
+    for (const Case& c : {Case{"crc.mp3", false}, Case{"cbr_info.mp3", true}}) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        test::TempDir dir;
+        const fs::path part = dir.File("part.mp3");
+        const auto run = Cli({"export", Fixture(c.file), "--from", "20", "--to", "50", "--exact",
+                              "-o", part.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const test::Pcm exported = test::DecodePcm(part.string());
+        EXPECT_EQ(exported.Bytes.size() % (source.SampleBytes * 1152), 0u);
+        EXPECT_TRUE(IsStretchNear(source, exported.Bytes, 20));
+
+        // Batch Mode keeps the file from one second on (about frame 38) and to its end.
+        const fs::path copy = dir.File("batch.mp3");
+        fs::copy_file(Fixture(c.file), copy);
+        const auto batch =
+            Cli({"batch", copy.string(), "--quiet", "--exact", "--start", "00:00:01:00"});
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        const test::Pcm rewritten = test::DecodePcm(copy.string());
+        const std::int64_t kept = static_cast<std::int64_t>(rewritten.Bytes.size()) /
+                                      static_cast<std::int64_t>(source.SampleBytes) +
+                                  (c.lameTag ? LamePadding - DecoderLag : 0);
+        ASSERT_EQ(kept % source.SamplesPerFrame, 0);
+        const std::int64_t from = source.Frames - kept / source.SamplesPerFrame;
+        EXPECT_NEAR(static_cast<double>(from), 38.0, 2.0);
+        EXPECT_EQ(rewritten.Bytes, Stretch(source, from, source.Frames));
+    }
+}
+
 // The LAME tag of a written file's header frame, its CRC checked.
 std::optional<LameTag> WrittenLameTag(const fs::path& path, std::size_t frameStart = 0)
 {
