@@ -142,6 +142,33 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
     return true;
 }
 
+std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t f)
+{
+    std::int64_t p = data.AudioStart;
+    try {
+        file.Open(data.FileName);
+        for (std::int32_t i = 0; i < f; ++i) {
+            if (p + 4 > data.AudioEnd) {
+                p = -1;
+                break;
+            }
+            std::uint8_t bytes[4];
+            file.Read(p, bytes, sizeof bytes);
+            const FrameHeader h = FrameHeader::Decode(bytes);
+            if (!h.IsValid() || h.Length() <= 0) {
+                p = -1;
+                break;
+            }
+            p += h.Length();
+        }
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return -1;
+    }
+    return p;
+}
+
 std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
                                           std::span<const std::uint8_t> tail)
 {

@@ -50,6 +50,11 @@ struct FrameLead
 bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std::int64_t sOffset,
                    FrameLead& lead);
 
+// The start of frame f of `data`'s audio by a walk from its first frame, header to header:
+// exact where an estimate may miss by a frame, at the cost of reading every header before it.
+// -1 when the walk meets bytes that are no frame first. Opens and closes `file` itself.
+std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t f);
+
 // A frame with the stream parameters of `like` that decodes to silence (Layer III: all side
 // information zero, so main_data_begin 0 and no coded bits; Layers I and II: no bit allocated)
 // and whose last bytes are `tail`: the reservoir a following Layer III frame reads. No CRC and

@@ -1,6 +1,7 @@
 // mevrada-cli export: one section of a file.
 
 #include <ostream>
+#include <tuple>
 
 #include "base/file_error.h"
 #include "base/file_names.h"
@@ -57,11 +58,19 @@ hundredths of a second).
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         options.Exact = args.Has("--exact");
-        const auto from = ParsePositionText(args.Value("--from"));
-        const auto to = ParsePositionText(args.Value("--to"));
-        if (!from || !to)
-            return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
-        if (*from >= *to)
+        const bool seconds =
+            IsSecondsText(args.Value("--from")) || IsSecondsText(args.Value("--to"));
+        if (seconds && !options.Exact)
+            return UsageError(output.Err, Name(),
+                              "positions in seconds (such as 83.25s) need --exact");
+        auto from = ParsePositionText(args.Value("--from"));
+        auto to = ParsePositionText(args.Value("--to"));
+        if ((!from && !IsSecondsText(args.Value("--from"))) ||
+            (!to && !IsSecondsText(args.Value("--to"))))
+            return UsageError(output.Err, Name(),
+                              "a position is a frame number, HH:MM:SS:XX or, with --exact, "
+                              "seconds such as 83.25s");
+        if (from && to && *from >= *to)
             return UsageError(output.Err, Name(), "--from must lie before --to");
         const std::string& path = args.Operands.front();
         const std::string target = args.Value("--output");
@@ -71,6 +80,29 @@ hundredths of a second).
         GainProfileData profile;
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
+        // Seconds name a sample: the frame that holds it, and its place in that frame.
+        MarkerSamples inside;
+        std::int64_t fromSample = 0, toSample = 0;
+        for (auto [option, position, sample] :
+             {std::tuple{"--from", &from, &fromSample}, std::tuple{"--to", &to, &toSample}}) {
+            if (!IsSecondsText(args.Value(option))) {
+                *sample = **position * HeaderOf(data).SamplesPerFrame();
+                continue;
+            }
+            const auto found = SecondsPosition(args.Value(option), file, data);
+            if (!found)
+                return UsageError(output.Err, Name(),
+                                  std::string("not a position: '") + args.Value(option) + "'");
+            *position = found->Frame;
+            *sample = found->Frame * HeaderOf(data).SamplesPerFrame() + found->Inside;
+            if (found->Inside > 0)
+                inside[static_cast<std::int32_t>(found->Frame)] = found->Inside;
+        }
+        if (fromSample >= toSample)
+            return UsageError(output.Err, Name(), "--from must lie before --to");
+        if (*from == *to)
+            return UsageError(output.Err, Name(),
+                              "--from and --to lie in one frame: give a longer section");
         if (*to > data.FrameCount)
             return UsageError(output.Err, Name(),
                               "position " + args.Value("--to") + " is past the end (frame " +
@@ -90,7 +122,8 @@ hundredths of a second).
         JobList jobs;
         std::vector<PlannedOutput> planned;
         try {
-            planned = BuildExportJobs(jobs, file, {data, markers}, section, target, options);
+            planned =
+                BuildExportJobs(jobs, file, {data, markers, &inside}, section, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli export: " << error.what() << '\n';
             return ExitFailed;

@@ -1,5 +1,6 @@
 #include "cli/job_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -157,6 +158,41 @@ the source. Decoders that ignore the LAME tag play the extra frames at the start
 at most two (about 52 ms at 44.1 kHz) for MPEG 1, at most three of 576 samples for MPEG 2 and
 2.5. Layer I and II streams are cut as without --exact.
 )";
+
+bool IsSecondsText(std::string_view text)
+{
+    return text.size() >= 2 && text.back() == 's';
+}
+
+std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
+                                              const MPEGData& data)
+{
+    if (!IsSecondsText(text))
+        return std::nullopt;
+    const std::string_view number = text.substr(0, text.size() - 1);
+    // Digits, and a fraction after a point: no sign, exponent or other spelling of a number.
+    const std::size_t point = number.find('.');
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (number.empty() || number == "." || !digits(number.substr(0, point)) ||
+        (point != std::string_view::npos && !digits(number.substr(point + 1))))
+        return std::nullopt;
+    double seconds = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error != std::errc() || end != number.data() + number.size() || seconds > 1e7)
+        return std::nullopt;
+    const FrameHeader h = HeaderOf(data);
+    const std::int64_t spf = h.SamplesPerFrame();
+    // The decoding starts after the source's encoder delay and the decoder's own (a header
+    // frame without a LAME tag counts as delay 0).
+    const std::optional<LameTag> tag = SourceLameTag(file, data);
+    const bool headerFrame = tag || data.StreamStart < data.AudioStart;
+    const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+    const std::int64_t sample = std::llround(seconds * h.SampleRateHz()) + first;
+    return SamplePosition{sample / spf, static_cast<std::int32_t>(sample % spf)};
+}
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)
 {

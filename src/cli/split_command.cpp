@@ -174,9 +174,37 @@ extension: "Part 01 - FILE" by default.
             if (std::string note = LimitNote(args, method, fields, markers); !note.empty())
                 notes.push_back(std::move(note));
         }
+        // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
+        std::vector<std::string> items;
+        MarkerSamples inside;
+        for (const std::string& value :
+             args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
+            for (std::size_t begin = 0;;) {
+                const std::size_t comma = value.find(',', begin);
+                const std::string item = value.substr(begin, comma - begin);
+                if (!IsSecondsText(item)) {
+                    items.push_back(item);
+                } else if (!options.Exact) {
+                    return UsageError(output.Err, Name(),
+                                      "a position in seconds ('" + item + "') needs --exact");
+                } else if (const auto sample = SecondsPosition(item, file, data); !sample) {
+                    return UsageError(output.Err, Name(), "not a position: '" + item + "'");
+                } else if (sample->Frame >= data.FrameCount) {
+                    return UsageError(output.Err, Name(),
+                                      "position " + item + " is past the end (frame " +
+                                          std::to_string(data.FrameCount) + ")");
+                } else {
+                    markers.push_back(static_cast<std::int32_t>(sample->Frame));
+                    if (sample->Inside > 0)
+                        inside[static_cast<std::int32_t>(sample->Frame)] = sample->Inside;
+                }
+                if (comma == std::string::npos)
+                    break;
+                begin = comma + 1;
+            }
+        }
         std::string badItem;
-        const auto positions = ParsePositionList(
-            args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}, badItem);
+        const auto positions = ParsePositionList(items, badItem);
         if (!positions)
             return UsageError(output.Err, Name(), "not a position: '" + badItem + "'");
         for (const TypedPosition& position : *positions) {
@@ -194,7 +222,7 @@ extension: "Part 01 - FILE" by default.
         std::optional<std::vector<PlannedOutput>> planned;
         try {
             FixedAnswer answer(args.Has("--force"));
-            planned = BuildSplitJobs(jobs, file, {data, markers}, folder, options, answer);
+            planned = BuildSplitJobs(jobs, file, {data, markers, &inside}, folder, options, answer);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli split: " << error.what() << '\n';
             return ExitFailed;

@@ -211,7 +211,7 @@ std::int32_t TakeLead(JobStacker& job, AnalysisFile& file, const MPEGData& data,
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume, bool exact)
+                   const SectionVolumeOptions& volume, bool exact, const MarkerSamples* inside)
 {
     JobStacker& job = AddJob(jobs, tempFile, destFile, data.FileName);
     job.FinishOutput = 1;
@@ -221,15 +221,31 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
 
     const std::int32_t total = data.FrameCount;
     std::int32_t n = 0, from = 0, to = 0;
+    std::int32_t startSkip = 0, endTrim = 0;
     std::int64_t start = -1;
     std::int64_t end = -1;
     if (const auto section = SectionOf(markers, total, s)) {
         // The start and the end of the audio are known; only positions inside it are estimated.
         from = section->Start;
         to = std::min(section->End, total);
+        // A section that ends inside a frame holds that frame too.
+        if (exact && inside != nullptr && inside->contains(to)) {
+            endTrim = HeaderOf(data).SamplesPerFrame() - inside->at(to);
+            ++to;
+        }
+        if (exact && inside != nullptr && inside->contains(from))
+            startSkip = inside->at(from);
         n = to - from;
         start = from <= 0 ? data.AudioStart : FrameToOffset(file, data, from);
         end = to >= total ? data.AudioEnd : FrameToOffset(file, data, to);
+        // A cut at a sample must find the very frame that holds it, where the estimate may
+        // land on a neighbour.
+        if (startSkip > 0 && from > 0)
+            if (const std::int64_t exactStart = WalkToFrame(file, data, from); exactStart >= 0)
+                start = exactStart;
+        if (endTrim > 0)
+            if (const std::int64_t exactEnd = WalkToFrame(file, data, to); exactEnd >= 0)
+                end = exactEnd;
     }
     job.AudioOffset = start;
     job.AudioLength = end - start;
@@ -253,8 +269,19 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     }
     TakeSectionGain(job, data, n, volume);
     TakeSectionTagV1(job, data, tags);
-    const std::int32_t lead = exact ? TakeLead(job, file, data, from) : 0;
-    TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact);
+    std::int32_t lead = exact ? TakeLead(job, file, data, from) : 0;
+    if (exact && lead == 0 && from == 0 && (startSkip > 0 || endTrim > 0) && data.LayerCode == 1 &&
+        data.StreamStart >= data.AudioStart) {
+        // A cut inside the frames of a source without a header frame, from its first frame:
+        // a silent frame before it gives the delay room for the skip (a decoder's state after
+        // it is that of a fresh start).
+        job.Exact = 1;
+        job.LeadOffset = job.AudioOffset;
+        job.LeadFrames = 0;
+        job.LeadFiller = MakeSilentFrame(HeaderOf(data), {});
+        lead = 1;
+    }
+    TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact, startSkip, endTrim);
     return true;
 }
 
@@ -278,7 +305,8 @@ std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
 }
 
 void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
-                 std::int32_t from, std::int32_t lead, bool exact)
+                 std::int32_t from, std::int32_t lead, bool exact, std::int32_t startSkip,
+                 std::int32_t endTrim)
 {
     job.WriteLame = 0;
     const std::int64_t spf = HeaderOf(data).SamplesPerFrame();
@@ -287,7 +315,7 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
     std::int64_t delay = 0;
     // The source's padding trims the end of an output that ends with the source's last frame;
     // a padding of 529 or less trims nothing, like none.
-    const std::int64_t padding = atEnd && source ? source->Padding : 0;
+    std::int64_t padding = atEnd && source ? source->Padding : 0;
     if (!exact) {
         if (!source || (!atStart && !atEnd))
             return;
@@ -300,12 +328,14 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
         const bool headerFrame = source || data.StreamStart < data.AudioStart;
         const std::int64_t first = (source ? source->Delay : 0) + (headerFrame ? DecoderDelay : 0);
         const std::int64_t start =
-            std::max<std::int64_t>(from * spf, first) - from * spf + lead * spf;
+            std::max<std::int64_t>(from * spf + startSkip, first) - from * spf + lead * spf;
         // A stretch from the first frame of a source without a tag plays from its first sample
         // without one.
         if (start < DecoderDelay)
             return;
         delay = start - DecoderDelay;
+        if (endTrim > 0)
+            padding = endTrim + DecoderDelay;
     }
     job.WriteLame = 1;
     job.Lame = source ? *source : LameTag{};

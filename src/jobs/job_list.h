@@ -4,6 +4,7 @@
 // file; the flags say which steps the runner performs and when files are closed.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,12 @@ std::uint8_t GenreFromItem(int item);
 // Frames of a fade length in seconds: Trunc(seconds * 100 / FrameHundredths).
 std::int32_t FadeFramesFromSeconds(int seconds);
 
+// Exact cuts inside frames: for a marker at frame f, the samples of frame f that belong to the
+// section before it (1 .. samples per frame - 1). That section then ends with frame f, its
+// padding dropping the rest, and the section after it starts with frame f, its delay dropping
+// those samples.
+using MarkerSamples = std::map<std::int32_t, std::int32_t>;
+
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
 // when a job was appended. Throws FileError naming the section when it holds frames whose bytes
@@ -159,7 +166,8 @@ std::int32_t FadeFramesFromSeconds(int seconds);
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume, bool exact = false);
+                   const SectionVolumeOptions& volume, bool exact = false,
+                   const MarkerSamples* inside = nullptr);
 
 // The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.
 std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);
@@ -171,8 +179,11 @@ std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);
 // gapless decoder gives exactly the source's samples of the stretch. Sets WriteLame, Lame,
 // VbrHeader and VbrSeekInfo (and InfoHeader for a constant-bitrate source) when a tag is
 // written.
+// startSkip and endTrim: samples of the first frame (of the section, after the lead) and of the
+// last frame that the output leaves out (exact cuts inside frames).
 void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
-                 std::int32_t from, std::int32_t lead, bool exact);
+                 std::int32_t from, std::int32_t lead, bool exact, std::int32_t startSkip = 0,
+                 std::int32_t endTrim = 0);
 
 // The volume fields of a section job of n frames (AudioLength already set).
 void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,

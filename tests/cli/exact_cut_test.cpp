@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -297,6 +298,96 @@ TEST(ExactCuts, ExportAndBatchWriteExactStretches)
         EXPECT_NEAR(static_cast<double>(from), 38.0, 2.0);
         EXPECT_EQ(rewritten.Bytes, Stretch(source, from, source.Frames));
     }
+}
+
+TEST(ExactCuts, PositionsInSecondsCutAtThatSample)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+        const char* at;                // split positions
+        std::vector<double> atSeconds; // the same as numbers
+        const char* from;              // export positions
+        const char* to;
+        double fromSeconds, toSeconds;
+    };
+    const Case cases[] = {
+        {"cbr_info.mp3", true, "0.5s,1.2345s", {0.5, 1.2345}, "0.25s", "1.5s", 0.25, 1.5},
+        {"cbr128.mp3", false, "0.75s,1.8s", {0.75, 1.8}, "0.001s", "2s", 0.001, 2.0},
+        {"mpeg2.mp3", false, "0.3333s,1s", {0.3333, 1.0}, "1.01s", "2.2s", 1.01, 2.2},
+        {"vbr_xing.mp3", true, "1.25s,1.75s", {1.25, 1.75}, "0s", "0.02s", 0.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        const auto sample = [&](double seconds) {
+            return static_cast<std::size_t>(std::llround(seconds * source.Pcm.Rate));
+        };
+        // The source's decoded bytes from one sample to another.
+        const auto slice = [&](std::size_t a, std::size_t b) {
+            const auto at = [&](std::size_t i) {
+                return source.Pcm.Bytes.begin() +
+                       static_cast<std::ptrdiff_t>(
+                           std::min(i * source.SampleBytes, source.Pcm.Bytes.size()));
+            };
+            return std::vector<std::uint8_t>(at(a), at(b));
+        };
+        const std::size_t all = source.Pcm.Bytes.size() / source.SampleBytes;
+        const int rounding = std::string(c.file) == "mpeg2.mp3" ? 1 : 0;
+
+        test::TempDir dir;
+        const auto run = Cli({"split", Fixture(c.file), "--exact", "-o", dir.Path.string(),
+                              "--prefix", "p", "--suffix", "", "--at", c.at});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::size_t> cuts{0};
+        for (const double seconds : c.atSeconds)
+            cuts.push_back(sample(seconds));
+        cuts.push_back(all);
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const fs::path part = dir.File("p0" + std::to_string(k + 1) + ".mp3");
+            const auto pcm = test::DecodePcm(part.string()).Bytes;
+            const auto expected = slice(cuts[k], cuts[k + 1]);
+            EXPECT_EQ(pcm.size(), expected.size()) << part;
+            const Difference d = Compare(pcm, expected);
+            EXPECT_LE(d.Largest, rounding) << part;
+            EXPECT_LE(d.Samples * 1000, pcm.size()) << part;
+        }
+
+        const fs::path part = dir.File("export.mp3");
+        const auto exported = Cli({"export", Fixture(c.file), "--exact", "--from", c.from, "--to",
+                                   c.to, "-o", part.string()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const auto pcm = test::DecodePcm(part.string()).Bytes;
+        const auto expected = slice(sample(c.fromSeconds), sample(c.toSeconds));
+        EXPECT_EQ(pcm.size(), expected.size());
+        EXPECT_LE(Compare(pcm, expected).Largest, rounding);
+    }
+    // Seconds need exact mode; other spellings of a number are no position.
+    test::TempDir dir;
+    const std::string source = Fixture("cbr128.mp3");
+    const std::string out = dir.File("x.mp3").string();
+    struct Refused
+    {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{"split", source, "--at", "1.5s", "-o", dir.Path.string()}, "needs --exact"},
+        {{"export", source, "--from", "0.5s", "--to", "40", "-o", out}, "need --exact"},
+        {{"split", source, "--exact", "--at", "-1s", "-o", dir.Path.string()}, "not a position"},
+        {{"split", source, "--exact", "--at", "1e1s", "-o", dir.Path.string()}, "not a position"},
+        {{"split", source, "--exact", "--at", "99s", "-o", dir.Path.string()}, "past the end"},
+        {{"export", source, "--exact", "--from", "1.01s", "--to", "1.015s", "-o", out},
+         "one frame"},
+        {{"export", source, "--exact", "--from", "1.5s", "--to", "1.2s", "-o", out}, "before"},
+    };
+    for (const Refused& r : refused) {
+        const auto run = Cli(r.args);
+        EXPECT_EQ(run.status, 2) << r.args[3];
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path));
 }
 
 // The LAME tag of a written file's header frame, its CRC checked.
