@@ -33,7 +33,8 @@ hundredths of a second).
   --from POS          first frame of the section
   --to POS            the frame after its last (the file's frame count for the end)
   -o, --output OUT    the output file
-  --exact             gapless: OUT plays back exactly the samples of the section (see below)
+  --exact             gapless: OUT plays back exactly the samples of the section (see below);
+                      --from and --to may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
             ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, 1 a file "

@@ -164,8 +164,7 @@ bool IsSecondsText(std::string_view text)
     return text.size() >= 2 && text.back() == 's';
 }
 
-std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
-                                              const MPEGData& data)
+std::optional<double> ParseSeconds(std::string_view text)
 {
     if (!IsSecondsText(text))
         return std::nullopt;
@@ -183,15 +182,17 @@ std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFil
         std::from_chars(number.data(), number.data() + number.size(), seconds);
     if (error != std::errc() || end != number.data() + number.size() || seconds > 1e7)
         return std::nullopt;
-    const FrameHeader h = HeaderOf(data);
-    const std::int64_t spf = h.SamplesPerFrame();
-    // The decoding starts after the source's encoder delay and the decoder's own (a header
-    // frame without a LAME tag counts as delay 0).
-    const std::optional<LameTag> tag = SourceLameTag(file, data);
-    const bool headerFrame = tag || data.StreamStart < data.AudioStart;
-    const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
-    const std::int64_t sample = std::llround(seconds * h.SampleRateHz()) + first;
-    return SamplePosition{sample / spf, static_cast<std::int32_t>(sample % spf)};
+    return seconds;
+}
+
+std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
+                                              const MPEGData& data)
+{
+    const std::optional<double> seconds = ParseSeconds(text);
+    if (!seconds)
+        return std::nullopt;
+    const FrameSample at = FrameOfSecond(file, data, *seconds);
+    return SamplePosition{at.Frame, at.Inside};
 }
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)

@@ -37,6 +37,8 @@ struct SamplePosition
     std::int32_t Inside = 0;
 };
 bool IsSecondsText(std::string_view text);
+// The number of seconds of such a text; nullopt when it is not one.
+std::optional<double> ParseSeconds(std::string_view text);
 // nullopt when the text is not such a time.
 std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
                                               const MPEGData& data);

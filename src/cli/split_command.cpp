@@ -51,7 +51,8 @@ extension: "Part 01 - FILE" by default.
   --prefix TEXT               text before the number (default "Part ")
   --suffix TEXT               text after the number (default " - " and FILE's name)
   --no-zeros                  no "0" before the number
-  --exact                     gapless: the files play back to back exactly as FILE (see below)
+  --exact                     gapless: the files play back to back exactly as FILE (see below);
+                              a position may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
             ExactHelp +
             "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "

@@ -285,6 +285,19 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     return true;
 }
 
+FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds)
+{
+    const FrameHeader h = HeaderOf(data);
+    const std::int64_t spf = h.SamplesPerFrame();
+    // The decoding starts after the source's encoder delay and the decoder's own (a header
+    // frame without a LAME tag counts as delay 0).
+    const std::optional<LameTag> tag = SourceLameTag(file, data);
+    const bool headerFrame = tag || data.StreamStart < data.AudioStart;
+    const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+    const std::int64_t sample = std::llround(seconds * h.SampleRateHz()) + first;
+    return {sample / spf, static_cast<std::int32_t>(sample % spf)};
+}
+
 std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
 {
     // The header frame lies between the leading tag and the audio; its tag needs a few hundred

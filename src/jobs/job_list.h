@@ -159,6 +159,15 @@ std::int32_t FadeFramesFromSeconds(int seconds);
 // those samples.
 using MarkerSamples = std::map<std::int32_t, std::int32_t>;
 
+// The frame of `data`'s audio that holds the decoded sample at `seconds` (as a gapless decoder
+// counts, from its first sample) and the samples of that frame before it.
+struct FrameSample
+{
+    std::int64_t Frame = 0;
+    std::int32_t Inside = 0;
+};
+FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds);
+
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
 // when a job was appended. Throws FileError naming the section when it holds frames whose bytes

@@ -22,6 +22,9 @@ struct BatchSectionLimits
     bool Custom = false;
     std::int32_t StartFrame = 0;
     std::int32_t LengthFrames = 0;
+    // Exact mode: the limits in seconds instead (-1: not given so), cut at the sample.
+    double StartSeconds = -1;
+    double LengthSeconds = -1;
 };
 
 // Limits from the page's two time texts "HH:MM:SS:XX" (ParseTimeText, then

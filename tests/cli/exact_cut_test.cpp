@@ -390,6 +390,53 @@ TEST(ExactCuts, PositionsInSecondsCutAtThatSample)
     EXPECT_TRUE(fs::is_empty(dir.Path));
 }
 
+TEST(ExactCuts, BatchLimitsInSecondsCutAtThatSample)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+        std::vector<std::string> limits;
+        double from, to; // seconds; to < 0: the end
+    };
+    const Case cases[] = {
+        {"cbr_info.mp3", true, {"--start", "0.5s", "--length", "1.2s"}, 0.5, 1.7},
+        {"cbr128.mp3", false, {"--start", "1.25s"}, 1.25, -1},
+        {"mono.mp3", false, {"--length", "0.8125s"}, 0, 0.8125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        test::TempDir dir;
+        const fs::path copy = dir.File("batch.mp3");
+        fs::copy_file(Fixture(c.file), copy);
+        std::vector<std::string> args{"batch", copy.string(), "--quiet", "--exact"};
+        args.insert(args.end(), c.limits.begin(), c.limits.end());
+        const auto run = Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto sample = [&](double seconds) {
+            return static_cast<std::size_t>(std::llround(seconds * source.Pcm.Rate)) *
+                   source.SampleBytes;
+        };
+        const std::size_t end = c.to < 0 ? source.Pcm.Bytes.size() : sample(c.to);
+        const std::vector<std::uint8_t> expected(
+            source.Pcm.Bytes.begin() + static_cast<std::ptrdiff_t>(sample(c.from)),
+            source.Pcm.Bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto pcm = test::DecodePcm(copy.string()).Bytes;
+        EXPECT_EQ(pcm.size(), expected.size());
+        // One step at most in a few samples of the mono stream (libmpg123's rounding).
+        EXPECT_LE(Compare(pcm, expected).Largest, std::string(c.file) == "mono.mp3" ? 1 : 0);
+    }
+    const std::string file = Fixture("cbr128.mp3");
+    for (const auto& args : {std::vector<std::string>{"batch", file, "--start", "0.5s"},
+                             std::vector<std::string>{"batch", file, "--exact", "--start", "0.5s",
+                                                      "--length", "00:00:01:00"}}) {
+        const auto run = Cli(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("seconds"), std::string::npos) << run.err;
+    }
+}
+
 // The LAME tag of a written file's header frame, its CRC checked.
 std::optional<LameTag> WrittenLameTag(const fs::path& path, std::size_t frameStart = 0)
 {
