@@ -85,6 +85,11 @@ public:
     // The section-limit page; nullopt when a ticked time is not a time.
     std::optional<BatchOptions> BatchPageOptions() const;
 
+    // "Exact cuts (gapless)": one choice, shown on the file-naming page (split) and on the tag
+    // page (export, Batch Mode); the main window keeps it in the settings file.
+    bool ExactCuts() const;
+    void SetExactCuts(bool on);
+
     bool JobRunning() const { return m_jobRunning; }
     bool JobPaused() const { return m_jobPaused; }
     bool JobCancelled() const { return m_jobCancelled; }
@@ -168,6 +173,7 @@ private:
     QLineEdit* SplitFile_PreText;
     QLineEdit* SplitFile_PostText;
     QCheckBox* SplitFile_Zeros;
+    QCheckBox* SplitFile_Exact;
     QLabel* SplitFile_Example;
 
     // SplitTagPanel1.
@@ -177,6 +183,7 @@ private:
     std::array<QLineEdit*, 5> SplitTag_Edit{};  // Title, Artist, Album, Year, Comment
     QComboBox* SplitTag_Genre;
     QCheckBox* SplitTag_ver2;
+    QCheckBox* SplitTag_Exact;
 
     // SplitNormPanel1.
     QRadioButton* SplitNorm_Radio1;
