@@ -134,7 +134,11 @@ private:
         std::int64_t Count;
     };
     // The whole frames of a job's source range, as runs of adjacent frames.
-    std::vector<ByteRun> FrameRuns(const JobStacker& job);
+    std::vector<ByteRun> FrameRuns(const JobStacker& job,
+                                   std::vector<std::int64_t>* frameStarts = nullptr);
+    // Copies the whole frames of a job's source range; the output offsets of the frames join
+    // m_frameStarts while a header frame waits for its counts.
+    void CopyFrames(const JobStacker& job);
     // Frames of the file at `path` whose start lies in from..end - 1.
     std::int64_t CountFrames(const std::string& path, std::int64_t from, std::int64_t end);
     // Throws FileError when the finished output of a job that replaces its source is not valid
@@ -154,6 +158,10 @@ private:
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
     std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
+    // Where the frames written after the header frame start, known from the copies themselves
+    // (so the seek info needs no walk of the output), while m_framesKnown.
+    std::vector<std::int64_t> m_frameStarts;
+    bool m_framesKnown = false;
     std::vector<std::uint8_t> m_buffer;
     std::vector<std::string> m_unreadable; // catalogue sources that could not be read
 };
@@ -321,9 +329,12 @@ void Runner::WriteVbrHeader(JobStacker& job)
     m_vbrFramePos = m_outputSize;
     m_xingPos = m_outputSize + VbrXingOffset(job);
     Append(frame.data(), frame.size());
+    m_frameStarts.clear();
+    m_framesKnown = true;
 }
 
-std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
+std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job,
+                                               std::vector<std::int64_t>* frameStarts)
 {
     AnalysisFile source;
     source.Open(job.SourceFile);
@@ -347,6 +358,8 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
         if ((++frames & 1023) == 0)
             ProcessMessages();
         if (const std::int64_t length = frameAt(p); length > 0) {
+            if (frameStarts != nullptr)
+                frameStarts->push_back(p);
             if (!runs.empty() && runs.back().From + runs.back().Count == p)
                 runs.back().Count += length;
             else
@@ -369,13 +382,34 @@ void Runner::CopyLead(JobStacker& job)
 {
     OpenInput(job);
     OpenOutput(job);
-    Append(job.LeadFiller.data(), job.LeadFiller.size());
+    // The silent frames, each a whole frame of its header's length.
+    for (std::size_t at = 0; at + 4 <= job.LeadFiller.size();) {
+        const std::int64_t length = FrameHeader::Decode(&job.LeadFiller[at]).Length();
+        if (length <= 0 || at + static_cast<std::size_t>(length) > job.LeadFiller.size())
+            break;
+        if (m_framesKnown)
+            m_frameStarts.push_back(m_outputSize);
+        Append(&job.LeadFiller[at], static_cast<std::size_t>(length));
+        at += static_cast<std::size_t>(length);
+    }
     m_leadPos = m_outputSize;
     JobStacker lead = job;
     lead.AudioOffset = job.LeadOffset;
     lead.AudioLength = job.AudioOffset - job.LeadOffset;
-    for (const ByteRun& run : FrameRuns(lead))
+    CopyFrames(lead);
+}
+
+void Runner::CopyFrames(const JobStacker& job)
+{
+    std::vector<std::int64_t> starts;
+    const std::vector<ByteRun> runs = FrameRuns(job, m_framesKnown ? &starts : nullptr);
+    auto next = starts.begin();
+    for (const ByteRun& run : runs) {
+        const std::int64_t at = m_outputSize;
+        for (; next != starts.end() && *next < run.From + run.Count; ++next)
+            m_frameStarts.push_back(at + (*next - run.From));
         Copy(job, run.From, run.Count);
+    }
 }
 
 void Runner::CopyAudio(JobStacker& job)
@@ -384,8 +418,7 @@ void Runner::CopyAudio(JobStacker& job)
     OpenOutput(job);
     // Only whole frames are copied, so that every output reads back as a stream of frames.
     const std::int64_t before = m_outputSize;
-    for (const ByteRun& run : FrameRuns(job))
-        Copy(job, run.From, run.Count);
+    CopyFrames(job);
     // A gain span of this job's audio covers what was copied of it.
     if (job.GainSpan == job.AudioLength)
         job.GainSpan = m_outputSize - before;
@@ -416,32 +449,43 @@ void Runner::WriteSeekInfo(JobStacker& job)
     frame.FileName = path;
     const std::int64_t size = m_outputSize;
 
-    // First walk: the frame count. The VBR header frame is walked too and not counted. The
-    // header's byte count and seek table cover the frames only, from the VBR header frame to
-    // the end of the last audio frame: a leading tag lies outside them.
-    walker.Open(path);
-    std::int64_t n = -1;
-    std::int64_t position = m_vbrFramePos;
-    std::int64_t frameStart = 0;
-    while (true) {
-        Yield();
-        if (!WalkStep(walker, frame, position, size, frameStart))
-            break;
-        ++n;
-    }
-    n = std::max<std::int64_t>(n, 0);
     const std::int64_t base = m_vbrFramePos;
-    // Second walk: only the frame starts the seek table reads, so memory stays flat.
-    const std::vector<std::int64_t> wanted = SeekTableFrames(n);
-    std::vector<std::int64_t> offsets(wanted.size());
-    position = m_vbrFramePos;
-    std::size_t next = 0;
-    for (std::int64_t j = 0; next < wanted.size(); ++j) {
-        Yield();
-        if (!WalkStep(walker, frame, position, size, frameStart))
-            throw FileError(path + ": the frames changed while the seek table was made");
-        if (wanted[next] == j)
-            offsets[next++] = frameStart;
+    std::int64_t n = 0;
+    std::vector<std::int64_t> wanted;
+    std::vector<std::int64_t> offsets;
+    if (m_framesKnown) {
+        // The copies gave every frame's start: no walk of the output.
+        n = static_cast<std::int64_t>(m_frameStarts.size());
+        wanted = SeekTableFrames(n);
+        for (const std::int64_t j : wanted)
+            offsets.push_back(m_frameStarts[static_cast<std::size_t>(j)]);
+    } else {
+        // First walk: the frame count. The VBR header frame is walked too and not counted. The
+        // header's byte count and seek table cover the frames only, from the VBR header frame
+        // to the end of the last audio frame: a leading tag lies outside them.
+        walker.Open(path);
+        n = -1;
+        std::int64_t position = m_vbrFramePos;
+        std::int64_t frameStart = 0;
+        while (true) {
+            Yield();
+            if (!WalkStep(walker, frame, position, size, frameStart))
+                break;
+            ++n;
+        }
+        n = std::max<std::int64_t>(n, 0);
+        // Second walk: only the frame starts the seek table reads, so memory stays flat.
+        wanted = SeekTableFrames(n);
+        offsets.resize(wanted.size());
+        position = m_vbrFramePos;
+        std::size_t next = 0;
+        for (std::int64_t j = 0; next < wanted.size(); ++j) {
+            Yield();
+            if (!WalkStep(walker, frame, position, size, frameStart))
+                throw FileError(path + ": the frames changed while the seek table was made");
+            if (wanted[next] == j)
+                offsets[next++] = frameStart;
+        }
     }
     const auto offsetOf = [&](std::int64_t j) {
         const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
@@ -473,6 +517,8 @@ void Runner::WriteSeekInfo(JobStacker& job)
         m_output.WriteAt(base, head.data(), head.size());
     }
     m_vbrFramePos = 0;
+    m_framesKnown = false;
+    m_frameStarts.clear();
 }
 
 void Runner::CopyTrailingTags(JobStacker& job)
