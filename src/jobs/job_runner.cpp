@@ -159,7 +159,7 @@ private:
     std::int64_t m_xingPos = 0;     // its "Xing" marker
     std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
     // Where the frames written after the header frame start, known from the copies themselves
-    // (so the seek info needs no walk of the output), while m_framesKnown.
+    // (so the seek info needs no walk of the output); collected from WriteVbrHeader on.
     std::vector<std::int64_t> m_frameStarts;
     bool m_framesKnown = false;
     std::vector<std::uint8_t> m_buffer;
@@ -444,49 +444,17 @@ void Runner::WriteSeekInfo(JobStacker& job)
 {
     OpenOutput(job);
     const std::string& path = m_output.Path();
-    AnalysisFile walker;
-    MPEGData frame;
-    frame.FileName = path;
     const std::int64_t size = m_outputSize;
 
+    // The header's byte count and seek table cover the frames only, from the VBR header frame
+    // to the end of the last audio frame: a leading tag lies outside them. The copies gave every
+    // frame's start after the header frame, so the output needs no walk.
     const std::int64_t base = m_vbrFramePos;
-    std::int64_t n = 0;
-    std::vector<std::int64_t> wanted;
+    const auto n = static_cast<std::int64_t>(m_frameStarts.size());
+    const std::vector<std::int64_t> wanted = SeekTableFrames(n);
     std::vector<std::int64_t> offsets;
-    if (m_framesKnown) {
-        // The copies gave every frame's start: no walk of the output.
-        n = static_cast<std::int64_t>(m_frameStarts.size());
-        wanted = SeekTableFrames(n);
-        for (const std::int64_t j : wanted)
-            offsets.push_back(m_frameStarts[static_cast<std::size_t>(j)]);
-    } else {
-        // First walk: the frame count. The VBR header frame is walked too and not counted. The
-        // header's byte count and seek table cover the frames only, from the VBR header frame
-        // to the end of the last audio frame: a leading tag lies outside them.
-        walker.Open(path);
-        n = -1;
-        std::int64_t position = m_vbrFramePos;
-        std::int64_t frameStart = 0;
-        while (true) {
-            Yield();
-            if (!WalkStep(walker, frame, position, size, frameStart))
-                break;
-            ++n;
-        }
-        n = std::max<std::int64_t>(n, 0);
-        // Second walk: only the frame starts the seek table reads, so memory stays flat.
-        wanted = SeekTableFrames(n);
-        offsets.resize(wanted.size());
-        position = m_vbrFramePos;
-        std::size_t next = 0;
-        for (std::int64_t j = 0; next < wanted.size(); ++j) {
-            Yield();
-            if (!WalkStep(walker, frame, position, size, frameStart))
-                throw FileError(path + ": the frames changed while the seek table was made");
-            if (wanted[next] == j)
-                offsets[next++] = frameStart;
-        }
-    }
+    for (const std::int64_t j : wanted)
+        offsets.push_back(m_frameStarts[static_cast<std::size_t>(j)]);
     const auto offsetOf = [&](std::int64_t j) {
         const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
         return offsets[static_cast<std::size_t>(found - wanted.begin())] - base;
