@@ -58,8 +58,10 @@ permission are skipped and untouched. A link is followed to its file; a file is 
   --length TIME        keep TIME of audio (to the end of each file when longer); --start alone
                        keeps the rest of the file, --length alone starts at the beginning
   --dry-run            list what would be rewritten and why, change nothing
+  --exact              gapless: a file kept from --start plays exactly from there (see below);
+                       --start and --length then also take seconds such as 83.25s
 )") + JobsOptionHelp +
-            JobOptionsHelp +
+            JobOptionsHelp + ExactHelp +
             "\nThe report lists every file as rewritten, skipped or failed, with the reason. "
             "Exit status:\n0 done, 1 a file failed or a PATH could not be read, 2 usage, 3 "
             "cancelled with Ctrl-C\n(rewritten files stay, the file being written is left as it "
@@ -77,6 +79,7 @@ permission are skipped and untouched. A link is followed to its file; a file is 
                                    {"--start", "", true},
                                    {"--length", "", true},
                                    {"--dry-run", "", false},
+                                   {"--exact", "", false},
                                    JobsOptionSpec});
         return specs;
     }
@@ -91,7 +94,25 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         BatchOptions options;
         options.Tags = pages.SplitTag;
         options.Volume = pages.SplitNorm;
-        if (args.Has("--start") || args.Has("--length")) {
+        options.Exact = args.Has("--exact");
+        const bool seconds =
+            IsSecondsText(args.Value("--start", "")) || IsSecondsText(args.Value("--length", ""));
+        if (seconds) {
+            // Exact mode's limits in seconds, both of them when both are given.
+            if (!options.Exact)
+                return UsageError(output.Err, Name(),
+                                  "limits in seconds (such as 83.25s) need --exact");
+            const auto start = ParseSeconds(args.Value("--start", "0s"));
+            const auto length = ParseSeconds(args.Value("--length", "0s"));
+            if (!start || !length)
+                return UsageError(output.Err, Name(),
+                                  "with seconds, --start and --length both take seconds such "
+                                  "as 83.25s");
+            options.Limits.Custom = true;
+            options.Limits.StartSeconds = *start;
+            if (args.Has("--length"))
+                options.Limits.LengthSeconds = *length;
+        } else if (args.Has("--start") || args.Has("--length")) {
             const std::string start = args.Value("--start", "00:00:00:00");
             const std::string length = args.Value("--length", "00:00:00:00");
             if (!IsTimeText(start) || !IsTimeText(length))

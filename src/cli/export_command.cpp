@@ -1,6 +1,7 @@
 // mevrada-cli export: one section of a file.
 
 #include <ostream>
+#include <tuple>
 
 #include "base/file_error.h"
 #include "base/file_names.h"
@@ -32,7 +33,10 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
   --from POS          first frame of the section
   --to POS            the frame after its last (the file's frame count for the end)
   -o, --output OUT    the output file
+  --exact             gapless: OUT plays back exactly the samples of the section (see below);
+                      --from and --to may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
+            ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, 1 a file "
             "failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
         return text;
@@ -40,7 +44,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
     std::vector<OptionSpec> Options() const override
     {
         auto specs = JobOptionSpecs(false);
-        specs.insert(specs.end(), {{"--from", "", true}, {"--to", "", true}});
+        specs.insert(specs.end(),
+                     {{"--from", "", true}, {"--to", "", true}, {"--exact", "", false}});
         return specs;
     }
 
@@ -53,16 +58,24 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
+        options.Exact = args.Has("--exact");
         // Times become frames with the stream's frame duration once the file is open; the
         // texts are checked before it is, and so is the order of two frames or of two times.
         const std::string fromText = args.Value("--from"), toText = args.Value("--to");
-        if (!ParsePositionText(fromText, FrameDuration()) ||
-            !ParsePositionText(toText, FrameDuration()))
-            return UsageError(output.Err, Name(), "a position is a frame number or HH:MM:SS:XX");
+        const bool seconds = IsSecondsText(fromText) || IsSecondsText(toText);
+        if (seconds && !options.Exact)
+            return UsageError(output.Err, Name(),
+                              "positions in seconds (such as 83.25s) need --exact");
+        if ((!IsSecondsText(fromText) && !ParsePositionText(fromText, FrameDuration())) ||
+            (!IsSecondsText(toText) && !ParsePositionText(toText, FrameDuration())))
+            return UsageError(output.Err, Name(),
+                              "a position is a frame number, HH:MM:SS:XX or, with --exact, "
+                              "seconds such as 83.25s");
         const auto typed = [](const std::string& text) -> std::int64_t {
             return IsTimeText(text) ? *ParseTimeText(text) : *ParsePositionText(text, {});
         };
-        if (IsTimeText(fromText) == IsTimeText(toText) && typed(fromText) >= typed(toText))
+        if (!seconds && IsTimeText(fromText) == IsTimeText(toText) &&
+            typed(fromText) >= typed(toText))
             return UsageError(output.Err, Name(), "--from must lie before --to");
         const std::string& path = args.Operands.front();
         const std::string target = args.Value("--output");
@@ -72,10 +85,31 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         GainProfileData profile;
         if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
             return status;
-        const auto from = ParsePositionText(fromText, FrameDurationOf(data));
-        const auto to = ParsePositionText(toText, FrameDurationOf(data));
-        if (*from >= *to)
+        auto from = ParsePositionText(fromText, FrameDurationOf(data));
+        auto to = ParsePositionText(toText, FrameDurationOf(data));
+        // Seconds name a sample: the frame that holds it, and its place in that frame.
+        MarkerSamples inside;
+        std::int64_t fromSample = 0, toSample = 0;
+        for (auto [option, position, sample] :
+             {std::tuple{"--from", &from, &fromSample}, std::tuple{"--to", &to, &toSample}}) {
+            if (!IsSecondsText(args.Value(option))) {
+                *sample = **position * HeaderOf(data).SamplesPerFrame();
+                continue;
+            }
+            const auto found = SecondsPosition(args.Value(option), file, data);
+            if (!found)
+                return UsageError(output.Err, Name(),
+                                  std::string("not a position: '") + args.Value(option) + "'");
+            *position = found->Frame;
+            *sample = found->Frame * HeaderOf(data).SamplesPerFrame() + found->Inside;
+            if (found->Inside > 0)
+                inside[static_cast<std::int32_t>(found->Frame)] = found->Inside;
+        }
+        if (fromSample >= toSample)
             return UsageError(output.Err, Name(), "--from must lie before --to");
+        if (*from == *to)
+            return UsageError(output.Err, Name(),
+                              "--from and --to lie in one frame: give a longer section");
         if (*to > data.FrameCount)
             return UsageError(output.Err, Name(),
                               "position " + args.Value("--to") + " is past the end (frame " +
@@ -95,7 +129,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         JobList jobs;
         std::vector<PlannedOutput> planned;
         try {
-            planned = BuildExportJobs(jobs, file, {data, markers}, section, target, options);
+            planned =
+                BuildExportJobs(jobs, file, {data, markers, &inside}, section, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli export: " << error.what() << '\n';
             return ExitFailed;

@@ -1,5 +1,6 @@
 #include "cli/job_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -147,6 +148,53 @@ Output:
   --quiet            no progress line
   --json             print one JSON object: Outputs (File, Frames, Bytes)
 )";
+
+const char* const ExactHelp = R"(
+Exact cuts (--exact): a cut section's first frames depend on the frames before it (the bit
+reservoir and the decoder's overlap). With --exact, each output of a Layer III stream starts with
+those frames (and, where needed, one silent frame carrying the reservoir bytes) and its header
+frame gets a LAME tag whose encoder delay and padding make a gapless decoder (libmpg123, ffmpeg)
+play exactly the source's samples of the section: the parts of a split play back to back like
+the source. Decoders that ignore the LAME tag play the extra frames at the start of an output:
+at most two (about 52 ms at 44.1 kHz) for MPEG 1, at most three of 576 samples for MPEG 2 and
+2.5. Layer I and II streams are cut as without --exact.
+)";
+
+bool IsSecondsText(std::string_view text)
+{
+    return text.size() >= 2 && text.back() == 's';
+}
+
+std::optional<double> ParseSeconds(std::string_view text)
+{
+    if (!IsSecondsText(text))
+        return std::nullopt;
+    const std::string_view number = text.substr(0, text.size() - 1);
+    // Digits, and a fraction after a point: no sign, exponent or other spelling of a number.
+    const std::size_t point = number.find('.');
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (number.empty() || number == "." || !digits(number.substr(0, point)) ||
+        (point != std::string_view::npos && !digits(number.substr(point + 1))))
+        return std::nullopt;
+    double seconds = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error != std::errc() || end != number.data() + number.size() || seconds > 1e7)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
+                                              const MPEGData& data)
+{
+    const std::optional<double> seconds = ParseSeconds(text);
+    if (!seconds)
+        return std::nullopt;
+    const FrameSample at = FrameOfSecond(file, data, *seconds);
+    return SamplePosition{at.Frame, at.Inside};
+}
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)
 {

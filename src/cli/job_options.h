@@ -25,6 +25,24 @@ std::vector<OptionSpec> JobOptionSpecs(bool join);
 // The help text of those options.
 extern const char* const JobOptionsHelp;
 
+// The help text of --exact (split, export, batch).
+extern const char* const ExactHelp;
+
+// A position of exact mode in seconds with a fraction and a trailing 's' ("83.25s"): the frame
+// that holds the source's decoded sample at that time (as a gapless decoder counts, from its
+// first sample) and the samples of that frame before it.
+struct SamplePosition
+{
+    std::int64_t Frame = 0;
+    std::int32_t Inside = 0;
+};
+bool IsSecondsText(std::string_view text);
+// The number of seconds of such a text; nullopt when it is not one.
+std::optional<double> ParseSeconds(std::string_view text);
+// nullopt when the text is not such a time.
+std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
+                                              const MPEGData& data);
+
 // Sets the tag and volume pages of `options` from the command line. Returns an error text, or
 // "" when the options are good.
 std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options);

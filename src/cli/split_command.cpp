@@ -51,7 +51,10 @@ extension: "Part 01 - FILE" by default.
   --prefix TEXT               text before the number (default "Part ")
   --suffix TEXT               text after the number (default " - " and FILE's name)
   --no-zeros                  no "0" before the number
+  --exact                     gapless: the files play back to back exactly as FILE (see below);
+                              a position may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
+            ExactHelp +
             "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "
             "file failed,\n2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished "
             "one is removed).\n";
@@ -67,7 +70,8 @@ extension: "Part 01 - FILE" by default.
                                    {"--sections", "", true},
                                    {"--prefix", "", true},
                                    {"--suffix", "", true},
-                                   {"--no-zeros", "", false}});
+                                   {"--no-zeros", "", false},
+                                   {"--exact", "", false}});
         return specs;
     }
 
@@ -109,6 +113,7 @@ extension: "Part 01 - FILE" by default.
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
+        options.Exact = args.Has("--exact");
         const std::string& path = args.Operands.front();
         SplitFileOptions& names = options.SplitFile;
         names.PostText = " - " + FileNamePart(path);
@@ -170,10 +175,37 @@ extension: "Part 01 - FILE" by default.
             if (std::string note = LimitNote(args, method, fields, markers); !note.empty())
                 notes.push_back(std::move(note));
         }
+        // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
+        std::vector<std::string> items;
+        MarkerSamples inside;
+        for (const std::string& value :
+             args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
+            for (std::size_t begin = 0;;) {
+                const std::size_t comma = value.find(',', begin);
+                const std::string item = value.substr(begin, comma - begin);
+                if (!IsSecondsText(item)) {
+                    items.push_back(item);
+                } else if (!options.Exact) {
+                    return UsageError(output.Err, Name(),
+                                      "a position in seconds ('" + item + "') needs --exact");
+                } else if (const auto sample = SecondsPosition(item, file, data); !sample) {
+                    return UsageError(output.Err, Name(), "not a position: '" + item + "'");
+                } else if (sample->Frame >= data.FrameCount) {
+                    return UsageError(output.Err, Name(),
+                                      "position " + item + " is past the end (frame " +
+                                          std::to_string(data.FrameCount) + ")");
+                } else {
+                    markers.push_back(static_cast<std::int32_t>(sample->Frame));
+                    if (sample->Inside > 0)
+                        inside[static_cast<std::int32_t>(sample->Frame)] = sample->Inside;
+                }
+                if (comma == std::string::npos)
+                    break;
+                begin = comma + 1;
+            }
+        }
         std::string badItem;
-        const auto positions = ParsePositionList(args.Has("--at") ? args.Values.at("--at")
-                                                                  : std::vector<std::string>{},
-                                                 FrameDurationOf(data), badItem);
+        const auto positions = ParsePositionList(items, FrameDurationOf(data), badItem);
         if (!positions)
             return UsageError(output.Err, Name(), "not a position: '" + badItem + "'");
         for (const TypedPosition& position : *positions) {
@@ -191,7 +223,7 @@ extension: "Part 01 - FILE" by default.
         std::optional<std::vector<PlannedOutput>> planned;
         try {
             FixedAnswer answer(args.Has("--force"));
-            planned = BuildSplitJobs(jobs, file, {data, markers}, folder, options, answer);
+            planned = BuildSplitJobs(jobs, file, {data, markers, &inside}, folder, options, answer);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli split: " << error.what() << '\n';
             return ExitFailed;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "analysis/frame_history.h"
 #include "analysis/frame_offset.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
@@ -179,10 +180,37 @@ void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
         job.GainSpan = job.AudioLength;
 }
 
+namespace {
+
+// The frames before section start `from` that exact mode writes ahead of it; returns how many
+// frames that lead holds (the silent one included), 0 for none (a section from the first frame,
+// a stream of another layer, or one that could not be walked there).
+std::int32_t TakeLead(JobStacker& job, AnalysisFile& file, const MPEGData& data, std::int32_t from)
+{
+    // Decoders honour the LAME tag's delay in Layer III streams only: a lead before Layer I or
+    // II frames would be played.
+    FrameLead found;
+    if (from <= 0 || data.LayerCode != 1 ||
+        !FindFrameLead(file, data, from, job.AudioOffset, found) || found.Frames < 1 ||
+        found.First.LayerCode != 1)
+        return 0;
+    job.Exact = 1;
+    job.LeadOffset = found.Offset;
+    job.LeadFrames = found.Frames;
+    // A silent frame right before the copied ones carries the reservoir bytes the first of them
+    // reads.
+    job.LeadFiller = found.Reservoir.empty() ? std::vector<std::uint8_t>()
+                                             : MakeSilentFrame(found.First, found.Reservoir);
+    const int silent = found.Reservoir.empty() ? 0 : 1;
+    return found.Frames + silent;
+}
+
+} // namespace
+
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume)
+                   const SectionVolumeOptions& volume, bool exact, const MarkerSamples* inside)
 {
     JobStacker& job = AddJob(jobs, tempFile, destFile, data.FileName);
     job.FinishOutput = 1;
@@ -192,15 +220,31 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
 
     const std::int32_t total = data.FrameCount;
     std::int32_t n = 0, from = 0, to = 0;
+    std::int32_t startSkip = 0, endTrim = 0;
     std::int64_t start = -1;
     std::int64_t end = -1;
     if (const auto section = SectionOf(markers, total, s)) {
         // The start and the end of the audio are known; only positions inside it are estimated.
         from = section->Start;
         to = std::min(section->End, total);
+        // A section that ends inside a frame holds that frame too.
+        if (exact && inside != nullptr && inside->contains(to)) {
+            endTrim = HeaderOf(data).SamplesPerFrame() - inside->at(to);
+            ++to;
+        }
+        if (exact && inside != nullptr && inside->contains(from))
+            startSkip = inside->at(from);
         n = to - from;
         start = from <= 0 ? data.AudioStart : FrameToOffset(file, data, from);
         end = to >= total ? data.AudioEnd : FrameToOffset(file, data, to);
+        // A cut at a sample must find the very frame that holds it, where the estimate may
+        // land on a neighbour.
+        if (startSkip > 0 && from > 0)
+            if (const std::int64_t exactStart = WalkToFrame(file, data, from); exactStart >= 0)
+                start = exactStart;
+        if (endTrim > 0)
+            if (const std::int64_t exactEnd = WalkToFrame(file, data, to); exactEnd >= 0)
+                end = exactEnd;
     }
     job.AudioOffset = start;
     job.AudioLength = end - start;
@@ -224,7 +268,108 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     }
     TakeSectionGain(job, data, n, volume);
     TakeSectionTagV1(job, data, tags);
+    std::int32_t lead = exact ? TakeLead(job, file, data, from) : 0;
+    if (exact && lead == 0 && from == 0 && (startSkip > 0 || endTrim > 0) && data.LayerCode == 1 &&
+        data.StreamStart >= data.AudioStart) {
+        // A cut inside the frames of a source without a header frame, from its first frame:
+        // a silent frame before it gives the delay room for the skip (a decoder's state after
+        // it is that of a fresh start).
+        job.Exact = 1;
+        job.LeadOffset = job.AudioOffset;
+        job.LeadFrames = 0;
+        job.LeadFiller = MakeSilentFrame(HeaderOf(data), {});
+        lead = 1;
+    }
+    TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact, startSkip, endTrim);
     return true;
+}
+
+FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds)
+{
+    const FrameHeader h = HeaderOf(data);
+    const std::int64_t spf = h.SamplesPerFrame();
+    // The decoding starts after the source's encoder delay and the decoder's own (a header
+    // frame without a LAME tag counts as delay 0).
+    const std::optional<LameTag> tag = SourceLameTag(file, data);
+    const bool headerFrame = tag || data.StreamStart < data.AudioStart;
+    const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+    const std::int64_t sample = std::llround(seconds * h.SampleRateHz()) + first;
+    return {sample / spf, static_cast<std::int32_t>(sample % spf)};
+}
+
+std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
+{
+    // The header frame lies between the leading tag and the audio; its tag needs a few hundred
+    // bytes at most.
+    const std::int64_t length = std::min<std::int64_t>(data.AudioStart - data.StreamStart, 2048);
+    if (length < 4)
+        return std::nullopt;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(length));
+    try {
+        file.Open(data.FileName);
+        file.Read(data.StreamStart, frame.data(), frame.size());
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return std::nullopt;
+    }
+    return LameTagOfFrame(frame);
+}
+
+void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
+                 std::int32_t from, std::int32_t lead, bool exact, std::int32_t startSkip,
+                 std::int32_t endTrim)
+{
+    job.WriteLame = 0;
+    const std::int64_t spf = HeaderOf(data).SamplesPerFrame();
+    const bool atStart = from == 0 || job.AudioOffset <= data.AudioStart;
+    const bool atEnd = job.AudioOffset + job.AudioLength >= data.AudioEnd;
+    std::int64_t delay = 0;
+    // The source's padding trims the end of an output that ends with the source's last frame;
+    // a padding of 529 or less trims nothing, like none.
+    std::int64_t padding = atEnd && source ? source->Padding : 0;
+    if (!exact) {
+        if (!source || (!atStart && !atEnd))
+            return;
+        delay = atStart ? source->Delay : 0;
+    } else {
+        // A gapless decoder gives the source from sample delay + 529 on (counted from its first
+        // frame's); the output's first delay + 529 samples are the lead's and those of the
+        // section before that sample.
+        // A header frame without a LAME tag counts as delay 0 and padding 0.
+        const bool headerFrame = source || data.StreamStart < data.AudioStart;
+        const std::int64_t first = (source ? source->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+        const std::int64_t start =
+            std::max<std::int64_t>(from * spf + startSkip, first) - from * spf + lead * spf;
+        // A stretch from the first frame of a source without a tag plays from its first sample
+        // without one.
+        if (start < DecoderDelay)
+            return;
+        delay = start - DecoderDelay;
+        if (endTrim > 0)
+            padding = endTrim + DecoderDelay;
+    }
+    job.WriteLame = 1;
+    job.Lame = source ? *source : LameTag{};
+    if (!source) {
+        // Some decoders read the delay and padding only behind an encoder string that starts
+        // with "LAME"; no version follows, as no encoder of that name made the frames known.
+        static constexpr char Encoder[] = "LAME     ";
+        std::copy_n(Encoder, job.Lame.Encoder.size(), job.Lame.Encoder.begin());
+    }
+    job.Lame.Delay = static_cast<int>(std::min<std::int64_t>(delay, lame::MaxDelay));
+    job.Lame.Padding = static_cast<int>(std::min<std::int64_t>(padding, lame::MaxDelay));
+    // The whole stream's loudness and checksum do not describe a part of it or changed frames.
+    if (!atStart || !atEnd || job.Normalise == 1 || job.Fade == 1) {
+        job.Lame.ReplayGain = {};
+        job.Lame.Mp3Gain = 0;
+    }
+    job.Lame.MusicCrc = 0;
+    if (job.VbrHeader == 0) {
+        CopyVbrHeaderFields(job, data);
+        job.InfoHeader = 1;
+    }
+    job.VbrHeader = job.VbrSeekInfo = 1;
 }
 
 } // namespace mevrada

@@ -4,12 +4,15 @@
 // file; the flags say which steps the runner performs and when files are closed.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
+#include "analysis/lame_tag.h"
 #include "analysis/mpeg_data.h"
 #include "editor/time_text.h" // fades are times, converted with the stream's frame duration
 
@@ -52,6 +55,18 @@ struct JobStacker
     // Additions of this implementation:
     std::uint8_t CatalogTags = 0;    // the catalogue row carries the six ID3 v1 columns
     std::uint8_t ReplacesSource = 0; // Batch Mode: DestFile is this job's own SourceFile
+    // The header frame carries a LAME tag with Lame's fields (its delay and padding tell a
+    // gapless decoder which samples to drop); its marker is "Info" when InfoHeader is set.
+    std::uint8_t WriteLame = 0;
+    std::uint8_t InfoHeader = 0;
+    LameTag Lame;
+    // Exact cuts: before the section, a silent frame carrying the bit reservoir (LeadFiller, may
+    // be empty) and the LeadFrames source frames from LeadOffset to AudioOffset that the
+    // section's first frames depend on.
+    std::uint8_t Exact = 0;
+    std::int64_t LeadOffset = 0;
+    std::int32_t LeadFrames = 0;
+    std::vector<std::uint8_t> LeadFiller;
 };
 
 // The jobs of a run, in order, and the temporary files made for them. A temporary file the list
@@ -140,6 +155,21 @@ std::uint8_t GenreFromItem(int item);
 // frame duration (5 s at 44100 Hz are 191 frames).
 std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration);
 
+// Exact cuts inside frames: for a marker at frame f, the samples of frame f that belong to the
+// section before it (1 .. samples per frame - 1). That section then ends with frame f, its
+// padding dropping the rest, and the section after it starts with frame f, its delay dropping
+// those samples.
+using MarkerSamples = std::map<std::int32_t, std::int32_t>;
+
+// The frame of `data`'s audio that holds the decoded sample at `seconds` (as a gapless decoder
+// counts, from its first sample) and the samples of that frame before it.
+struct FrameSample
+{
+    std::int64_t Frame = 0;
+    std::int32_t Inside = 0;
+};
+FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds);
+
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
 // when a job was appended. Throws FileError naming the section when it holds frames whose bytes
@@ -147,7 +177,24 @@ std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration);
 bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::vector<std::int32_t>& markers, const std::string& tempFile,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume);
+                   const SectionVolumeOptions& volume, bool exact = false,
+                   const MarkerSamples* inside = nullptr);
+
+// The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.
+std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);
+
+// The LAME tag of a job (its byte range set) whose output holds frames from `from` on of a
+// source whose tag is `source` (nullopt: none), after `lead` frames that only feed the decoder
+// (silent ones included). Without exactness only a source tag's delay (for an output from the
+// first frame) and padding (to the last) are kept. Exact, the delay also drops the lead, so a
+// gapless decoder gives exactly the source's samples of the stretch. Sets WriteLame, Lame,
+// VbrHeader and VbrSeekInfo (and InfoHeader for a constant-bitrate source) when a tag is
+// written.
+// startSkip and endTrim: samples of the first frame (of the section, after the lead) and of the
+// last frame that the output leaves out (exact cuts inside frames).
+void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
+                 std::int32_t from, std::int32_t lead, bool exact, std::int32_t startSkip = 0,
+                 std::int32_t endTrim = 0);
 
 // The volume fields of a section job of n frames (AudioLength already set).
 void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,

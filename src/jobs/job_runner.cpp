@@ -10,6 +10,7 @@
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/frame_gains.h"
+#include "analysis/lame_tag.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/xing_header.h"
 #include "base/file_error.h"
@@ -116,6 +117,7 @@ public:
     // The steps, one function each.
     void CopyTagV2(JobStacker& job);
     void WriteVbrHeader(JobStacker& job);
+    void CopyLead(JobStacker& job);
     void CopyAudio(JobStacker& job);
     void ChangeGain(JobStacker& job);
     void WriteSeekInfo(JobStacker& job);
@@ -134,7 +136,7 @@ private:
     void OpenOutput(const JobStacker& job);
     void Append(const void* data, std::size_t count);
     void Copy(const JobStacker& job, std::int64_t from, std::int64_t count);
-    void GainPass(JobStacker& job, std::int64_t start, bool measuring);
+    void GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bool measuring);
     void ShowProgress(double jobShare);
     struct ByteRun
     {
@@ -142,7 +144,11 @@ private:
         std::int64_t Count;
     };
     // The whole frames of a job's source range, as runs of adjacent frames.
-    std::vector<ByteRun> FrameRuns(const JobStacker& job);
+    std::vector<ByteRun> FrameRuns(const JobStacker& job,
+                                   std::vector<std::int64_t>* frameStarts = nullptr);
+    // Copies the whole frames of a job's source range; the output offsets of the frames join
+    // m_frameStarts while a header frame waits for its counts.
+    void CopyFrames(const JobStacker& job);
     // Frames of the file at `path` whose start lies in from..end - 1.
     std::int64_t CountFrames(const std::string& path, std::int64_t from, std::int64_t end);
     // Throws FileError when the finished output of a job that replaces its source is not valid
@@ -164,6 +170,11 @@ private:
     std::int64_t m_outputSize = 0;  // bytes written to the open output
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
+    std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
+    // Where the frames written after the header frame start, known from the copies themselves
+    // (so the seek info needs no walk of the output); collected from WriteVbrHeader on.
+    std::vector<std::int64_t> m_frameStarts;
+    bool m_framesKnown = false;
     std::vector<std::uint8_t> m_buffer;
     std::vector<std::string> m_unreadable; // catalogue sources that could not be read
 };
@@ -236,7 +247,7 @@ void Runner::Copy(const JobStacker& job, std::int64_t from, std::int64_t count)
     }
 }
 
-void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
+void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bool measuring)
 {
     AnalysisFile walker;
     walker.Open(job.TempFile);
@@ -251,7 +262,9 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
     const bool fadeIn = job.Fade == 1 && job.FadeInFrames > 0;
     const bool fadeOut = job.Fade == 1 && job.FadeOutFrames > 0;
     std::int64_t position = start;
-    std::int64_t e = -1;
+    // Frames an exact cut writes before its section count below 0: they take the section's
+    // change (a fade-in's silence), and only the section's frames are measured.
+    std::int64_t e = -1 - lead;
     std::int64_t total = 0;
     for (std::int64_t walked = 0;; ++walked) {
         if (walked % GainFramesPerYield == 0)
@@ -274,13 +287,16 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, bool measuring)
             continue; // side information cut off by the end of the file
         FrameGains gains = ReadFrameGains(h, bytes);
         if (measuring) {
-            total += gains.Sum() / gains.Count;
+            if (e >= 0)
+                total += gains.Sum() / gains.Count;
             continue;
         }
         for (int i = 0; i < gains.Count; ++i) {
             int g = gains.Values[static_cast<std::size_t>(i)] + change;
             if (fadeIn && e <= job.FadeInFrames) {
-                g = FadeCurve(g, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames);
+                // Lead frames of an exact cut count below 0: as silent as the fade's first frame.
+                g = FadeCurve(g, std::min(1.0, static_cast<double>(job.FadeInFrames - e) /
+                                                   job.FadeInFrames));
             } else if (fadeOut && e >= job.FadeOutStart) {
                 // The counting pass put the start so that the last frame is silent.
                 g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
@@ -327,9 +343,12 @@ void Runner::WriteVbrHeader(JobStacker& job)
     m_vbrFramePos = m_outputSize;
     m_xingPos = m_outputSize + VbrXingOffset(job);
     Append(frame.data(), frame.size());
+    m_frameStarts.clear();
+    m_framesKnown = true;
 }
 
-std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
+std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job,
+                                               std::vector<std::int64_t>* frameStarts)
 {
     AnalysisFile source;
     source.Open(job.SourceFile);
@@ -353,6 +372,8 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
         if ((++frames & 1023) == 0)
             ProcessMessages();
         if (const std::int64_t length = frameAt(p); length > 0) {
+            if (frameStarts != nullptr)
+                frameStarts->push_back(p);
             if (!runs.empty() && runs.back().From + runs.back().Count == p)
                 runs.back().Count += length;
             else
@@ -371,14 +392,47 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job)
     return runs;
 }
 
+void Runner::CopyLead(JobStacker& job)
+{
+    OpenInput(job);
+    OpenOutput(job);
+    // The silent frames, each a whole frame of its header's length.
+    for (std::size_t at = 0; at + 4 <= job.LeadFiller.size();) {
+        const std::int64_t length = FrameHeader::Decode(&job.LeadFiller[at]).Length();
+        if (length <= 0 || at + static_cast<std::size_t>(length) > job.LeadFiller.size())
+            break;
+        if (m_framesKnown)
+            m_frameStarts.push_back(m_outputSize);
+        Append(&job.LeadFiller[at], static_cast<std::size_t>(length));
+        at += static_cast<std::size_t>(length);
+    }
+    m_leadPos = m_outputSize;
+    JobStacker lead = job;
+    lead.AudioOffset = job.LeadOffset;
+    lead.AudioLength = job.AudioOffset - job.LeadOffset;
+    CopyFrames(lead);
+}
+
+void Runner::CopyFrames(const JobStacker& job)
+{
+    std::vector<std::int64_t> starts;
+    const std::vector<ByteRun> runs = FrameRuns(job, m_framesKnown ? &starts : nullptr);
+    auto next = starts.begin();
+    for (const ByteRun& run : runs) {
+        const std::int64_t at = m_outputSize;
+        for (; next != starts.end() && *next < run.From + run.Count; ++next)
+            m_frameStarts.push_back(at + (*next - run.From));
+        Copy(job, run.From, run.Count);
+    }
+}
+
 void Runner::CopyAudio(JobStacker& job)
 {
     OpenInput(job);
     OpenOutput(job);
     // Only whole frames are copied, so that every output reads back as a stream of frames.
     const std::int64_t before = m_outputSize;
-    for (const ByteRun& run : FrameRuns(job))
-        Copy(job, run.From, run.Count);
+    CopyFrames(job);
     // A gain span of this job's audio covers what was copied of it.
     if (job.GainSpan == job.AudioLength)
         job.GainSpan = m_outputSize - before;
@@ -389,48 +443,32 @@ void Runner::ChangeGain(JobStacker& job)
     OpenOutput(job);
     if (job.GainSpan == -1)
         job.GainSpan = m_outputSize;
-    const std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
+    std::int64_t start = std::max<std::int64_t>(0, m_outputSize - job.GainSpan);
+    std::int64_t lead = 0;
+    if (job.Exact == 1 && m_leadPos >= 0 && m_leadPos < start) {
+        start = m_leadPos;
+        lead = job.LeadFrames;
+    }
     if (job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0))
-        GainPass(job, start, true);
-    GainPass(job, start, false);
+        GainPass(job, start, lead, true);
+    GainPass(job, start, lead, false);
 }
 
 void Runner::WriteSeekInfo(JobStacker& job)
 {
     OpenOutput(job);
     const std::string& path = m_output.Path();
-    AnalysisFile walker;
-    MPEGData frame;
-    frame.FileName = path;
     const std::int64_t size = m_outputSize;
 
-    // First walk: the frame count. The VBR header frame is walked too and not counted. The
-    // header's byte count and seek table cover the frames only, from the VBR header frame to
-    // the end of the last audio frame: a leading tag lies outside them.
-    walker.Open(path);
-    std::int64_t n = -1;
-    std::int64_t position = m_vbrFramePos;
-    std::int64_t frameStart = 0;
-    while (true) {
-        Yield();
-        if (!WalkStep(walker, frame, position, size, frameStart))
-            break;
-        ++n;
-    }
-    n = std::max<std::int64_t>(n, 0);
+    // The header's byte count and seek table cover the frames only, from the VBR header frame
+    // to the end of the last audio frame: a leading tag lies outside them. The copies gave every
+    // frame's start after the header frame, so the output needs no walk.
     const std::int64_t base = m_vbrFramePos;
-    // Second walk: only the frame starts the seek table reads, so memory stays flat.
+    const auto n = static_cast<std::int64_t>(m_frameStarts.size());
     const std::vector<std::int64_t> wanted = SeekTableFrames(n);
-    std::vector<std::int64_t> offsets(wanted.size());
-    position = m_vbrFramePos;
-    std::size_t next = 0;
-    for (std::int64_t j = 0; next < wanted.size(); ++j) {
-        Yield();
-        if (!WalkStep(walker, frame, position, size, frameStart))
-            throw FileError(path + ": the frames changed while the seek table was made");
-        if (wanted[next] == j)
-            offsets[next++] = frameStart;
-    }
+    std::vector<std::int64_t> offsets;
+    for (const std::int64_t j : wanted)
+        offsets.push_back(m_frameStarts[static_cast<std::size_t>(j)]);
     const auto offsetOf = [&](std::int64_t j) {
         const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
         return offsets[static_cast<std::size_t>(found - wanted.begin())] - base;
@@ -438,6 +476,7 @@ void Runner::WriteSeekInfo(JobStacker& job)
     for (int i = 0; i < 100; ++i)
         Yield();
     XingHeader xing;
+    xing.Info = job.InfoHeader == 1;
     xing.Flags = xing::AllFlags;
     xing.Frames = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -447,7 +486,21 @@ void Runner::WriteSeekInfo(JobStacker& job)
     std::array<std::uint8_t, xing::Size> fields{};
     WriteXingHeader(xing, fields);
     m_output.WriteAt(m_xingPos, fields.data(), fields.size());
+    if (job.WriteLame == 1) {
+        // The tag CRC covers the header frame up to it, the counts just written included.
+        std::vector<std::uint8_t> head(static_cast<std::size_t>(LameTagOffsetIn(job)) + lame::Size);
+        if (m_output.ReadAt(base, head.data(), head.size()) != head.size())
+            throw FileError(path + ": the header frame could not be read back");
+        LameTag tag = job.Lame;
+        tag.MusicLength = xing.Bytes;
+        const std::size_t at = head.size() - lame::Size;
+        WriteLameTag(tag, std::span<std::uint8_t, lame::Size>(&head[at], lame::Size));
+        SealLameTag(head, at);
+        m_output.WriteAt(base, head.data(), head.size());
+    }
     m_vbrFramePos = 0;
+    m_framesKnown = false;
+    m_frameStarts.clear();
 }
 
 void Runner::CopyTrailingTags(JobStacker& job)
@@ -619,6 +672,8 @@ constexpr JobStep Steps[] = {
     {[](const JobStacker& job) { return job.VbrHeader == 1; },
      [](const JobStacker&) { return std::string_view("Creating VBR Header..."); },
      &Runner::WriteVbrHeader},
+    {[](const JobStacker& job) { return job.Exact == 1 && job.CopyAudio == 1; }, NoText,
+     &Runner::CopyLead},
     {[](const JobStacker& job) { return job.CopyAudio == 1; },
      [](const JobStacker&) { return std::string_view("Copying MP3 Data..."); }, &Runner::CopyAudio},
     {[](const JobStacker& job) {
@@ -648,6 +703,7 @@ constexpr JobStep Steps[] = {
 
 void Runner::RunJob(JobStacker& job)
 {
+    m_leadPos = -1;
     for (const JobStep& step : Steps) {
         if (!step.Wanted(job))
             continue;

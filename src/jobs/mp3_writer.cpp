@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/frame_header.h"
+#include "analysis/lame_tag.h"
 #include "analysis/xing_header.h"
 
 namespace mevrada {
@@ -21,10 +22,11 @@ FrameHeader VbrHeaderBase(const JobStacker& job)
     return h;
 }
 
-// Header, side information and the whole Xing layout.
-int ContentBytes(const FrameHeader& h)
+// Header, side information, the whole Xing layout and, when the job asks for one, the LAME tag.
+int ContentBytes(const FrameHeader& h, const JobStacker& job)
 {
-    return h.XingOffset() + static_cast<int>(xing::Size);
+    return h.XingOffset() + static_cast<int>(xing::Size) +
+           (job.WriteLame == 1 ? static_cast<int>(lame::Size) : 0);
 }
 
 constexpr int ClassicLength = 156;
@@ -37,11 +39,16 @@ int VbrXingOffset(const JobStacker& job)
     return VbrHeaderBase(job).XingOffset();
 }
 
+int LameTagOffsetIn(const JobStacker& job)
+{
+    return VbrXingOffset(job) + static_cast<int>(xing::Size);
+}
+
 std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)
 {
     FrameHeader h = VbrHeaderBase(job);
     int length = ClassicLength;
-    if (h.IsMpeg1Layer3() && h.SampleRateIndex == 0) {
+    if (h.IsMpeg1Layer3() && h.SampleRateIndex == 0 && job.WriteLame == 0) {
         h.BitrateIndex = ClassicBitrateIndex;
     } else {
         // The header must describe the frame really written, or a decoder does not recognise
@@ -52,21 +59,27 @@ std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)
         for (int index = 1; index <= 14; ++index) {
             FrameHeader candidate = h;
             candidate.BitrateIndex = static_cast<std::uint8_t>(index);
-            if (candidate.Kbps() > 0 && candidate.Length() >= ContentBytes(h)) {
+            if (candidate.Kbps() > 0 && candidate.Length() >= ContentBytes(h, job)) {
                 h.BitrateIndex = static_cast<std::uint8_t>(index);
                 break;
             }
         }
-        length = std::max(ContentBytes(h), static_cast<int>(h.Length()));
+        length = std::max(ContentBytes(h, job), static_cast<int>(h.Length()));
     }
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(length), 0);
     const auto header = h.Encode();
     std::copy(header.begin(), header.end(), frame.begin());
     XingHeader xing;
+    xing.Info = job.InfoHeader == 1;
     xing.Flags = xing::AllFlags;
     xing.Quality = VbrHeaderQuality;
     WriteXingHeader(xing, std::span<std::uint8_t, xing::Size>(
                               &frame[static_cast<std::size_t>(h.XingOffset())], xing::Size));
+    if (job.WriteLame == 1) {
+        const auto at = static_cast<std::size_t>(LameTagOffsetIn(job));
+        WriteLameTag(job.Lame, std::span<std::uint8_t, lame::Size>(&frame[at], lame::Size));
+        SealLameTag(frame, at);
+    }
     return frame;
 }
 

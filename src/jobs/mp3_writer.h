@@ -15,7 +15,9 @@ inline constexpr std::uint32_t VbrHeaderQuality = 50;
 
 // The VBR header frame for a job's VbrFrame, with zero counts and seek table: header, empty
 // side information, "Xing", flags 0x0F, frame count, byte count, 100-byte table, quality 50,
-// zero padding. MPEG 1 Layer III at 44100 Hz gets the classic 156-byte frame (header
+// zero padding; for a job with WriteLame the LAME tag follows (its tag CRC set; the runner
+// refreshes it once the counts are known), and the marker is "Info" for InfoHeader. Without a
+// LAME tag, MPEG 1 Layer III at 44100 Hz gets the classic 156-byte frame (header
 // FF FB 30 ..); every other stream gets its own sample-rate index and the smallest bitrate
 // whose unpadded frame holds the content, and exactly that frame's length.
 std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job);
@@ -23,6 +25,10 @@ std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job);
 // Offset of the "Xing" marker from the start of the VBR header frame: after the 4-byte header
 // and the side information (32, 17 or 9 bytes).
 int VbrXingOffset(const JobStacker& job);
+
+// Offset of the LAME tag from the start of the header frame of a job that writes one: right
+// after the Xing fields.
+int LameTagOffsetIn(const JobStacker& job);
 
 // The 100 seek-table bytes for a stream of n frames whose starts (file offsets) the caller
 // gives through offsetOf(j) for j = 0..n-1, in a file of `size` bytes: entry i is the position

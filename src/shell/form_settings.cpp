@@ -85,11 +85,12 @@ FormSettings SettingsStore::Read() const
         if (const auto path = PathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1)))
             read.Recent[static_cast<std::size_t>(i)] = *path;
     }
+    read.ExactCuts = IntegerSetting(*settings, QStringLiteral("ExactCuts")).value_or(0) == 1;
     return read;
 }
 
 void SettingsStore::Write(QPoint place, const QString& lastDirectory, int tool,
-                          const RecentList& recent) const
+                          const RecentList& recent, bool exactCuts) const
 {
     const auto settings = Open();
     settings->beginGroup(SettingsGroup);
@@ -97,6 +98,7 @@ void SettingsStore::Write(QPoint place, const QString& lastDirectory, int tool,
     settings->setValue(QStringLiteral("Left"), place.x());
     settings->setValue(QStringLiteral("OpenMe"), lastDirectory);
     settings->setValue(QStringLiteral("OpenTool"), tool);
+    settings->setValue(QStringLiteral("ExactCuts"), exactCuts ? 1 : 0);
     for (int i = 0; i < 4; ++i) {
         const std::string& path = recent[static_cast<std::size_t>(i)];
         if (FileExistsAndNotEmpty(path))

@@ -22,6 +22,7 @@ struct FormSettings
     QString LastDirectory; // "" when missing or the folder has gone
     std::optional<int> Tool;
     RecentList Recent;
+    bool ExactCuts = false; // the save wizard's "Exact cuts (gapless)"
 };
 
 class SettingsStore
@@ -32,8 +33,8 @@ public:
 
     FormSettings Read() const;
     // A recent entry whose file has gone (or is empty) leaves the stored value as it was.
-    void Write(QPoint place, const QString& lastDirectory, int tool,
-               const RecentList& recent) const;
+    void Write(QPoint place, const QString& lastDirectory, int tool, const RecentList& recent,
+               bool exactCuts) const;
 
 private:
     std::unique_ptr<QSettings> Open() const;

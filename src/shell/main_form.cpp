@@ -153,6 +153,8 @@ void TMevradaForm::ReadSettings()
     if (read.Tool)
         m_tools->SetCurrent(static_cast<std::uint8_t>(*read.Tool));
     m_menus->Recent->SetList(read.Recent);
+    // The save wizard is made after this window: it takes the choice in SetModalWindows.
+    m_exactCuts = read.ExactCuts;
 }
 
 void TMevradaForm::PlaceWindow(QPoint saved)
@@ -174,7 +176,9 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 void TMevradaForm::WriteSettings()
 {
     SettingsStore(m_options.SettingsFile)
-        .Write(pos(), m_tools->LastDirectory(), m_tools->Current(), m_menus->Recent->List());
+        .Write(pos(), m_tools->LastDirectory(), m_tools->Current(), m_menus->Recent->List(),
+               m_windows.SaveWizardForm != nullptr ? m_windows.SaveWizardForm->ExactCuts()
+                                                   : m_exactCuts);
 }
 
 void TMevradaForm::closeEvent(QCloseEvent* event)
@@ -205,6 +209,7 @@ void TMevradaForm::SetModalWindows(const ModalWindows& windows)
     m_windows = windows;
     if (TSaveWizardForm* save = m_windows.SaveWizardForm) {
         m_saveCommands = std::make_unique<SaveCommands>(Dialogs(), *save, this);
+        save->SetExactCuts(m_exactCuts);
         // The editor never shows stale data about a file a run has replaced.
         m_saveCommands->SetOpenFileReplaced(
             [this](const std::string& path) { OpenInEditor(path); });

@@ -101,6 +101,7 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
+    bool m_exactCuts = false; // the save wizard's exact-cuts choice as read from the settings
     std::unique_ptr<SaveCommands> m_saveCommands; // with the save wizard
     FileDrops* m_drops;                           // the display and the two lists
     MainMenus* m_menus;

@@ -321,7 +321,29 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     const std::int32_t total = data.FrameCount;
     std::vector<std::int32_t> markers{0, total};
     int section = 1;
-    if (options.Limits.Custom) {
+    MarkerSamples inside;
+    const bool inSeconds =
+        options.Exact && (options.Limits.StartSeconds >= 0 || options.Limits.LengthSeconds >= 0);
+    if (options.Limits.Custom && inSeconds) {
+        const double start = std::max(0.0, options.Limits.StartSeconds);
+        const FrameSample from = FrameOfSecond(file, data, start);
+        FrameSample to{total, 0};
+        if (options.Limits.LengthSeconds >= 0)
+            to = FrameOfSecond(file, data, start + options.Limits.LengthSeconds);
+        if (to.Frame >= total)
+            to = {total, 0};
+        if (from.Frame >= total || to.Frame < from.Frame ||
+            (to.Frame == from.Frame && to.Inside <= from.Inside))
+            return fail(BatchOutcome::Skipped, "the section limits leave no audio");
+        if (to.Frame == from.Frame)
+            return fail(BatchOutcome::Skipped, "the section limits lie in one frame");
+        if (from.Inside > 0)
+            inside[static_cast<std::int32_t>(from.Frame)] = from.Inside;
+        if (to.Inside > 0)
+            inside[static_cast<std::int32_t>(to.Frame)] = to.Inside;
+        markers = {static_cast<std::int32_t>(from.Frame), static_cast<std::int32_t>(to.Frame)};
+        section = from.Frame > 0 ? 2 : 1;
+    } else if (options.Limits.Custom) {
         const auto [from, to] = BatchSectionFrames(options.Limits, data);
         if (from >= total || to <= from)
             return fail(BatchOutcome::Skipped, "the section limits leave no audio");
@@ -332,7 +354,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     JobList jobs;
     try {
         if (!AddSectionJob(jobs, file, data, markers, "", real, section, options.Tags,
-                           options.Volume))
+                           options.Volume, options.Exact, &inside))
             return fail(BatchOutcome::Skipped, "the section limits leave no audio");
     } catch (const FileError& error) {
         return fail(BatchOutcome::Failed, error.what());

@@ -25,6 +25,9 @@ struct BatchSectionLimits
     bool Custom = false;
     std::int64_t StartHundredths = 0;
     std::int64_t LengthHundredths = 0;
+    // Exact mode: the limits in seconds instead (-1: not given so), cut at the sample.
+    double StartSeconds = -1;
+    double LengthSeconds = -1;
 };
 
 // A length that reaches past the end of any file: the rest of each file is kept.
@@ -53,6 +56,7 @@ struct BatchOptions
     SectionTagOptions Tags;
     SectionVolumeOptions Volume;
     BatchSectionLimits Limits;
+    bool Exact = false; // a limited section starts exactly, as in SaveOptions
 };
 
 enum class BatchOutcome

@@ -57,7 +57,7 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
     const std::string temp = jobs.MakeTempFile(FolderOf(exportFileName), "mp3");
     // An empty section leaves an empty list, which owns no temporary file.
     if (!AddSectionJob(jobs, file, source.Data, source.Markers, temp, exportFileName, section,
-                       options.SplitTag, options.SplitNorm)) {
+                       options.SplitTag, options.SplitNorm, options.Exact, source.Inside)) {
         jobs.clear();
         return {};
     }
@@ -85,7 +85,7 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
         if (FileExistsAndNotEmpty(name))
             overwrite = true;
         if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
-                          options.SplitNorm))
+                          options.SplitNorm, options.Exact, source.Inside))
             planned.push_back(PlanOf(jobs.back(), file, source.Data));
     }
     if (jobs.empty()) {

@@ -24,6 +24,8 @@ struct SectionSource
 {
     const MPEGData& Data;
     const std::vector<std::int32_t>& Markers;
+    // Exact cuts inside frames (see MarkerSamples), or none.
+    const MarkerSamples* Inside = nullptr;
 };
 
 // One file a job list makes: its final name and the frames of audio its jobs copy into it

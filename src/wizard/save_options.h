@@ -49,6 +49,9 @@ struct SaveOptions
     SectionVolumeOptions SplitNorm;
     JoinTagOptions JoinTag;
     JoinVolumeOptions JoinNorm;
+    // Section outputs (split, export) start with the frames their first frames depend on and a
+    // LAME tag that makes a gapless decoder give exactly the source's samples.
+    bool Exact = false;
 };
 
 // Seconds typed in a fade length box: its decimal value, 0 for an empty or non-numeric text.

@@ -42,7 +42,7 @@ Bytes AudioOf(const JobStacker& job, const Bytes& out, const Bytes& source)
         EXPECT_TRUE(spec);
         EXPECT_EQ(std::string(out.begin() + static_cast<long>(pos) + test::XingOffset(*spec),
                               out.begin() + static_cast<long>(pos) + test::XingOffset(*spec) + 4),
-                  "Xing");
+                  job.InfoHeader == 1 ? "Info" : "Xing");
         pos += static_cast<std::size_t>(test::FrameLength(*spec));
     }
     std::size_t end = out.size();
@@ -55,14 +55,16 @@ Bytes AudioOf(const JobStacker& job, const Bytes& out, const Bytes& source)
     return Bytes(out.begin() + static_cast<long>(pos), out.begin() + static_cast<long>(end));
 }
 
-void ExpectDecodesCleanly(const fs::path& path, bool vbrHeader)
+// A header frame's counts must match the frames decoded; "Xing" (not "Info") marks the stream
+// as variable-bitrate.
+void ExpectDecodesCleanly(const fs::path& path, bool headerFrame, bool info = false)
 {
     const test::Decoded decoded = test::DecodeFile(path.string());
     ASSERT_TRUE(decoded.Opened) << path;
     EXPECT_EQ(decoded.Errors, 0) << path;
     EXPECT_GT(decoded.FramesDecoded, 0) << path;
-    if (vbrHeader) {
-        EXPECT_TRUE(decoded.Vbr) << path;
+    if (headerFrame) {
+        EXPECT_EQ(decoded.Vbr, !info) << path;
         EXPECT_EQ(decoded.HeaderFrames, decoded.FramesDecoded) << path;
     }
 }
@@ -95,7 +97,7 @@ TEST_P(SplitFixture, SectionsDecodeAndTogetherHoldTheSourceAudio)
         const Bytes out = test::ReadFile(job.DestFile);
         const Bytes audio = AudioOf(job, out, sourceBytes);
         joined.insert(joined.end(), audio.begin(), audio.end());
-        ExpectDecodesCleanly(job.DestFile, job.VbrHeader == 1);
+        ExpectDecodesCleanly(job.DestFile, job.VbrHeader == 1, job.InfoHeader == 1);
     }
     const Bytes expected(sourceBytes.begin() + data.AudioStart,
                          sourceBytes.begin() + data.AudioEnd);

@@ -375,6 +375,64 @@ TEST_F(SaveWizardTest, FileNamePageShowsTheExampleAndProposesTheOpenFileName)
     });
 }
 
+TEST_F(SaveWizardTest, ExactCutsIsOneBoxOnTheFileNamingOrTheTagPage)
+{
+    Start();
+    const MPEGData layer3 = Analysed(Fixture("cbr128.mp3"));
+    SaveRequest request;
+    request.OpenFile = &layer3;
+    // Where each tool shows the box: a split on its file-naming page (its tag page has none),
+    // export and Batch Mode on the tag page.
+    struct Case
+    {
+        SaveTool tool;
+        const char* page;
+        const char* box;
+        const char* hidden; // the other page's box, hidden for this tool ("" when not shown)
+    };
+    const Case cases[] = {
+        {SaveTool::Split, "SplitFilePanel1", "SplitFile_Exact", "SplitTag_Exact"},
+        {SaveTool::Export, "SplitTagPanel1", "SplitTag_Exact", ""},
+        {SaveTool::Batch, "SplitTagPanel1", "SplitTag_Exact", ""},
+    };
+    for (const Case& c : cases) {
+        request.Tool = c.tool;
+        bool exact = false;
+        RunWizard(request, [&](TSaveWizardForm&) {
+            for (int page = 0; page < 6 && VisiblePages() != QStringList{c.page}; ++page)
+                QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            ASSERT_EQ(VisiblePages(), QStringList{c.page});
+            QCheckBox* box = Check(c.box);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->text(), "Exact cuts (gapless)");
+            EXPECT_FALSE(box->isChecked()); // off until the user ticks it
+            box->click();
+            EXPECT_TRUE(box->isChecked());
+            exact = Wizard()->Options().Exact;
+            if (c.tool == SaveTool::Split) {
+                // The split's tag page shows no second box.
+                QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                ASSERT_EQ(VisiblePages(), QStringList{"SplitTagPanel1"});
+                EXPECT_FALSE(Check(c.hidden)->isVisible());
+            }
+        });
+        EXPECT_TRUE(exact);
+        if (c.tool == SaveTool::Batch) {
+            const auto batch = Wizard()->BatchPageOptions();
+            ASSERT_TRUE(batch.has_value());
+            EXPECT_TRUE(batch->Exact);
+        }
+        // The choice stays for the next opening; unticked, it is off again.
+        RunWizard(request, [&](TSaveWizardForm&) {
+            EXPECT_TRUE(Check("SplitFile_Exact")->isChecked());
+            EXPECT_TRUE(Check("SplitTag_Exact")->isChecked());
+            Check(c.box)->click();
+        });
+        EXPECT_FALSE(Wizard()->Options().Exact);
+        EXPECT_FALSE(Wizard()->ExactCuts());
+    }
+}
+
 TEST_F(SaveWizardTest, JoinTagPageOffersTheListsTags)
 {
     Start();

@@ -146,6 +146,23 @@ TEST_F(StartupTest, SettingsRoundTrip)
     EXPECT_EQ(Setting("MRU1").toString(), a);
     EXPECT_EQ(Setting("MRU2").toString(), b);
     EXPECT_FALSE(Setting("MRU3").isValid());
+    // The save wizard's exact-cuts box is off without a setting.
+    EXPECT_EQ(Setting("ExactCuts").toInt(), 0);
+}
+
+TEST_F(StartupTest, ExactCutsChoiceIsKeptInTheSettingsFile)
+{
+    for (const int stored : {1, 0}) {
+        SetSetting("ExactCuts", stored);
+        TMevradaForm& form = Start();
+        TSaveWizardForm* wizard = form.Windows().SaveWizardForm;
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_EQ(wizard->ExactCuts(), stored == 1);
+        EXPECT_EQ(wizard->Options().Exact, stored == 1);
+        wizard->SetExactCuts(stored == 0);
+        Finish();
+        EXPECT_EQ(Setting("ExactCuts").toInt(), stored == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(StartupTest, IgnoresValuesOfTheWrongTypeAndVanishedFolders)

@@ -64,11 +64,15 @@ TEST(BatchReplace, ApeTagStaysAndEveryFrameIsKept)
 TEST(BatchReplace, RewriteThatWouldNotReadBackKeepsTheOriginal)
 {
     // Both are accepted by the analyser with an audio range whose rewrite is not a valid file:
-    // 11 bytes that hold no frame, and a single frame.
+    // 11 bytes that hold no frame, and a single frame. The second one's Info frame loses its
+    // LAME tag, which a rewrite would keep in a header frame of its own.
     for (const char* fixture : {"batch_output_rejected_a.mp3", "batch_output_rejected_b.mp3"}) {
         test::TempDir dir;
         const fs::path path = dir.File(fixture);
-        fs::copy_file(test::FixturePath(fixture), path);
+        Bytes source = test::ReadFile(test::FixturePath(fixture));
+        if (fixture == std::string("batch_output_rejected_b.mp3"))
+            std::fill(source.begin() + 156, source.begin() + 192, 0);
+        test::WriteFile(path, source);
         const Bytes before = test::ReadFile(path);
         test::ScriptedReport report;
         const BatchResult result = RunBatch({path.string()}, PlusTwo(), report);
@@ -81,6 +85,25 @@ TEST(BatchReplace, RewriteThatWouldNotReadBackKeepsTheOriginal)
         EXPECT_EQ(test::ReadFile(path), before) << fixture;
         EXPECT_FALSE(HasTemporaryFiles(dir.Path)) << fixture;
     }
+}
+
+TEST(BatchReplace, ASingleFrameWithItsLameTagIsRewrittenWithIt)
+{
+    // With its LAME tag the rewrite keeps a header frame carrying it, and reads back.
+    test::TempDir dir;
+    const fs::path path = dir.File("single.mp3");
+    fs::copy_file(test::FixturePath("batch_output_rejected_b.mp3"), path);
+    test::ScriptedReport report;
+    const BatchResult result = RunBatch({path.string()}, PlusTwo(), report);
+    ASSERT_EQ(result.Files.size(), 1u);
+    EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
+    const Bytes after = test::ReadFile(path);
+    ASSERT_GT(after.size(), 200u);
+    EXPECT_EQ(std::string(after.begin() + 36, after.begin() + 40), "Info");
+    EXPECT_EQ(std::string(after.begin() + 156, after.begin() + 165), "LAME3.100");
+    const test::Decoded decoded = test::DecodeFile(path.string());
+    EXPECT_EQ(decoded.Errors, 0);
+    EXPECT_EQ(decoded.FramesDecoded, 1);
 }
 
 // Answers CancelRequested as Ctrl-C would after the poll numbered `cancelAt`, and notes the first

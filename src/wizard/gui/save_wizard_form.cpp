@@ -291,6 +291,9 @@ void TSaveWizardForm::ConnectHandlers()
     connect(Job_Time, &QTimer::timeout, this, [this] { Job_TimeTimer(); });
 
     connect(SplitFile_Zeros, &QCheckBox::toggled, this, [this] { RefreshExample(); });
+    // The two boxes are one choice.
+    connect(SplitFile_Exact, &QCheckBox::toggled, SplitTag_Exact, &QCheckBox::setChecked);
+    connect(SplitTag_Exact, &QCheckBox::toggled, SplitFile_Exact, &QCheckBox::setChecked);
     connect(SplitFile_PreText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
     connect(SplitFile_PostText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
     connect(SplitTag_ver1, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
@@ -410,6 +413,8 @@ void TSaveWizardForm::FormActivate()
         setWindowTitle(QStringLiteral("Batch Mode..."));
         break;
     }
+    // A split asks for exact cuts on its file-naming page, export and Batch Mode on the tag page.
+    SplitTag_Exact->setVisible(request.Tool != SaveTool::Split);
     // The tag page's fields follow their boxes again after the resets above.
     SplitTag_ver1Click();
 

@@ -90,6 +90,11 @@ public:
     void SetWorkerCount(int workers) { m_workers = workers; }
     int WorkerCount() const { return m_workers; }
 
+    // "Exact cuts (gapless)": one choice, shown on the file-naming page (split) and on the tag
+    // page (export, Batch Mode); the main window keeps it in the settings file.
+    bool ExactCuts() const;
+    void SetExactCuts(bool on);
+
     bool JobRunning() const { return m_jobRunning; }
     bool JobPaused() const { return m_jobPaused; }
     bool JobCancelled() const { return m_jobCancelled; }
@@ -174,6 +179,7 @@ private:
     QLineEdit* SplitFile_PreText;
     QLineEdit* SplitFile_PostText;
     QCheckBox* SplitFile_Zeros;
+    QCheckBox* SplitFile_Exact;
     QLabel* SplitFile_Example;
 
     // SplitTagPanel1.
@@ -183,6 +189,7 @@ private:
     std::array<QLineEdit*, 5> SplitTag_Edit{};  // Title, Artist, Album, Year, Comment
     QComboBox* SplitTag_Genre;
     QCheckBox* SplitTag_ver2;
+    QCheckBox* SplitTag_Exact;
 
     // SplitNormPanel1.
     QRadioButton* SplitNorm_Radio1;

@@ -153,6 +153,9 @@ QWidget* TSaveWizardForm::BuildSplitFilePage()
     SplitFile_Zeros = NewCheck(page, "SplitFile_Zeros",
                                QStringLiteral("Add Preceding 0's to Section Numbers"), true);
     IndentedRow(layout)->addWidget(SplitFile_Zeros);
+    SplitFile_Exact =
+        NewCheck(page, "SplitFile_Exact", QStringLiteral("Exact cuts (gapless)"), false);
+    IndentedRow(layout)->addWidget(SplitFile_Exact);
     layout->addSpacing(6);
     layout->addWidget(NewLabel(page, "SplitFile_Label5", QStringLiteral("Example Filename:")));
     SplitFile_Example = NewLabel(page, "SplitFile_Example", QString());
@@ -209,6 +212,9 @@ QWidget* TSaveWizardForm::BuildSplitTagPage()
     SplitTag_ver2 =
         NewCheck(page, "SplitTag_ver2", QStringLiteral("Save Existing ID3 v2 Tag"), true);
     layout->addWidget(SplitTag_ver2);
+    SplitTag_Exact =
+        NewCheck(page, "SplitTag_Exact", QStringLiteral("Exact cuts (gapless)"), false);
+    layout->addWidget(SplitTag_Exact);
     layout->addStretch();
     return page;
 }
@@ -605,6 +611,7 @@ SaveOptions TSaveWizardForm::Options() const
     file.PreText = SplitFile_PreText->text().toStdString();
     file.PostText = SplitFile_PostText->text().toStdString();
     file.Zeros = SplitFile_Zeros->isChecked();
+    options.Exact = ExactCuts();
 
     SectionTagOptions& tags = options.SplitTag;
     tags.CreateTagV1 = SplitTag_ver1->isChecked();
@@ -651,12 +658,24 @@ SaveOptions TSaveWizardForm::Options() const
     return options;
 }
 
+bool TSaveWizardForm::ExactCuts() const
+{
+    return SplitFile_Exact->isChecked();
+}
+
+void TSaveWizardForm::SetExactCuts(bool on)
+{
+    SplitFile_Exact->setChecked(on);
+    SplitTag_Exact->setChecked(on);
+}
+
 std::optional<BatchOptions> TSaveWizardForm::BatchPageOptions() const
 {
     const SaveOptions pages = Options();
     BatchOptions options;
     options.Tags = pages.SplitTag;
     options.Volume = pages.SplitNorm;
+    options.Exact = pages.Exact;
     const auto limits = BatchLimitsFromPage(
         BatchSection_Check1->isChecked(), BatchSection_Check2->isChecked(),
         BatchSection_Start->displayText().toStdString(), BatchSection_Check3->isChecked(),

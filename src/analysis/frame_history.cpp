@@ -1,0 +1,205 @@
+#include "analysis/frame_history.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "analysis/frame_offset.h"
+
+namespace mevrada {
+namespace {
+
+// The deepest a main_data_begin reaches: 511 bytes in MPEG 1, 255 in MPEG 2 and 2.5.
+int MaxReservoir(const FrameHeader& h)
+{
+    return h.VersionCode == 3 ? 511 : 255;
+}
+
+struct WalkedFrame
+{
+    std::int64_t Offset;
+    FrameHeader Header;
+    int Begin; // main_data_begin (Layer III), else 0
+};
+
+// Frames from `from` up to `to`, keeping the last `keep`; false when a frame does not start
+// where the previous one ended or the walk passes `to`.
+bool Walk(AnalysisFile& file, std::int64_t from, std::int64_t to, std::size_t keep,
+          std::deque<WalkedFrame>& frames)
+{
+    frames.clear();
+    std::int64_t p = from;
+    while (p < to) {
+        if (p + 8 > file.Size())
+            return false;
+        std::uint8_t bytes[8] = {};
+        file.Read(p, bytes, sizeof bytes);
+        const FrameHeader h = FrameHeader::Decode(bytes);
+        if (!h.IsValid() || h.Length() <= 0)
+            return false;
+        frames.push_back({p, h, h.LayerCode == 1 ? MainDataBegin(h, bytes) : 0});
+        if (frames.size() > keep)
+            frames.pop_front();
+        p += h.Length();
+    }
+    return p == to;
+}
+
+} // namespace
+
+int HistoryFrames(const FrameHeader& h)
+{
+    switch (h.LayerCode) {
+    case 1: // Layer III
+        return h.VersionCode == 3 ? 1 : 2;
+    case 2: // Layer II
+        return 1;
+    default: // Layer I
+        return 2;
+    }
+}
+
+int MainDataBegin(const FrameHeader& h, const std::uint8_t* frame)
+{
+    const std::uint8_t* side = frame + h.SideInfoOffset();
+    return h.VersionCode == 3 ? (side[0] << 1 | side[1] >> 7) : side[0];
+}
+
+int MainDataBytes(const FrameHeader& h)
+{
+    return static_cast<int>(h.Length()) - h.SideInfoOffset() - h.Layer3SideInfoBytes();
+}
+
+bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std::int64_t sOffset,
+                   FrameLead& lead)
+{
+    lead = FrameLead{};
+    if (s <= 0)
+        return true;
+    // Enough frames back for the history and for the deepest reservoir at the lowest bitrates
+    // (an MPEG 1 frame of 32 kbit/s carries 68 bytes of main data).
+    constexpr std::int32_t Back = 12;
+    const std::int32_t first = std::max(0, s - Back);
+    std::deque<WalkedFrame> frames;
+    const auto walked = [&](std::int64_t from) {
+        try {
+            file.Open(data.FileName);
+            const bool ok = from >= 0 && Walk(file, from, sOffset, Back, frames);
+            file.Close();
+            return ok;
+        } catch (const std::exception&) {
+            file.Close();
+            return false;
+        }
+    };
+    const std::int64_t estimate = first == 0 ? data.AudioStart : FrameToOffset(file, data, first);
+    if (!walked(estimate) && (estimate == data.AudioStart || !walked(data.AudioStart)))
+        return false;
+    if (frames.empty())
+        return false;
+    // Frame s itself: its header describes the stream the lead must match.
+    try {
+        file.Open(data.FileName);
+        std::uint8_t bytes[4] = {};
+        file.Read(sOffset, bytes, sizeof bytes);
+        file.Close();
+        lead.First = FrameHeader::Decode(bytes);
+    } catch (const std::exception&) {
+        file.Close();
+        return false;
+    }
+    const auto history =
+        std::min<std::size_t>(static_cast<std::size_t>(HistoryFrames(lead.First)), frames.size());
+    const WalkedFrame& start = frames[frames.size() - history];
+    lead.Offset = start.Offset;
+    lead.Frames = static_cast<std::int32_t>(history);
+    if (start.Header.LayerCode != 1 || start.Begin == 0)
+        return true;
+    // The main data areas of the frames before the run, end to end: its first frame reads the
+    // last main_data_begin bytes of them.
+    std::vector<std::uint8_t> areas;
+    try {
+        file.Open(data.FileName);
+        for (std::size_t i = 0; i + history < frames.size(); ++i) {
+            const WalkedFrame& f = frames[i];
+            if (f.Header.LayerCode != 1)
+                continue;
+            const int skip = f.Header.SideInfoOffset() + f.Header.Layer3SideInfoBytes();
+            const int size = MainDataBytes(f.Header);
+            if (size <= 0)
+                continue;
+            const std::size_t at = areas.size();
+            areas.resize(at + static_cast<std::size_t>(size));
+            file.Read(f.Offset + skip, &areas[at], static_cast<std::size_t>(size));
+        }
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return false;
+    }
+    const auto want = std::min<std::size_t>(
+        static_cast<std::size_t>(std::min(start.Begin, MaxReservoir(start.Header))), areas.size());
+    lead.Reservoir.assign(areas.end() - static_cast<std::ptrdiff_t>(want), areas.end());
+    return true;
+}
+
+std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t f)
+{
+    std::int64_t p = data.AudioStart;
+    try {
+        file.Open(data.FileName);
+        for (std::int32_t i = 0; i < f; ++i) {
+            if (p + 4 > data.AudioEnd) {
+                p = -1;
+                break;
+            }
+            std::uint8_t bytes[4];
+            file.Read(p, bytes, sizeof bytes);
+            const FrameHeader h = FrameHeader::Decode(bytes);
+            if (!h.IsValid() || h.Length() <= 0) {
+                p = -1;
+                break;
+            }
+            p += h.Length();
+        }
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return -1;
+    }
+    return p;
+}
+
+std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
+                                          std::span<const std::uint8_t> tail)
+{
+    FrameHeader h = like;
+    h.Sync = 0xFF;
+    h.Byte1 = 0xE0;
+    h.ProtectionBit = 1;
+    h.Padding = 0;
+    h.PrivateBit = 0;
+    h.ModeExtension = 0;
+    const int side = 4 + h.SideInfoBytes();
+    // Layers I and II: the bit allocation of the first subband and its neighbours must be zero,
+    // which an all-zero frame body gives.
+    h.BitrateIndex = 14;
+    for (int index = 1; index <= 14; ++index) {
+        FrameHeader candidate = h;
+        candidate.BitrateIndex = static_cast<std::uint8_t>(index);
+        if (candidate.Length() - side >= static_cast<std::int64_t>(tail.size()) &&
+            candidate.Length() >= side + 4) {
+            h.BitrateIndex = static_cast<std::uint8_t>(index);
+            break;
+        }
+    }
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(h.Length()), 0);
+    const auto header = h.Encode();
+    std::copy(header.begin(), header.end(), frame.begin());
+    const std::size_t room = frame.size() - static_cast<std::size_t>(side);
+    const std::size_t n = std::min(room, tail.size());
+    std::copy(tail.end() - static_cast<std::ptrdiff_t>(n), tail.end(),
+              frame.end() - static_cast<std::ptrdiff_t>(n));
+    return frame;
+}
+
+} // namespace mevrada

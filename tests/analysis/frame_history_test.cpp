@@ -1,0 +1,169 @@
+// The frames a stretch of a stream depends on: found in the encoder fixtures by a walk of their
+// own (header to header), and the silent frame that carries reservoir bytes, decoded by
+// libmpg123.
+
+#include <gtest/gtest.h>
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "analysis/analyser.h"
+#include "analysis/frame_history.h"
+#include "analysis/gain_scan.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+// Frame starts of a fixture's audio, by the test's own frame arithmetic.
+std::vector<std::size_t> FrameStarts(const std::vector<std::uint8_t>& bytes, std::size_t from)
+{
+    std::vector<std::size_t> starts;
+    while (from + 4 <= bytes.size()) {
+        const auto spec = test::SpecFromHeader(bytes.data() + from);
+        if (!spec || test::FrameLength(*spec) == 0)
+            break;
+        starts.push_back(from);
+        from += static_cast<std::size_t>(test::FrameLength(*spec));
+    }
+    return starts;
+}
+
+TEST(FrameHistory, LeadOfAFrameInTheEncoderFixtures)
+{
+    struct Case
+    {
+        const char* file;
+        int s;
+        int frames; // frames the lead holds
+    };
+    const Case cases[] = {
+        {"cbr128.mp3", 10, 1}, {"cbr128.mp3", 1, 1}, {"crc.mp3", 40, 1},    {"mono.mp3", 60, 1},
+        {"mpeg2.mp3", 30, 2},  {"mpeg2.mp3", 1, 1},  {"mpeg25.mp3", 20, 2}, {"vbr_xing.mp3", 50, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " frame " + std::to_string(c.s));
+        const auto path = test::FixturePath(c.file);
+        AnalysisFile file;
+        MPEGData data;
+        ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
+        GainProfileData profile;
+        ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
+        const auto bytes = test::ReadFile(path);
+        const auto starts = FrameStarts(bytes, static_cast<std::size_t>(data.AudioStart));
+        const auto s = static_cast<std::size_t>(c.s);
+        FrameLead lead;
+        ASSERT_TRUE(FindFrameLead(file, data, c.s, static_cast<std::int64_t>(starts[s]), lead));
+        EXPECT_EQ(lead.Frames, c.frames);
+        const std::size_t first = starts[s - static_cast<std::size_t>(c.frames)];
+        EXPECT_EQ(lead.Offset, static_cast<std::int64_t>(first));
+        // The reservoir: main_data_begin of the lead's first frame, read here bit by bit.
+        const FrameHeader h = FrameHeader::Decode(&bytes[first]);
+        const std::size_t side = first + static_cast<std::size_t>(h.SideInfoOffset());
+        const int begin =
+            h.VersionCode == 3 ? (bytes[side] << 1 | bytes[side + 1] >> 7) : bytes[side];
+        EXPECT_EQ(lead.Reservoir.size(), static_cast<std::size_t>(begin));
+        if (!lead.Reservoir.empty()) {
+            // Its last byte is the last byte of the frame before the lead (that frame's main
+            // data area ends the reservoir).
+            EXPECT_EQ(lead.Reservoir.back(), bytes[first - 1]);
+        }
+    }
+}
+
+TEST(FrameHistory, ALeadIsFoundFromAWrongEstimate)
+{
+    // A frame count far from the truth moves the estimate the walk starts from; the walk from
+    // the start of the audio still finds the frames before the cut.
+    const auto path = test::FixturePath("cbr128.mp3");
+    AnalysisFile file;
+    MPEGData data;
+    ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
+    data.FrameCount = 40;
+    const auto starts = FrameStarts(test::ReadFile(path), 0);
+    FrameLead lead;
+    ASSERT_TRUE(FindFrameLead(file, data, 60, static_cast<std::int64_t>(starts[60]), lead));
+    EXPECT_EQ(lead.Offset, static_cast<std::int64_t>(starts[59]));
+    // An offset that is no frame start has no lead.
+    EXPECT_FALSE(FindFrameLead(file, data, 60, static_cast<std::int64_t>(starts[60]) + 7, lead));
+}
+
+// Decodes a stream with libmpg123; the samples of every channel.
+std::vector<short> Decode(const std::vector<std::uint8_t>& stream)
+{
+    static const int init = mpg123_init();
+    (void)init;
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_open_feed(handle);
+    std::vector<short> samples(1 << 16);
+    auto* out = reinterpret_cast<unsigned char*>(samples.data());
+    const std::size_t room = samples.size() * 2;
+    std::size_t got = 0;
+    int status = mpg123_decode(handle, stream.data(), stream.size(), out, room, &got);
+    std::size_t total = got;
+    while ((status == MPG123_OK || status == MPG123_NEW_FORMAT) && total < room) {
+        status = mpg123_decode(handle, nullptr, 0, out + total, room - total, &got);
+        total += got;
+    }
+    samples.resize(total / 2);
+    mpg123_delete(handle);
+    samples.resize(got / 2);
+    return samples;
+}
+
+TEST(FrameHistory, SilentFramesCarryTheirTailAndDecodeToSilence)
+{
+    struct Case
+    {
+        int version, layer, mode, rate;
+        std::size_t tail;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 0, 511}, // MPEG 1 stereo, the deepest reservoir
+        {3, 1, 3, 1, 100}, // MPEG 1 mono, 48 kHz
+        {2, 1, 1, 0, 255}, // MPEG 2 joint stereo
+        {0, 1, 3, 2, 40},  // MPEG 2.5 mono, 8 kHz
+        {3, 2, 0, 0, 0},   // Layer II
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + "/" + std::to_string(c.layer));
+        test::FrameSpec spec;
+        spec.VersionCode = c.version;
+        spec.LayerCode = c.layer;
+        spec.ChannelMode = c.mode;
+        spec.SampleRateIndex = c.rate;
+        spec.ProtectionBit = 0;
+        const FrameHeader like = FrameHeader::Decode(test::HeaderBytes(spec).data());
+        std::vector<std::uint8_t> tail(c.tail);
+        std::iota(tail.begin(), tail.end(), std::uint8_t{1});
+        const auto frame = MakeSilentFrame(like, tail);
+        const FrameHeader h = FrameHeader::Decode(frame.data());
+        ASSERT_TRUE(h.IsValid());
+        EXPECT_EQ(static_cast<std::int64_t>(frame.size()), h.Length());
+        EXPECT_EQ(h.VersionCode, like.VersionCode);
+        EXPECT_EQ(h.LayerCode, like.LayerCode);
+        EXPECT_EQ(h.SampleRateIndex, like.SampleRateIndex);
+        EXPECT_EQ(h.ChannelMode, like.ChannelMode);
+        EXPECT_EQ(h.ProtectionBit, 1); // no CRC to keep right
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), frame.end() - static_cast<long>(c.tail)));
+        // The smallest bitrate that holds the tail: one index lower would not.
+        if (h.BitrateIndex > 1 && c.tail > 0) {
+            FrameHeader smaller = h;
+            smaller.BitrateIndex = static_cast<std::uint8_t>(h.BitrateIndex - 1);
+            EXPECT_LT(MainDataBytes(smaller), static_cast<int>(c.tail));
+        }
+        // Decoded alone (three copies, so the decoder trusts the stream): silence.
+        std::vector<std::uint8_t> stream;
+        for (int i = 0; i < 3; ++i)
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        const std::vector<short> samples = Decode(stream);
+        EXPECT_FALSE(samples.empty());
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](short v) { return v == 0; }));
+    }
+}
+
+} // namespace
+} // namespace mevrada

@@ -1,0 +1,532 @@
+// Exact cuts: split, export and batch with --exact give outputs that a gapless decoder
+// (libmpg123) turns into exactly the source's samples of their stretch, and the LAME tag's
+// delay and padding of a source survive a whole-file export and a Batch Mode rewrite.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../jobs/decoder.h"
+#include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
+#include "analysis/lame_tag.h"
+#include "analysis/mpeg_data.h"
+#include "cli_run.h"
+#include "frame_synth.h"
+
+namespace mevrada {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Cli;
+using test::Fixture;
+
+// How lame 3.100 marked the fixtures that carry its tag: the encoder delay and the padding. A
+// gapless decoder skips delay + 529 samples at the start (the decoder's own delay) and drops
+// padding - 529 at the end.
+constexpr int LameDelay = 576;
+constexpr int LamePadding = 1476;
+constexpr int DecoderLag = 529;
+
+struct Source
+{
+    std::int64_t Frames = 0;
+    std::int64_t Counted = 0; // the frame count positions run to
+    std::int64_t SamplesPerFrame = 0;
+    test::Pcm Pcm;
+    std::int64_t First = 0; // the source sample (counted from frame 0) the decoding starts at
+    std::int64_t End = 0;   // and ends before
+    std::size_t SampleBytes = 0;
+};
+
+// lameTag: the fixture carries lame's tag; headerFrame: it starts with a Xing or Info frame
+// (which libmpg123 takes as a delay of 0 without a tag).
+Source Load(const std::string& path, bool lameTag, bool headerFrame = false)
+{
+    Source source;
+    AnalysisFile file;
+    MPEGData data;
+    EXPECT_EQ(AnalyseFile(file, path, data), ValidMpegFile);
+    GainProfileData profile;
+    EXPECT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
+    // The frames a decoder finds (the analyser's count is the last frame's index).
+    source.Frames = test::DecodeFile(path).FramesDecoded;
+    source.SamplesPerFrame = HeaderOf(data).SamplesPerFrame();
+    source.Pcm = test::DecodePcm(path);
+    source.SampleBytes = 2 * static_cast<std::size_t>(std::max(source.Pcm.Channels, 1));
+    const std::int64_t all = source.Frames * source.SamplesPerFrame;
+    source.Counted = data.FrameCount;
+    source.First = lameTag ? LameDelay + DecoderLag : headerFrame ? DecoderLag : 0;
+    source.End = lameTag ? all - (LamePadding - DecoderLag) : all;
+    return source;
+}
+
+// The source's decoded bytes of frames a..b - 1, as far as the decoding covers them.
+std::vector<std::uint8_t> Stretch(const Source& source, std::int64_t a, std::int64_t b)
+{
+    const std::int64_t lo = std::clamp(a * source.SamplesPerFrame, source.First, source.End);
+    const std::int64_t hi = std::clamp(b * source.SamplesPerFrame, source.First, source.End);
+    const auto at = [&](std::int64_t sample) {
+        return source.Pcm.Bytes.begin() +
+               static_cast<std::ptrdiff_t>(static_cast<std::size_t>(sample - source.First) *
+                                           source.SampleBytes);
+    };
+    return {at(lo), at(hi)};
+}
+
+// How two decodings differ: samples (of one channel) that differ from sample `from` on, the
+// longer one's extra counted, and the largest difference.
+struct Difference
+{
+    std::size_t Samples = 0;
+    int Largest = 0;
+};
+Difference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                   std::size_t from = 0)
+{
+    Difference d;
+    d.Samples = (std::max(a.size(), b.size()) - std::min(a.size(), b.size())) / 2;
+    for (std::size_t i = from * 2; i + 1 < std::min(a.size(), b.size()); i += 2) {
+        const int x = static_cast<std::int16_t>(a[i] | a[i + 1] << 8);
+        const int y = static_cast<std::int16_t>(b[i] | b[i + 1] << 8);
+        if (x != y) {
+            ++d.Samples;
+            d.Largest = std::max(d.Largest, std::abs(x - y));
+        }
+    }
+    return d;
+}
+
+struct FixtureCase
+{
+    const char* file;
+    bool lameTag;
+    bool stripLame; // the fixture's LAME tag zeroed: a Xing header alone
+    // libmpg123 rounds its synthesis filter's sums in an order that follows the filter's
+    // position, which a lead of other frames moves: in mono and MPEG 2/2.5 streams a few
+    // samples of a part may then be one step off (its stereo MPEG 1 path is exact).
+    int rounding;
+    // Layers I and II: libmpg123 honours no LAME tag there, so a part has no lead and the
+    // filter memory differs in its first frame's samples.
+    std::size_t unmatchedStart;
+};
+
+// Real encoder output: constant and variable bitrate, with and without a seek table and a LAME
+// tag, joint stereo, mono, MPEG 2 and 2.5 (576-sample frames, 8-bit main_data_begin), Layer II,
+// CRC-protected frames, a leading and a trailing tag.
+const FixtureCase Fixtures[] = {
+    {"cbr128.mp3", false, false, 0, 0},  {"vbr_xing.mp3", true, false, 0, 0},
+    {"vbr_xing.mp3", false, true, 0, 0}, {"mono.mp3", false, false, 1, 0},
+    {"crc.mp3", false, false, 0, 0},     {"mpeg2.mp3", false, false, 1, 0},
+    {"mpeg25.mp3", false, false, 1, 0},  {"layer2.mp2", false, false, 0, 1152},
+    {"cbr_info.mp3", true, false, 0, 0}, {"tagged.mp3", true, false, 0, 0},
+};
+
+// The fixture's path, or that of a copy in dir with its LAME tag zeroed.
+std::string FixtureFile(const FixtureCase& c, const test::TempDir& dir)
+{
+    if (!c.stripLame)
+        return Fixture(c.file);
+    auto bytes = test::ReadFile(test::FixturePath(c.file));
+    std::fill(bytes.begin() + 156, bytes.begin() + 156 + lame::Size, 0);
+    const fs::path copy = dir.File("stripped.mp3");
+    test::WriteFile(copy, bytes);
+    return copy.string();
+}
+
+TEST(ExactCuts, LibmpgDecodesTheFixturesAsTheirLameTagsSay)
+{
+    // The model the other checks build on: a source with the tag decodes to its frames'
+    // samples less delay + 529 at the start and padding - 529 at the end; one without, to all.
+    for (const FixtureCase& c : Fixtures) {
+        test::TempDir dir;
+        const Source source = Load(FixtureFile(c, dir), c.lameTag, c.stripLame);
+        EXPECT_GT(source.Frames, 40) << c.file;
+        EXPECT_EQ(source.Pcm.Bytes.size(),
+                  static_cast<std::size_t>(source.End - source.First) * source.SampleBytes)
+            << c.file;
+    }
+}
+
+// The frame counts of the outputs a --json run reports, in order.
+std::vector<std::int64_t> ReportedFrames(const std::string& json)
+{
+    std::vector<std::int64_t> frames;
+    const std::string key = "\"Frames\":";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1))
+        frames.push_back(std::stoll(json.substr(at + key.size())));
+    return frames;
+}
+
+// Checks the split parts dir/p01.mp3 ... of a source: each decodes to the source's samples of
+// the frames it holds (as reported), and all of them one after another to the source's.
+void ExpectExactParts(const FixtureCase& c, const Source& source, const fs::path& dir,
+                      const std::string& json)
+{
+    const std::vector<std::int64_t> frames = ReportedFrames(json);
+    ASSERT_FALSE(frames.empty()) << json;
+    std::int64_t a = 0;
+    std::size_t rounded = 0;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const fs::path part = dir / ("p0" + std::to_string(k + 1) + ".mp3");
+        EXPECT_EQ(test::DecodeFile(part.string()).Errors, 0) << part;
+        const test::Pcm pcm = test::DecodePcm(part.string());
+        const auto expected = Stretch(source, a, a + frames[k]);
+        EXPECT_EQ(pcm.Bytes.size(), expected.size()) << part;
+        const Difference d = Compare(pcm.Bytes, expected, k == 0 ? 0 : c.unmatchedStart);
+        EXPECT_LE(d.Largest, c.rounding) << part;
+        rounded += d.Samples;
+        if (c.rounding == 0) {
+            EXPECT_EQ(d.Samples, 0u) << part;
+        }
+        a += frames[k];
+    }
+    EXPECT_EQ(a, source.Frames);
+    // Off-by-one roundings stay rare: under one sample in 2,000.
+    EXPECT_LE(rounded * 2000, source.Pcm.Bytes.size() / source.SampleBytes * source.Pcm.Channels);
+}
+
+TEST(ExactCuts, SplitPartsDecodeToTheSourcesSamplesOfTheirStretch)
+{
+    for (const FixtureCase& c : Fixtures) {
+        SCOPED_TRACE(std::string(c.file) + (c.stripLame ? " without its LAME tag" : ""));
+        test::TempDir sources;
+        const std::string file = FixtureFile(c, sources);
+        const Source source = Load(file, c.lameTag, c.stripLame);
+        const std::int64_t n = source.Frames;
+        // Near the start (fewer frames before the cut than an MPEG 2 frame's output depends
+        // on, for the parts after it), in the middle and near the end (the last part keeps the
+        // source's padding).
+        test::TempDir dir;
+        const auto run = Cli({"split", file, "--exact", "--json", "-o", dir.Path.string(),
+                              "--prefix", "p", "--suffix", "", "--at",
+                              "3," + std::to_string(n * 2 / 5) + "," + std::to_string(n - 6)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectExactParts(c, source, dir.Path, run.out);
+    }
+}
+
+TEST(ExactCuts, GainAndFadesReachTheLeadingFrames)
+{
+    // Parts cut exactly with a gain change decode to the samples of the whole file with that
+    // change: the frames written before each part are changed as well.
+    for (const FixtureCase& c : Fixtures) {
+        if (c.rounding != 0 || c.unmatchedStart != 0 || c.stripLame)
+            continue; // MPEG 1 stereo Layer III: the gain the program changes, decoded exactly
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path whole = dir.File("whole.mp3");
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        const auto exported =
+            Cli({"export", Fixture(c.file), "--from", "0", "--to", std::to_string(source.Counted),
+                 "--normalise", "2", "-o", whole.string()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const Source changed = Load(whole.string(), c.lameTag);
+        ASSERT_GT(Compare(changed.Pcm.Bytes, source.Pcm.Bytes).Samples, 0u);
+        const fs::path parts = dir.File("parts");
+        fs::create_directory(parts);
+        const auto run =
+            Cli({"split", Fixture(c.file), "--exact", "--json", "--normalise", "2", "-o",
+                 parts.string(), "--prefix", "p", "--suffix", "", "--at", "10,50"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectExactParts(c, changed, parts, run.out);
+    }
+    // A fade-in starts from silence: the frames before the part are silenced too, so the first
+    // granule (half a frame) carries nothing of their loud tones.
+    test::TempDir dir;
+    const auto run = Cli({"split", Fixture("cbr128.mp3"), "--exact", "--fade-in", "1", "-o",
+                          dir.Path.string(), "--prefix", "p", "--suffix", "", "--at", "10"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::Pcm faded = test::DecodePcm(dir.File("p02.mp3").string());
+    ASSERT_GT(faded.Bytes.size(), 576u * 4);
+    int peak = 0;
+    for (std::size_t i = 0; i < 576 * 4; i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                  faded.Bytes[i] | faded.Bytes[i + 1] << 8))));
+    EXPECT_LT(peak, 50);
+}
+
+// True when `pcm` is the source's decoding of m frames from a frame start near `near`.
+bool IsStretchNear(const Source& source, const std::vector<std::uint8_t>& pcm, std::int64_t near)
+{
+    const auto m =
+        static_cast<std::int64_t>(pcm.size() / source.SampleBytes) / source.SamplesPerFrame;
+    for (std::int64_t a = std::max<std::int64_t>(0, near - 3); a <= near + 3; ++a)
+        if (a + m <= source.Frames && pcm == Stretch(source, a, a + m))
+            return true;
+    return false;
+}
+
+TEST(ExactCuts, ExportAndBatchWriteExactStretches)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+    };
+    for (const Case& c : {Case{"crc.mp3", false}, Case{"cbr_info.mp3", true}}) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        test::TempDir dir;
+        const fs::path part = dir.File("part.mp3");
+        const auto run = Cli({"export", Fixture(c.file), "--from", "20", "--to", "50", "--exact",
+                              "-o", part.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const test::Pcm exported = test::DecodePcm(part.string());
+        EXPECT_EQ(exported.Bytes.size() % (source.SampleBytes * 1152), 0u);
+        EXPECT_TRUE(IsStretchNear(source, exported.Bytes, 20));
+
+        // Batch Mode keeps the file from one second on (about frame 38) and to its end.
+        const fs::path copy = dir.File("batch.mp3");
+        fs::copy_file(Fixture(c.file), copy);
+        const auto batch =
+            Cli({"batch", copy.string(), "--quiet", "--exact", "--start", "00:00:01:00"});
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        const test::Pcm rewritten = test::DecodePcm(copy.string());
+        const std::int64_t kept = static_cast<std::int64_t>(rewritten.Bytes.size()) /
+                                      static_cast<std::int64_t>(source.SampleBytes) +
+                                  (c.lameTag ? LamePadding - DecoderLag : 0);
+        ASSERT_EQ(kept % source.SamplesPerFrame, 0);
+        const std::int64_t from = source.Frames - kept / source.SamplesPerFrame;
+        EXPECT_NEAR(static_cast<double>(from), 38.0, 2.0);
+        EXPECT_EQ(rewritten.Bytes, Stretch(source, from, source.Frames));
+    }
+}
+
+TEST(ExactCuts, PositionsInSecondsCutAtThatSample)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+        const char* at;                // split positions
+        std::vector<double> atSeconds; // the same as numbers
+        const char* from;              // export positions
+        const char* to;
+        double fromSeconds, toSeconds;
+    };
+    const Case cases[] = {
+        {"cbr_info.mp3", true, "0.5s,1.2345s", {0.5, 1.2345}, "0.25s", "1.5s", 0.25, 1.5},
+        {"cbr128.mp3", false, "0.75s,1.8s", {0.75, 1.8}, "0.001s", "2s", 0.001, 2.0},
+        {"mpeg2.mp3", false, "0.3333s,1s", {0.3333, 1.0}, "1.01s", "2.2s", 1.01, 2.2},
+        {"vbr_xing.mp3", true, "1.25s,1.75s", {1.25, 1.75}, "0s", "0.02s", 0.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        const auto sample = [&](double seconds) {
+            return static_cast<std::size_t>(std::llround(seconds * source.Pcm.Rate));
+        };
+        // The source's decoded bytes from one sample to another.
+        const auto slice = [&](std::size_t a, std::size_t b) {
+            const auto at = [&](std::size_t i) {
+                return source.Pcm.Bytes.begin() +
+                       static_cast<std::ptrdiff_t>(
+                           std::min(i * source.SampleBytes, source.Pcm.Bytes.size()));
+            };
+            return std::vector<std::uint8_t>(at(a), at(b));
+        };
+        const std::size_t all = source.Pcm.Bytes.size() / source.SampleBytes;
+        const int rounding = std::string(c.file) == "mpeg2.mp3" ? 1 : 0;
+
+        test::TempDir dir;
+        const auto run = Cli({"split", Fixture(c.file), "--exact", "-o", dir.Path.string(),
+                              "--prefix", "p", "--suffix", "", "--at", c.at});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::size_t> cuts{0};
+        for (const double seconds : c.atSeconds)
+            cuts.push_back(sample(seconds));
+        cuts.push_back(all);
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const fs::path part = dir.File("p0" + std::to_string(k + 1) + ".mp3");
+            const auto pcm = test::DecodePcm(part.string()).Bytes;
+            const auto expected = slice(cuts[k], cuts[k + 1]);
+            EXPECT_EQ(pcm.size(), expected.size()) << part;
+            const Difference d = Compare(pcm, expected);
+            EXPECT_LE(d.Largest, rounding) << part;
+            EXPECT_LE(d.Samples * 1000, pcm.size()) << part;
+        }
+
+        const fs::path part = dir.File("export.mp3");
+        const auto exported = Cli({"export", Fixture(c.file), "--exact", "--from", c.from, "--to",
+                                   c.to, "-o", part.string()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const auto pcm = test::DecodePcm(part.string()).Bytes;
+        const auto expected = slice(sample(c.fromSeconds), sample(c.toSeconds));
+        EXPECT_EQ(pcm.size(), expected.size());
+        EXPECT_LE(Compare(pcm, expected).Largest, rounding);
+    }
+    // Seconds need exact mode; other spellings of a number are no position.
+    test::TempDir dir;
+    const std::string source = Fixture("cbr128.mp3");
+    const std::string out = dir.File("x.mp3").string();
+    struct Refused
+    {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{"split", source, "--at", "1.5s", "-o", dir.Path.string()}, "needs --exact"},
+        {{"export", source, "--from", "0.5s", "--to", "40", "-o", out}, "need --exact"},
+        {{"split", source, "--exact", "--at", "-1s", "-o", dir.Path.string()}, "not a position"},
+        {{"split", source, "--exact", "--at", "1e1s", "-o", dir.Path.string()}, "not a position"},
+        {{"split", source, "--exact", "--at", "99s", "-o", dir.Path.string()}, "past the end"},
+        {{"export", source, "--exact", "--from", "1.01s", "--to", "1.015s", "-o", out},
+         "one frame"},
+        {{"export", source, "--exact", "--from", "1.5s", "--to", "1.2s", "-o", out}, "before"},
+    };
+    for (const Refused& r : refused) {
+        const auto run = Cli(r.args);
+        EXPECT_EQ(run.status, 2) << r.args[3];
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path));
+}
+
+TEST(ExactCuts, BatchLimitsInSecondsCutAtThatSample)
+{
+    struct Case
+    {
+        const char* file;
+        bool lameTag;
+        std::vector<std::string> limits;
+        double from, to; // seconds; to < 0: the end
+    };
+    const Case cases[] = {
+        {"cbr_info.mp3", true, {"--start", "0.5s", "--length", "1.2s"}, 0.5, 1.7},
+        {"cbr128.mp3", false, {"--start", "1.25s"}, 1.25, -1},
+        {"mono.mp3", false, {"--length", "0.8125s"}, 0, 0.8125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), c.lameTag);
+        test::TempDir dir;
+        const fs::path copy = dir.File("batch.mp3");
+        fs::copy_file(Fixture(c.file), copy);
+        std::vector<std::string> args{"batch", copy.string(), "--quiet", "--exact"};
+        args.insert(args.end(), c.limits.begin(), c.limits.end());
+        const auto run = Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto sample = [&](double seconds) {
+            return static_cast<std::size_t>(std::llround(seconds * source.Pcm.Rate)) *
+                   source.SampleBytes;
+        };
+        const std::size_t end = c.to < 0 ? source.Pcm.Bytes.size() : sample(c.to);
+        const std::vector<std::uint8_t> expected(
+            source.Pcm.Bytes.begin() + static_cast<std::ptrdiff_t>(sample(c.from)),
+            source.Pcm.Bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto pcm = test::DecodePcm(copy.string()).Bytes;
+        EXPECT_EQ(pcm.size(), expected.size());
+        // One step at most in a few samples of the mono stream (libmpg123's rounding).
+        EXPECT_LE(Compare(pcm, expected).Largest, std::string(c.file) == "mono.mp3" ? 1 : 0);
+    }
+    const std::string file = Fixture("cbr128.mp3");
+    for (const auto& args : {std::vector<std::string>{"batch", file, "--start", "0.5s"},
+                             std::vector<std::string>{"batch", file, "--exact", "--start", "0.5s",
+                                                      "--length", "00:00:01:00"}}) {
+        const auto run = Cli(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("seconds"), std::string::npos) << run.err;
+    }
+}
+
+// The LAME tag of a written file's header frame, its CRC checked.
+std::optional<LameTag> WrittenLameTag(const fs::path& path, std::size_t frameStart = 0)
+{
+    const auto bytes = test::ReadFile(path);
+    const auto frame = std::span(bytes).subspan(frameStart);
+    const std::size_t at = LameTagOffset(frame);
+    const auto tag = LameTagOfFrame(frame);
+    if (tag) {
+        EXPECT_EQ(tag->TagCrc, LameCrc16(frame.first(at + lame::TagCrc))) << path;
+    }
+    return tag;
+}
+
+TEST(EncoderGap, WholeFileOutputsOfALameFileDecodeToItsSamples)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> batchOptions; // a change Batch Mode makes
+        bool sameSamples;                      // the change leaves the samples as they were
+        std::size_t frameStart;                // of the rewritten file's header frame
+    };
+    const Case cases[] = {
+        {"vbr_xing.mp3", {"--normalise", "2"}, false, 0},
+        {"cbr_info.mp3", {"--fade-in", "1"}, false, 0},
+        {"tagged.mp3", {"--no-id3v1"}, true, 285},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Source source = Load(Fixture(c.file), true);
+        test::TempDir dir;
+        const fs::path exported = dir.File("whole.mp3");
+        const auto run = Cli({"export", Fixture(c.file), "--from", "0", "--to",
+                              std::to_string(source.Counted), "-o", exported.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Compare(test::DecodePcm(exported.string()).Bytes, source.Pcm.Bytes).Samples, 0u);
+        const auto tag = WrittenLameTag(exported, c.frameStart);
+        ASSERT_TRUE(tag.has_value());
+        EXPECT_EQ(tag->Delay, LameDelay);
+        EXPECT_EQ(tag->Padding, LamePadding);
+        // The music length runs from the header frame to the last audio frame's end.
+        const auto size = static_cast<std::uint32_t>(fs::file_size(exported));
+        EXPECT_EQ(tag->MusicLength + c.frameStart + (c.sameSamples ? 128 : 0), size);
+
+        const fs::path copy = dir.File("batch.mp3");
+        fs::copy_file(Fixture(c.file), copy);
+        std::vector<std::string> args{"batch", copy.string(), "--quiet"};
+        args.insert(args.end(), c.batchOptions.begin(), c.batchOptions.end());
+        const auto batch = Cli(args);
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        const test::Pcm rewritten = test::DecodePcm(copy.string());
+        EXPECT_EQ(rewritten.Bytes.size(), source.Pcm.Bytes.size());
+        if (c.sameSamples) {
+            EXPECT_EQ(Compare(rewritten.Bytes, source.Pcm.Bytes).Samples, 0u);
+        } else {
+            EXPECT_GT(Compare(rewritten.Bytes, source.Pcm.Bytes).Samples, 0u);
+        }
+        EXPECT_TRUE(WrittenLameTag(copy, c.frameStart).has_value());
+    }
+}
+
+TEST(EncoderGap, SplitWithoutExactKeepsTheDelayFirstAndThePaddingLast)
+{
+    // Without --exact only the source's delay (first part) and padding (last part) are kept;
+    // a part after a cut starts with its first frame, and a gapless decoder skips the 529
+    // samples of its own delay there.
+    for (const char* file : {"cbr_info.mp3", "vbr_xing.mp3"}) {
+        SCOPED_TRACE(file);
+        const Source source = Load(Fixture(file), true);
+        test::TempDir dir;
+        const auto run = Cli({"split", Fixture(file), "--json", "-o", dir.Path.string(), "--prefix",
+                              "p", "--suffix", "", "--at", "30,60"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::int64_t> frames = ReportedFrames(run.out);
+        ASSERT_EQ(frames.size(), 3u);
+        const auto samples = [&](int k) {
+            return static_cast<std::int64_t>(
+                test::DecodePcm(dir.File("p0" + std::to_string(k) + ".mp3").string()).Bytes.size() /
+                source.SampleBytes);
+        };
+        const std::int64_t spf = source.SamplesPerFrame;
+        EXPECT_EQ(samples(1), frames[0] * spf - LameDelay - DecoderLag);
+        // A Xing header without a LAME tag (the VBR file's middle part) makes libmpg123 skip
+        // its own delay.
+        EXPECT_EQ(samples(2),
+                  frames[1] * spf - (std::string(file) == "vbr_xing.mp3" ? DecoderLag : 0));
+        EXPECT_EQ(samples(3), frames[2] * spf - DecoderLag - (LamePadding - DecoderLag));
+        EXPECT_FALSE(WrittenLameTag(dir.File("p02.mp3")).has_value());
+    }
+}
+
+} // namespace
+} // namespace mevrada
