@@ -478,6 +478,9 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
         return State::OutputFailed;
     if (!m_decodeError.empty())
         return State::DecodeFailed;
+    // A paused run writes nothing either: the file does not grow until it goes on.
+    if (m_paused)
+        return State::Running;
     if (m_nextToWrite < count && !m_ready[m_nextToWrite])
         m_changed.wait_for(hold, std::chrono::milliseconds(waitMs),
                            [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); });

@@ -62,9 +62,11 @@ public:
         DecodeFailed, // a stretch did not decode as expected: decode the file with the Player
         OutputFailed, // the WAV file refused samples (Error tells why)
     };
-    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one.
+    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one;
+    // writes nothing while paused.
     State WriteReady(int waitMs);
-    // Holds the threads after their current stretch (true) or lets them go on (false).
+    // Holds the threads after their current stretch and the writing (true), or lets them go
+    // on (false).
     void SetPaused(bool paused);
     // Share of the samples written, 0..1.
     double Share() const;
