@@ -24,7 +24,8 @@ namespace mevrada {
 // How the decoding of one file is spread over threads.
 struct WavThreading
 {
-    // Decoding threads for one file; 0: the number of cores. 1 decodes on the Player's thread.
+    // Decoding threads for one file; 0: the cores the process may use (at most 16). 1 decodes
+    // on the Player's thread.
     int Threads = 0;
     // Frames per stretch; 0: about StretchPcmBytes of samples. Tests make it small.
     std::int64_t StretchFrames = 0;
