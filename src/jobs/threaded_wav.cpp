@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <out123.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,21 @@ std::int64_t MainDataBytes(const FrameHeader& header)
     return header.Length() - 4 - header.Layer3SideInfoBytes() - (header.ProtectionBit == 0 ? 2 : 0);
 }
 
+// The cores this process may run on (a container or taskset may allow fewer than the machine
+// has), at most MaxDefaultThreads: each thread keeps a few stretches of samples in memory.
+int DefaultThreads()
+{
+    constexpr int MaxDefaultThreads = 16;
+    int cores = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        cores = CPU_COUNT(&allowed);
+    if (cores <= 0)
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, MaxDefaultThreads);
+}
+
 bool SameStream(const FrameHeader& a, const FrameHeader& b)
 {
     return a.VersionCode == b.VersionCode && a.LayerCode == b.LayerCode &&
@@ -179,7 +195,7 @@ bool ThreadedWav::Prepare(const std::string& input)
     };
     int threads = m_threading.Threads;
     if (threads <= 0)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = DefaultThreads();
     if (threads < 2)
         return refuse("one decoding thread");
     m_threading.Threads = threads;
@@ -478,6 +494,9 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
         return State::OutputFailed;
     if (!m_decodeError.empty())
         return State::DecodeFailed;
+    // A paused run writes nothing either: the file does not grow until it goes on.
+    if (m_paused)
+        return State::Running;
     if (m_nextToWrite < count && !m_ready[m_nextToWrite])
         m_changed.wait_for(hold, std::chrono::milliseconds(waitMs),
                            [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); });

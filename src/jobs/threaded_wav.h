@@ -24,7 +24,8 @@ namespace mevrada {
 // How the decoding of one file is spread over threads.
 struct WavThreading
 {
-    // Decoding threads for one file; 0: the number of cores. 1 decodes on the Player's thread.
+    // Decoding threads for one file; 0: the cores the process may use (at most 16). 1 decodes
+    // on the Player's thread.
     int Threads = 0;
     // Frames per stretch; 0: about StretchPcmBytes of samples. Tests make it small.
     std::int64_t StretchFrames = 0;
@@ -62,9 +63,11 @@ public:
         DecodeFailed, // a stretch did not decode as expected: decode the file with the Player
         OutputFailed, // the WAV file refused samples (Error tells why)
     };
-    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one.
+    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one;
+    // writes nothing while paused.
     State WriteReady(int waitMs);
-    // Holds the threads after their current stretch (true) or lets them go on (false).
+    // Holds the threads after their current stretch and the writing (true), or lets them go
+    // on (false).
     void SetPaused(bool paused);
     // Share of the samples written, 0..1.
     double Share() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sys/stat.h>
 
 #include "analysis/analyser.h"
@@ -97,6 +98,13 @@ struct SourceCase
     bool Threaded;          // the file can be decoded in stretches
     std::vector<int> Sizes; // stretch sizes in frames
 };
+
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << c.Fixture;
+    if (c.Repeats > 0)
+        *out << " repeated " << c.Repeats << " times";
+}
 
 class ThreadedWavOfSource : public testing::TestWithParam<SourceCase>
 {
