@@ -1,7 +1,6 @@
 #include "analysis/gain_scan.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 
@@ -26,9 +25,7 @@ FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t a
 {
     if (position + 4 > audioEnd)
         return {};
-    std::uint8_t bytes[4];
-    file.Read(position, bytes, sizeof bytes);
-    const FrameHeader h = FrameHeader::Decode(bytes);
+    const FrameHeader h = FrameHeader::Decode(file.View(position, 4));
     if (!h.IsValid())
         return {};
     const std::int64_t next = position + h.Length();
@@ -36,16 +33,12 @@ FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t a
         return {audioEnd, -1, position};
     if (next >= audioEnd - 3)
         return {};
-    file.Read(next, bytes, 2);
-    const std::uint8_t byte1 = bytes[1];
-    const int version = (byte1 >> 3) & 3;
-    const int layer = (byte1 >> 1) & 3;
-    if (bytes[0] != 0xFF || byte1 < 0xE0 || version != h.VersionCode || layer != h.LayerCode) {
+    const std::uint8_t* following = file.View(next, 2);
+    const std::uint8_t byte1 = following[1];
+    if (following[0] != 0xFF || byte1 < 0xE0 || ((byte1 >> 3) & 3) != h.VersionCode ||
+        ((byte1 >> 1) & 3) != h.LayerCode) {
         // Frames of another version or layer inside the stream: a whole valid header.
-        if (next + 4 > file.Size())
-            return {};
-        file.Read(next, bytes, sizeof bytes);
-        if (!FrameHeader::Decode(bytes).IsValid())
+        if (next + 4 > file.Size() || !FrameHeader::Decode(file.View(next, 4)).IsValid())
             return {};
     }
     return {position, next, position};
@@ -96,28 +89,25 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
             if (step.Start >= 0 && (step.Next > 0 || step.Frame > 0)) {
                 const std::int64_t start = step.Start;
                 index->Add(start);
-                int gainSum = 0;
-                int values = 1;
+                std::uint8_t entry = 64;
                 if (readGains) {
-                    // One read for header and side information; a frame cut off before its
-                    // gains fails the read, as every read past the end does.
-                    std::array<std::uint8_t, MaxGainBytes> bytes;
-                    const auto room = static_cast<std::size_t>(
-                        std::min<std::int64_t>(MaxGainBytes, file.Size() - start));
-                    file.Read(start, bytes.data(), room);
-                    const FrameHeader h = FrameHeader::Decode(bytes.data());
-                    if (static_cast<std::size_t>(GainBytesNeeded(h)) > room)
-                        file.Read(start, bytes.data(),
-                                  static_cast<std::size_t>(GainBytesNeeded(h)));
-                    const FrameGains gains = ReadFrameGains(h, bytes.data());
-                    values = gains.Count;
-                    gainSum = gains.Sum();
+                    // Header and side information; a frame cut off before its gains fails the
+                    // read, as every read past the end does.
+                    const FrameHeader h = FrameHeader::Decode(file.View(start, 4));
+                    const FrameGains gains = ReadFrameGains(
+                        h, file.View(start, static_cast<std::size_t>(GainBytesNeeded(h))));
+                    // The sum divided by twice the count of values (2 or 4) is the entry, by the
+                    // count the frame's mean gain: shifts, as the sum is never negative.
+                    const int shift = gains.Count == 2 ? 1 : 2;
+                    const int sum = gains.Sum();
+                    entry = static_cast<std::uint8_t>(sum >> (shift + 1));
+                    total += sum >> shift;
                 }
-                ++profile.GainProfileLast;
-                profile.GainProfile.resize(static_cast<std::size_t>(profile.GainProfileLast) + 1);
-                profile.GainProfile.back() =
-                    static_cast<std::uint8_t>(readGains ? gainSum / (values * 2) : 64);
-                total += gainSum / values;
+                // The profile starts with one entry, which the first frame takes.
+                if (++profile.GainProfileLast == 0)
+                    profile.GainProfile.front() = entry;
+                else
+                    profile.GainProfile.push_back(entry);
             }
             if (progress.CancelRequested()) {
                 cancelled = true;
