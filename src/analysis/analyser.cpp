@@ -354,6 +354,9 @@ ScanResult RunOnOpenFile(AnalysisFile& file, const std::string& path, MPEGData& 
     data.AudioEnd = data.FileSize;
     std::int64_t origin = r.StartPos > 0 ? r.StartPos : data.FileSize;
 
+    // A new analysis describes the file anew: frame starts from an earlier walk may be stale.
+    if (r.FullAnalysis())
+        data.Frames.reset();
     if (r.FullAnalysis() && r.StartPos <= 0) {
         data.HasTagV2 = 0;
         data.TagV2Size = 0;

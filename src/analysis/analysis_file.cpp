@@ -121,6 +121,17 @@ std::uint8_t AnalysisFile::ReadByteSlow(std::int64_t pos)
     return m_window[static_cast<std::size_t>(pos - m_windowStart)];
 }
 
+const std::uint8_t* AnalysisFile::ViewSlow(std::int64_t pos, std::size_t count)
+{
+    if (pos < 0 || static_cast<std::int64_t>(count) > m_size - pos ||
+        static_cast<std::int64_t>(count) > WindowSize - WindowSlack)
+        Fail("read outside the file at byte " + std::to_string(pos));
+    // The refill starts WindowSlack bytes before pos (or ends at the end of the file), so the
+    // window holds all count bytes.
+    Fill(pos, false);
+    return m_window.data() + (pos - m_windowStart);
+}
+
 void AnalysisFile::ReadSlow(std::int64_t pos, std::uint8_t* out, std::size_t count)
 {
     if (count == 0)

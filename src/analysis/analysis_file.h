@@ -48,6 +48,16 @@ public:
         else
             ReadSlow(pos, out, count);
     }
+    // The `count` bytes at pos, read in place: valid until the next call on the file. Meant
+    // for walks that go forward through the file: a refill keeps a little of what lies before
+    // pos. count is at most 64 KiB. Throws FileError when they are not all in the file.
+    const std::uint8_t* View(std::int64_t pos, std::size_t count)
+    {
+        const auto offset = static_cast<std::uint64_t>(pos - m_windowStart);
+        if (offset < m_windowLength && count <= m_windowLength - offset)
+            return m_window.data() + offset;
+        return ViewSlow(pos, count);
+    }
     // A big-endian 16-bit word at pos.
     std::uint16_t ReadWord(std::int64_t pos)
     {
@@ -58,6 +68,7 @@ public:
 private:
     std::uint8_t ReadByteSlow(std::int64_t pos);
     void ReadSlow(std::int64_t pos, std::uint8_t* out, std::size_t count);
+    const std::uint8_t* ViewSlow(std::int64_t pos, std::size_t count);
     void Fill(std::int64_t pos, bool backward);
     // Throws FileError naming the file; systemError is the errno of a failed call, 0 for a read
     // outside the file.

@@ -45,11 +45,4 @@ int FrameHeader::SamplesPerFrame() const
     return FrameCoefficient(VersionCode, LayerCode) * 8;
 }
 
-int FrameHeader::Layer3SideInfoBytes() const
-{
-    if (VersionCode == 3)
-        return IsMono() ? 17 : 32;
-    return IsMono() ? 9 : 17;
-}
-
 } // namespace mevrada

@@ -105,6 +105,13 @@ inline int FrameHeader::Kbps() const
     return FrameGeometryTable.Kbps[VersionCode & 3][LayerCode & 3][BitrateIndex & 15];
 }
 
+inline int FrameHeader::Layer3SideInfoBytes() const
+{
+    if (VersionCode == 3)
+        return IsMono() ? 17 : 32;
+    return IsMono() ? 9 : 17;
+}
+
 inline std::int64_t FrameHeader::Length() const
 {
     return FrameGeometryTable

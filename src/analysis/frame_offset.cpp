@@ -26,10 +26,58 @@ bool InsideFirstFrame(AnalysisFile& file, const MPEGData& data, std::int64_t est
     }
 }
 
+// The start of frame `frame` (0 <= frame < the frames counted) from the starts a completed walk
+// kept: from the nearest kept frame at or before it, the same frame steps the walk took, so the
+// frame is the one the walk counted as number `frame`. -1 when the file no longer holds it.
+std::int64_t IndexedFrameStart(AnalysisFile& file, const MPEGData& data, const FrameIndex& index,
+                               std::int32_t frame)
+{
+    const FrameIndex::Entry kept = index.Before(frame);
+    if (kept.Start < 0)
+        return -1;
+    if (kept.Frame == frame)
+        return kept.Start;
+    std::int64_t start = -1;
+    try {
+        file.Open(data.FileName);
+        MPEGData walk = data;
+        walk.Frames.reset();
+        // The walk steps from where the previous frame ended; the frame found there may begin
+        // later when bytes that are no frame lie between.
+        std::int64_t position = kept.Start;
+        for (std::int32_t at = kept.Frame;; ++at) {
+            const FrameStep step =
+                StepFrame(file, walk, position, data.FileSize, data.HasTagV1 != 0);
+            if (at == frame) {
+                start = step.Start;
+                break;
+            }
+            position = step.Next;
+            if (position <= 0)
+                break;
+        }
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return -1;
+    }
+    return start;
+}
+
 } // namespace
 
 std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame)
 {
+    // After a completed walk the frame numbers are the walk's own: exact starts.
+    if (data.Frames && data.Frames->Frames() == data.FrameCount) {
+        if (frame <= 0)
+            return data.AudioStart;
+        if (frame >= data.FrameCount)
+            return data.AudioEnd;
+        // A walk that went on past the end the analysis found (bytes it took for frames
+        // there) does not move a cut beyond the audio.
+        return std::min(IndexedFrameStart(file, data, *data.Frames, frame), data.AudioEnd);
+    }
     const std::int64_t audioBytes = data.AudioEnd - data.AudioStart;
     if (data.FrameCount <= 0 || frame <= 0)
         return data.AudioStart;

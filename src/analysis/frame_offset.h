@@ -8,10 +8,13 @@
 
 namespace mevrada {
 
-// Estimated byte offset of frame `frame` of `data`'s file: from the Xing seek table of a VBR
-// file, else from the average frame size; either estimate is moved back to the start of a
-// frame by the analyser's boundary search. Never before AudioStart; -1 when no frame is found.
-// Opens and closes `file` itself.
+// Byte offset where frame `frame` of `data`'s file begins. After a completed gain scan
+// (data.Frames set) it is exact: the start of the frame the scan counted as that number, found
+// from the nearest frame start the scan kept and a walk of at most 31 frame steps; frame 0 and
+// below is AudioStart, FrameCount and above AudioEnd. Without one it is an estimate: from the
+// Xing seek table of a VBR file, else from the average frame size; either estimate is moved
+// back to the start of a frame by the analyser's boundary search. Never before AudioStart; -1
+// when no frame is found. Opens and closes `file` itself.
 std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_t frame);
 
 // The frames that begin in bytes [from, to) of `data`'s audio, from a frame start `from`: a walk

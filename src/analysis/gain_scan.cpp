@@ -1,7 +1,7 @@
 #include "analysis/gain_scan.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <new>
 
 #include "analysis/analyser.h"
@@ -14,6 +14,36 @@ namespace {
 // The shortest frame there is: MPEG 2 Layer III at 8 kbit/s and 24000 Hz,
 // 72 * 8000 / 24000 = 24 bytes.
 constexpr std::int64_t SmallestFrameBytes = 24;
+
+// The frame step of a walk that stands on a frame, done from the file's window without the
+// analyser's set-up: the header at `position` is valid and either the frame ends exactly at
+// the end of the audio, or the next frame's header follows it (its first two bytes of the same
+// version and layer, or a whole valid header of another). That is what the analyser's step
+// accepts first, with the same result. Anything else (bytes between frames, the end of the
+// file, a damaged frame) gives Start -1: the caller takes the analyser's step, which searches.
+FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t audioEnd)
+{
+    if (position + 4 > audioEnd)
+        return {};
+    const FrameHeader h = FrameHeader::Decode(file.View(position, 4));
+    if (!h.IsValid())
+        return {};
+    const std::int64_t next = position + h.Length();
+    if (next == audioEnd)
+        return {audioEnd, -1, position};
+    if (next >= audioEnd - 3)
+        return {};
+    const std::uint8_t* following = file.View(next, 2);
+    const std::uint8_t byte1 = following[1];
+    if (following[0] != 0xFF || byte1 < 0xE0 || ((byte1 >> 3) & 3) != h.VersionCode ||
+        ((byte1 >> 1) & 3) != h.LayerCode) {
+        // Frames of another version or layer inside the stream: a whole valid header.
+        if (next + 4 > file.Size() || !FrameHeader::Decode(file.View(next, 4)).IsValid())
+            return {};
+    }
+    return {position, next, position};
+}
+
 } // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
@@ -21,6 +51,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
 {
     profile.GainProfile.assign(1, 0);
     profile.GainProfileLast = -1;
+    data.Frames.reset();
     const auto setBar = [&](int percent) { progress.SetPosition(percent); };
 
     const bool readGains = IsMpeg1Layer3(data.VersionCode, data.LayerCode);
@@ -30,6 +61,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
     std::int32_t sinceBar = 0;
     std::int64_t total = 0;
     bool cancelled = false;
+    auto index = std::make_shared<FrameIndex>();
 
     try {
         file.Open(data.FileName);
@@ -40,42 +72,43 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         profile.GainProfile.reserve(static_cast<std::size_t>(
             std::clamp<std::int64_t>(data.FrameCount, 0, roomForFrames) + 2));
         MPEGData frame = data;
+        const bool assumeTagV1 = data.HasTagV1 != 0;
+        // The end of the audio as every step sees it; known once a step has looked.
+        std::int64_t audioEnd = -1;
         std::int64_t position = data.AudioStart;
         do {
             ProcessMessages();
-            const FrameStep step =
-                StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0);
-            const std::int64_t start = step.Frame;
-            position = step.Next;
-            // A walk that ends reports no frame: the last frame (the one that ends exactly at
-            // the end of the audio) leaves the position at -1 and gets no entry.
-            if (position > 0) {
-                int gainSum = 0;
-                int values = 1;
-                if (readGains) {
-                    // One read for header and side information; a frame cut off before its
-                    // gains fails the read, as every read past the end does.
-                    std::array<std::uint8_t, MaxGainBytes> bytes;
-                    const auto room = static_cast<std::size_t>(
-                        std::min<std::int64_t>(MaxGainBytes, file.Size() - start));
-                    file.Read(start, bytes.data(), room);
-                    const FrameHeader h = FrameHeader::Decode(bytes.data());
-                    if (static_cast<std::size_t>(GainBytesNeeded(h)) > room)
-                        file.Read(start, bytes.data(),
-                                  static_cast<std::size_t>(GainBytesNeeded(h)));
-                    const FrameGains gains = ReadFrameGains(h, bytes.data());
-                    values = gains.Count;
-                    gainSum = gains.Sum();
-                    for (int i = 0; i < values; ++i)
-                        ProcessMessages();
-                }
-                ++profile.GainProfileLast;
-                profile.GainProfile.resize(static_cast<std::size_t>(profile.GainProfileLast) + 1);
-                profile.GainProfile.back() =
-                    static_cast<std::uint8_t>(readGains ? gainSum / (values * 2) : 64);
-                total += gainSum / values;
+            FrameStep step = audioEnd < 0 ? FrameStep{} : StepInWindow(file, position, audioEnd);
+            if (step.Start < 0) {
+                step = StepFrame(file, frame, position, data.FileSize, assumeTagV1);
+                audioEnd = frame.AudioEnd;
             }
-            ProcessMessages();
+            position = step.Next;
+            // Every frame found gets an entry, the last one too: a step reports the frame that
+            // ends exactly at the end of the audio by that end, with the position left at -1.
+            if (step.Start >= 0 && (step.Next > 0 || step.Frame > 0)) {
+                const std::int64_t start = step.Start;
+                index->Add(start);
+                std::uint8_t entry = 64;
+                if (readGains) {
+                    // Header and side information; a frame cut off before its gains fails the
+                    // read, as every read past the end does.
+                    const FrameHeader h = FrameHeader::Decode(file.View(start, 4));
+                    const FrameGains gains = ReadFrameGains(
+                        h, file.View(start, static_cast<std::size_t>(GainBytesNeeded(h))));
+                    // The sum divided by twice the count of values (2 or 4) is the entry, by the
+                    // count the frame's mean gain: shifts, as the sum is never negative.
+                    const int shift = gains.Count == 2 ? 1 : 2;
+                    const int sum = gains.Sum();
+                    entry = static_cast<std::uint8_t>(sum >> (shift + 1));
+                    total += sum >> shift;
+                }
+                // The profile starts with one entry, which the first frame takes.
+                if (++profile.GainProfileLast == 0)
+                    profile.GainProfile.front() = entry;
+                else
+                    profile.GainProfile.push_back(entry);
+            }
             if (progress.CancelRequested()) {
                 cancelled = true;
                 break;
@@ -87,7 +120,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                     static_cast<double>(profile.GainProfileLast) / data.FrameCount * 100;
                 setBar(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
             }
-        } while (position != -1);
+        } while (position > 0);
         file.Close();
     } catch (const std::bad_alloc&) {
         file.Close();
@@ -109,9 +142,12 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         data.AverageGain = 0;
         return GainScanResult::TooShort;
     }
-    data.FrameCount = profile.GainProfileLast;
+    // Positions run from frame 0 to FrameCount, the end of the audio: every frame walked is
+    // one position before it.
+    data.FrameCount = index->Frames();
     data.AverageGain =
         static_cast<std::uint8_t>(static_cast<double>(total) / (profile.GainProfileLast + 1));
+    data.Frames = std::move(index);
     return GainScanResult::Completed;
 }
 

@@ -26,7 +26,8 @@ struct GainScanResult
 {
     enum Kind
     {
-        Completed,  // FrameCount := GainProfileLast, AverageGain := mean of the frames' mean gains
+        Completed,  // FrameCount := the frames walked, AverageGain := mean of the frames' mean
+                    // gains, Frames := where they begin
         Cancelled,  // the user cancelled: AverageGain := 0, FrameCount kept
         TooShort,   // the file was read, but it holds no frame to walk: as Cancelled
         ReadFailed, // the file could not be opened or read: as Cancelled, Reason says why
@@ -46,8 +47,9 @@ struct GainScanResult
 // (opened and closed here). After every frame it polls progress.CancelRequested() (the progress
 // window's Cancel sets it from a handler run by ProcessMessages) and stops once it is true.
 // The bar position, 0..100, goes to progress.SetPosition about every 5 % of the frames, and 0
-// at the end. Updates data.FrameCount and data.AverageGain as the result says; `profile` keeps
-// the entries read in every case.
+// at the end. Every frame walked gets an entry, the last one of the audio too. Updates
+// data.FrameCount, data.AverageGain and data.Frames as the result says (Frames is null unless
+// the walk completed); `profile` keeps the entries read in every case.
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
                            Progress& progress);
 // The same without a bar and without cancelling.

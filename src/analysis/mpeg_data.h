@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "analysis/frame_header.h"
+#include "analysis/frame_index.h"
 #include "analysis/id3.h"
 
 namespace mevrada {
@@ -47,6 +49,10 @@ struct MPEGData
     std::array<std::uint8_t, TagYearWidth> TagYear{};
     std::array<std::uint8_t, TagTextWidth> TagComment{};
     std::uint8_t TagGenre = 0;
+    // Where the frames begin, from the last gain scan that walked the file to its end; null
+    // before such a scan. Shared and never changed once made, so copies of the record are
+    // cheap. FrameCount equals its Frames() while it is set.
+    std::shared_ptr<const FrameIndex> Frames;
 };
 
 // The header fields the record keeps, as a header (Sync and Byte1 set; the bitrate index and

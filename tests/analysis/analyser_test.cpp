@@ -149,10 +149,10 @@ TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
         EXPECT_EQ(m_data.FrameCount, c.frames);
         EXPECT_EQ(m_data.BitrateText, "128");
         EXPECT_EQ(m_data.XingFramesValid, 0);
-        // The walk reports every audio frame but the last; the scan's count is one less.
+        // The scan counts every audio frame, the last one too.
         GainProfileData profile;
         ASSERT_EQ(RunGainScan(m_file, m_data, profile), GainScanResult::Completed);
-        EXPECT_EQ(m_data.FrameCount, c.frames - 2);
+        EXPECT_EQ(m_data.FrameCount, c.frames);
     }
 }
 

@@ -22,9 +22,8 @@ struct Fixture
     const char* bitrate;
     int version, layer, protection, channelMode;
     int hasTagV1, hasTagV2, xingFrames;
-    std::int32_t
-        framesWalked; // entries of the gain profile: every frame after AudioStart but the last
-    bool gains;       // MPEG 1 Layer III
+    std::int32_t framesWalked; // entries of the gain profile: every frame from AudioStart on
+    bool gains;                // MPEG 1 Layer III
 };
 
 // Names the case in test output (and in CTest's list) by its file.
@@ -51,17 +50,17 @@ long DecoderFrameCount(const std::string& path)
 }
 
 const Fixture Fixtures[] = {
-    {"cbr128.mp3", 0, 35944, 86, "128", 3, 1, 1, 0, 0, 0, 0, 85, true},
-    {"crc.mp3", 0, 35944, 86, "128", 3, 1, 0, 0, 0, 0, 0, 85, true},
-    {"mono.mp3", 0, 17972, 86, "64", 3, 1, 1, 3, 0, 0, 0, 85, true},
-    {"mpeg2.mp3", 0, 18181, 87, "64", 2, 1, 1, 1, 0, 0, 0, 86, false},
-    {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 44, false},
-    {"layer2.mp2", 0, 53210, 85, "192", 3, 2, 1, 0, 0, 0, 0, 84, false},
-    {"vbr_xing.mp3", 417, 20893, 86, "VBR", 3, 1, 1, 1, 0, 0, 1, 85, true},
+    {"cbr128.mp3", 0, 35944, 86, "128", 3, 1, 1, 0, 0, 0, 0, 86, true},
+    {"crc.mp3", 0, 35944, 86, "128", 3, 1, 0, 0, 0, 0, 0, 86, true},
+    {"mono.mp3", 0, 17972, 86, "64", 3, 1, 1, 3, 0, 0, 0, 86, true},
+    {"mpeg2.mp3", 0, 18181, 87, "64", 2, 1, 1, 1, 0, 0, 0, 87, false},
+    {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 45, false},
+    {"layer2.mp2", 0, 53210, 85, "192", 3, 2, 1, 0, 0, 0, 0, 85, false},
+    {"vbr_xing.mp3", 417, 20893, 86, "VBR", 3, 1, 1, 1, 0, 0, 1, 86, true},
     // lame's "Info" frame of a constant-bitrate file is a header, not audio: the audio starts
     // after it, the stream stays constant-bitrate and its frames are counted from the sizes.
-    {"cbr_info.mp3", 417, 36361, 86, "128", 3, 1, 1, 0, 0, 0, 0, 85, true},
-    {"tagged.mp3", 702, 36646, 86, "128", 3, 1, 1, 0, 1, 1, 0, 85, true},
+    {"cbr_info.mp3", 417, 36361, 86, "128", 3, 1, 1, 0, 0, 0, 0, 86, true},
+    {"tagged.mp3", 702, 36646, 86, "128", 3, 1, 1, 0, 1, 1, 0, 86, true},
 };
 
 class FixtureTest : public testing::TestWithParam<Fixture>
@@ -91,8 +90,8 @@ TEST_P(FixtureTest, AnalysisAndScan)
     GainProfileData profile;
     ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
     EXPECT_EQ(profile.GainProfileLast + 1, f.framesWalked);
-    EXPECT_EQ(data.FrameCount, f.framesWalked - 1);
-    EXPECT_EQ(data.FrameCount, decoderFrames - 2);
+    EXPECT_EQ(data.FrameCount, f.framesWalked);
+    EXPECT_EQ(data.FrameCount, decoderFrames);
     if (f.gains) {
         // Real music: levels vary, and lame's gains lie well inside 0..255.
         EXPECT_GT(data.AverageGain, 100);

@@ -72,7 +72,7 @@ TEST(FuzzReplay, HugeXingCountSizesNothingAndShowsABoundedLength)
 
     GainProfileData profile;
     ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
-    EXPECT_EQ(profile.GainProfileLast + 1, 5); // six audio frames, the last not reported
+    EXPECT_EQ(profile.GainProfileLast + 1, 6); // six audio frames
     EXPECT_LT(profile.GainProfile.capacity(), 1000u);
 }
 
@@ -88,7 +88,7 @@ TEST(FuzzReplay, ProgressStaysWithin0To100WhenTheXingCountIsLow)
     std::vector<int> bar;
     FunctionProgress progress([&](int p) { bar.push_back(p); });
     ASSERT_EQ(RunGainScan(file, data, profile, progress), GainScanResult::Completed);
-    EXPECT_EQ(data.FrameCount, 198);
+    EXPECT_EQ(data.FrameCount, 200);
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(*std::max_element(bar.begin(), bar.end()), 100);
     EXPECT_EQ(*std::min_element(bar.begin(), bar.end()), 0);

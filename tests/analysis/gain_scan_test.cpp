@@ -78,9 +78,9 @@ TEST(GainScan, EntriesAndAverageFromTheGlobalGains)
         s.Frames(c.frame, 30);
         const auto scanned = Scan(s);
         ASSERT_EQ(scanned.result, GainScanResult::Completed);
-        // 30 frames: the last is not reported, so 29 entries and a frame count of 28.
-        EXPECT_EQ(scanned.profile.GainProfileLast, 28);
-        EXPECT_EQ(scanned.data.FrameCount, 28);
+        // 30 frames, the last one (which ends the audio) included: 30 entries.
+        EXPECT_EQ(scanned.profile.GainProfileLast, 29);
+        EXPECT_EQ(scanned.data.FrameCount, 30);
         EXPECT_EQ(scanned.data.AverageGain, c.average);
         for (int i = 0; i <= scanned.profile.GainProfileLast; ++i)
             ASSERT_EQ(scanned.profile.GainProfile[i], c.entry) << "entry " << i;
@@ -94,18 +94,20 @@ TEST(GainScan, ProfileFollowsEachFrameAndAverageTruncates)
         .Frame(WithGains({10, 11, 12, 13}))      // sum 46: entry 5, adds 11
         .Frame(WithGains({0, 0, 0, 1}))          // sum 1: entry 0, adds 0
         .Frames(WithGains({40, 40, 40, 41}), 20) // sum 161: entry 20, adds 40
-        .Frame(WithGains({90, 90, 90, 90}));     // the last frame: no entry
+        .Frame(WithGains({90, 90, 90, 91}));     // sum 361: entry 45, adds 90
     const auto scanned = Scan(s);
     ASSERT_EQ(scanned.result, GainScanResult::Completed);
-    std::vector<std::uint8_t> expected(23, 20);
+    std::vector<std::uint8_t> expected(24, 20);
     expected[0] = 100;
     expected[1] = 5;
     expected[2] = 0;
+    expected[23] = 45;
     EXPECT_EQ(std::vector<std::uint8_t>(scanned.profile.GainProfile.begin(),
                                         scanned.profile.GainProfile.end()),
               expected);
-    // The mean of the truncated per-frame means, truncated: (200 + 11 + 0 + 20 * 40) / 23.
-    EXPECT_EQ(scanned.data.AverageGain, (200 + 11 + 0 + 20 * 40) / 23);
+    // The mean of the truncated per-frame means, truncated: (200 + 11 + 0 + 20 * 40 + 90) / 24.
+    EXPECT_EQ(scanned.data.AverageGain, (200 + 11 + 0 + 20 * 40 + 90) / 24);
+    EXPECT_EQ(scanned.data.FrameCount, 24);
 }
 
 TEST(GainScan, StreamsWithoutReadableGainsGetLevel64)
@@ -120,7 +122,7 @@ TEST(GainScan, StreamsWithoutReadableGainsGetLevel64)
         s.Frames(spec, 30);
         const auto scanned = Scan(s);
         ASSERT_EQ(scanned.result, GainScanResult::Completed);
-        EXPECT_EQ(scanned.profile.GainProfileLast, 28);
+        EXPECT_EQ(scanned.profile.GainProfileLast, 29);
         EXPECT_EQ(scanned.data.AverageGain, 0);
         for (int i = 0; i <= scanned.profile.GainProfileLast; ++i)
             EXPECT_EQ(scanned.profile.GainProfile[i], 64);
@@ -219,8 +221,8 @@ TEST(GainScan, XingFileIsWalkedFromTheFirstAudioFrame)
         .Append(test::MakeTagV1("t", "", "", "", "", 3));
     const auto scanned = Scan(s);
     ASSERT_EQ(scanned.result, GainScanResult::Completed);
-    EXPECT_EQ(scanned.profile.GainProfileLast, 28);
-    EXPECT_EQ(scanned.data.FrameCount, 28);
+    EXPECT_EQ(scanned.profile.GainProfileLast, 29);
+    EXPECT_EQ(scanned.data.FrameCount, 30);
     EXPECT_EQ(scanned.data.AverageGain, 80);
 }
 

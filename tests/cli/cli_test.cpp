@@ -80,7 +80,7 @@ TEST(CliInfo, JsonAudioStartFollowsTheInfoFrame)
 
     const auto scan = Cli({"scan", Fixture("cbr_info.mp3")});
     ASSERT_EQ(scan.status, 0) << scan.err;
-    EXPECT_NE(scan.out.find("FrameCount: 84\n"), std::string::npos) << scan.out;
+    EXPECT_NE(scan.out.find("FrameCount: 86\n"), std::string::npos) << scan.out;
 }
 
 TEST(CliInfo, JsonFileNameOfIllFormedUtf8BecomesValidUtf8)
@@ -118,13 +118,14 @@ TEST(CliScan, PrintsFramesAverageAndProfile)
 {
     const auto text = Cli({"scan", Fixture("cbr128.mp3")});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("FrameCount: 84\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("GainProfileEntries: 85\n"), std::string::npos);
+    // Every frame is counted, the last one too: 86 frames, 86 entries.
+    EXPECT_NE(text.out.find("FrameCount: 86\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("GainProfileEntries: 86\n"), std::string::npos);
     EXPECT_NE(text.out.find("AverageGain: "), std::string::npos);
 
     const auto json = Cli({"scan", "--json", Fixture("mpeg2.mp3")});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("\"FrameCount\":85,\"AverageGain\":0,\"GainProfileEntries\":86,"
+    EXPECT_NE(json.out.find("\"FrameCount\":87,\"AverageGain\":0,\"GainProfileEntries\":87,"
                             "\"GainProfile\":[64,64,"),
               std::string::npos)
         << json.out;
@@ -187,14 +188,15 @@ TEST(CliSections, JsonListsTheSectionsOfTheMarkers)
 {
     const auto run = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // 44100 Hz, 1152 samples: 40 frames are 104.5 hundredths, 44 are 114.9, 84 are 219.4.
+    // 44100 Hz, 1152 samples: 40 frames are 104.5 hundredths, 46 are 120.2, 86 are 224.7; the
+    // 35944 bytes of audio over 86 frames are 417.95 bytes a frame.
     EXPECT_EQ(run.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":40,\"Length\":\"00:00:01:04\","
-                       "\"SizeKb\":17},{\"Section\":2,\"FirstFrame\":40,\"Frames\":44,"
-                       "\"Length\":\"00:00:01:14\",\"SizeKb\":18}]\n");
+                       "\"SizeKb\":16},{\"Section\":2,\"FirstFrame\":40,\"Frames\":46,"
+                       "\"Length\":\"00:00:01:20\",\"SizeKb\":19}]\n");
     const auto whole = Cli({"sections", "--json", Fixture("cbr128.mp3")});
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out,
-              "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":84,\"Length\":\"00:00:02:19\","
+              "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":86,\"Length\":\"00:00:02:24\","
               "\"SizeKb\":35}]\n");
 }
 
@@ -229,7 +231,7 @@ TEST(CliSections, PresetsApplyToOneSection)
     ASSERT_EQ(length.status, 0) << length.err;
     EXPECT_EQ(length.out.rfind("[{\"Section\":1,\"FirstFrame\":0,\"Frames\":38,", 0), 0u)
         << length.out;
-    EXPECT_NE(length.out.find("{\"Section\":2,\"FirstFrame\":38,\"Frames\":46,"),
+    EXPECT_NE(length.out.find("{\"Section\":2,\"FirstFrame\":38,\"Frames\":48,"),
               std::string::npos);
     const auto size = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--size", "5",
                            "--section", "1", "--json"});
@@ -265,7 +267,7 @@ TEST(CliSections, BadInput)
     // Past the end is the end: a marker at T moves one frame earlier.
     const auto far = Cli({"sections", file, "--at", "99:99:99:99", "--json"});
     ASSERT_EQ(far.status, 0) << far.err;
-    EXPECT_NE(far.out.find("{\"Section\":2,\"FirstFrame\":83,\"Frames\":1,"), std::string::npos)
+    EXPECT_NE(far.out.find("{\"Section\":2,\"FirstFrame\":85,\"Frames\":1,"), std::string::npos)
         << far.out;
 }
 

@@ -30,7 +30,7 @@ TEST(CliSplit, WritesNamedSectionsAndReportsThemAsJson)
     const auto run = Cli({"split", Fixture("cbr128.mp3"), "--at", "20,00:00:01:00", "-o",
                           dir.Path.string(), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // 1 s is Trunc(100 / 2.6) = 38 frames; the scan leaves 84 frames of positions.
+    // 1 s is Trunc(100 / 2.6) = 38 frames; the scan counts all 86 frames.
     for (const char* name :
          {"Part 01 - cbr128.mp3", "Part 02 - cbr128.mp3", "Part 03 - cbr128.mp3"})
         EXPECT_TRUE(fs::exists(dir.Path / name)) << name;
@@ -98,9 +98,8 @@ TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
         EXPECT_EQ(static_cast<std::size_t>(
                       std::distance(fs::directory_iterator(out), fs::directory_iterator())),
                   positions->size() - 1);
-        // Each output is reported with the frames a real decoder finds in it: the wizard's
-        // sections, cut at estimated frame offsets, give or take a frame or two, and all of
-        // them together every frame of the source.
+        // Each output is reported with the frames a real decoder finds in it: exactly the
+        // wizard's sections, and all of them together every frame of the source.
         long total = 0;
         for (std::size_t k = 0; k + 1 < positions->size(); ++k) {
             const std::string name =
@@ -114,7 +113,7 @@ TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
                 << name << " holds " << decoded.FramesDecoded << " frames\n"
                 << run.out;
             const long asked = (*positions)[k + 1] - (*positions)[k];
-            EXPECT_LE(std::labs(decoded.FramesDecoded - asked), 2) << name;
+            EXPECT_EQ(decoded.FramesDecoded, asked) << name;
             total += decoded.FramesDecoded;
         }
         EXPECT_EQ(total, 2000);
@@ -201,7 +200,7 @@ TEST(CliJobs, UsageErrorsAndFailures)
         // Two cuts that snap to one frame start: the section is named, not dropped.
         {{"split", Fixture("split_drops_sections.mp3"), "--at", "1,2", "-o", dir.Path.string()},
          1,
-         "section 1 (frames 0 to 1) cannot be cut"},
+         "section 2 (frames 1 to 2) cannot be cut"},
         // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--album", "caf\xE9"}, 2, "not valid UTF-8"},
@@ -232,8 +231,8 @@ TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
         {{"split", Fixture("cbr128.mp3"), "--count", "1000"},
          "--count 1000 gives 1 section: a section lasts at least 5 seconds"},
         {{"split", Fixture("cbr128.mp3"), "--length", "00:00:01:00"},
-         // The whole file after the scan: 84 frames of 2.6122 hundredths.
-         "--length 00:00:01:00 was limited to 00:00:02:19"},
+         // The whole file after the scan: 86 frames of 2.6122 hundredths.
+         "--length 00:00:01:00 was limited to 00:00:02:24"},
         {{"export", Fixture("mpeg2.mp3"), "--from", "0", "--to", "20", "--normalise", "2",
           "--fade-in", "1", "-o", dir.File("e.mp3").string()},
          "--normalise, --fade-in ignored: mpeg2.mp3 is MPEG Version 2 Layer III"},

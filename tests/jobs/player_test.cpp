@@ -600,6 +600,44 @@ TEST(Preview, ByteRangesAroundTheMarker)
     }
 }
 
+TEST(Preview, AfterACompletedScanRangesMeetTheMarkersFrame)
+{
+    // Frame sizes that vary a lot: an estimate from the average size misses the marker.
+    test::TempDir dir;
+    const fs::path path = dir.File("vbr.mp3");
+    test::StreamBuilder stream;
+    for (int i = 0; i < 600; ++i) {
+        test::FrameSpec spec;
+        spec.BitrateIndex = i < 250 ? 14 : 1;
+        stream.Frame(spec);
+    }
+    stream.WriteTo(path);
+    const auto offset = [&](int frame) {
+        return static_cast<std::int64_t>(stream.FrameOffsets()[static_cast<std::size_t>(frame)]);
+    };
+    AnalysisFile file;
+    const MPEGData data = test::Open(file, path);
+    ASSERT_EQ(data.FrameCount, 600);
+    struct Case
+    {
+        PreviewDirection Direction;
+        std::int32_t Frame;
+        std::int64_t Start, Length;
+    } cases[] = {
+        {PreviewDirection::After, 300, offset(300), data.AudioEnd - offset(300)},
+        {PreviewDirection::After, 100, offset(100), PreviewBytes},
+        {PreviewDirection::Before, 100, 0, offset(100)},
+        {PreviewDirection::Before, 400, offset(285), data.AudioEnd - offset(285)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Direction == PreviewDirection::After ? "after " : "before ") +
+                     std::to_string(c.Frame));
+        const PreviewRange range = PreviewByteRange(file, data, c.Frame, c.Direction);
+        EXPECT_EQ(range.Start, c.Start);
+        EXPECT_EQ(range.Length, c.Length);
+    }
+}
+
 TEST(Preview, PlaysThroughTheTestDriverAndDeletesItsFile)
 {
     test::TempDir dir;

@@ -127,7 +127,7 @@ TEST_F(EditorViewTest, OpeningScansInTheProgressWindowAndDrawsCurveAndMarkers)
     EXPECT_GE(bar.count(), 10); // about every 5 %, then back to 0
     EXPECT_EQ(Progress()->ProgressBar1->value(), 0);
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
-    EXPECT_EQ(T(), 6000 - 2);
+    EXPECT_EQ(T(), 6000); // every frame of the file
     EXPECT_GT(State.OpenFile.AverageGain, 0);
     EXPECT_EQ(form.windowTitle(), "Mevrada - 'two.mp3'");
 
@@ -543,7 +543,7 @@ TEST_F(EditorViewTest, NoSecondOpenStartsWhileAScanRuns)
     ASSERT_TRUE(tried);
     EXPECT_EQ(QString::fromStdString(State.OpenFile.FileName), first);
     EXPECT_EQ(Dialogs.OpenRequests.size(), 0U);
-    EXPECT_EQ(T(), 6000 - 2);
+    EXPECT_EQ(T(), 6000); // every frame of the file
     EXPECT_FALSE(form.Busy());
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -379,6 +380,49 @@ TEST(Batch, SectionLimitsCutAtFrameStartsAndEmptyLimitsSkip)
     }
     EXPECT_EQ(test::ReadFile(dir.File("b.mp3")), original);
     EXPECT_FALSE(BatchLimitsFromTimeTexts("1x:00:00:00", "00:00:01:00"));
+}
+
+// In a stream whose frame sizes vary a lot, a size-based estimate misses the frames; the limits
+// keep exactly the frames asked for, as the scan counted them.
+TEST(Batch, SectionLimitsOfAVariableBitrateStreamKeepExactlyTheirFrames)
+{
+    test::TempDir dir;
+    test::StreamBuilder stream;
+    for (int i = 0; i < 600; ++i) {
+        test::FrameSpec spec;
+        spec.BitrateIndex = i < 300 ? 14 : 1 + i % 3; // 320 kbit/s, then 32 to 48
+        spec.Gains = {100, 100, 100, 100};
+        stream.Frame(spec);
+    }
+    stream.WriteTo(dir.File("v.mp3"));
+    const std::vector<uint8_t> original = stream.Bytes();
+    const auto& offsets = stream.FrameOffsets();
+    const struct
+    {
+        std::int32_t start, length;
+    } cases[] = {{100, 50}, {350, 40}, {0, 10}, {590, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.length));
+        fs::copy_file(dir.File("v.mp3"), dir.File("a.mp3"), fs::copy_options::overwrite_existing);
+        BatchOptions options;
+        options.Limits = {true, c.start, c.length};
+        test::ScriptedReport report;
+        const auto result = RunBatch({dir.File("a.mp3").string()}, options, report);
+        ASSERT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
+        // A VBR header frame of the stream's first frame's size, then the frames kept.
+        const std::int32_t end = std::min(c.start + c.length, 600);
+        const auto from = static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(c.start)]);
+        const auto to = end == 600
+                            ? static_cast<std::ptrdiff_t>(original.size())
+                            : static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(end)]);
+        const auto cut = test::ReadFile(dir.File("a.mp3"));
+        ASSERT_GT(cut.size(), static_cast<std::size_t>(to - from));
+        const std::vector<uint8_t> kept(cut.end() - (to - from), cut.end());
+        EXPECT_EQ(kept, std::vector<uint8_t>(original.begin() + from, original.begin() + to));
+        const auto decoded = test::DecodeFile(dir.File("a.mp3").string());
+        EXPECT_EQ(decoded.Errors, 0);
+        EXPECT_EQ(decoded.FramesDecoded, end - c.start);
+    }
 }
 
 TEST(Batch, PlanWithoutTemporaryFileChangesNothing)
