@@ -147,10 +147,10 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("cbr128.mp3")}, 2, "--at"},
         {{"split", Fixture("cbr128.mp3"), "--at", "99999"}, 2, "past the end"},
         {{"split", Fixture("cbr128.mp3"), "--at", "1x"}, 2, "not a position"},
-        // 1.2 s is frame 50 at 48000 Hz; the scan ends the 50-frame file at frame 48.
-        {{"split", dir.File("48k.mp3").string(), "--at", "00:00:01:20"},
+        // 1.25 s is frame 52 at 48000 Hz (2.4 hundredths a frame); the file has 50 frames.
+        {{"split", dir.File("48k.mp3").string(), "--at", "00:00:01:25"},
          2,
-         "position 00:00:01:20 is past the end (frame 48)"},
+         "position 00:00:01:25 is past the end (frame 50)"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()},

@@ -405,7 +405,14 @@ TEST(Batch, SectionLimitsOfAVariableBitrateStreamKeepExactlyTheirFrames)
         SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.length));
         fs::copy_file(dir.File("v.mp3"), dir.File("a.mp3"), fs::copy_options::overwrite_existing);
         BatchOptions options;
-        options.Limits = {true, c.start, c.length};
+        // The limits are times: the least hundredths that reach each frame (1152 samples at
+        // 44100 Hz are 2.6122 hundredths a frame).
+        const auto hundredths = [](std::int64_t frames) {
+            return (frames * 115200 + 44099) / 44100;
+        };
+        options.Limits.Custom = true;
+        options.Limits.StartHundredths = hundredths(c.start);
+        options.Limits.LengthHundredths = hundredths(c.length);
         test::ScriptedReport report;
         const auto result = RunBatch({dir.File("a.mp3").string()}, options, report);
         ASSERT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
