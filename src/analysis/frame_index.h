@@ -35,6 +35,8 @@ public:
     // The kept frame nearest at or before `frame` (0 <= frame < Frames()); Start -1 when
     // nothing was counted or `frame` is outside the frames counted.
     Entry Before(std::int32_t frame) const;
+    // The kept frame that begins nearest at or before byte `offset`; Start -1 when none does.
+    Entry BeforeOffset(std::int64_t offset) const;
 
     // Bytes held for the starts.
     std::size_t MemoryBytes() const { return m_starts.capacity() * sizeof(std::int64_t); }

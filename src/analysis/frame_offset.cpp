@@ -107,12 +107,69 @@ std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_
     return std::max(boundary, data.AudioStart);
 }
 
-std::int64_t CountFrames(AnalysisFile& file, const MPEGData& data, std::int64_t from,
+namespace {
+
+// The number the completed walk gave the frame that begins at byte `offset`: from the nearest
+// kept start at or before it, at most Stride - 1 of the walk's own steps. -1 when no frame it
+// counted begins exactly there.
+std::int64_t IndexedFrameNumber(AnalysisFile& file, const MPEGData& data, const FrameIndex& index,
+                                std::int64_t offset)
+{
+    const FrameIndex::Entry kept = index.BeforeOffset(offset);
+    if (kept.Start < 0)
+        return -1;
+    if (kept.Start == offset)
+        return kept.Frame;
+    std::int64_t number = -1;
+    try {
+        file.Open(data.FileName);
+        MPEGData walk = data;
+        walk.Frames.reset();
+        std::int64_t position = kept.Start;
+        for (std::int32_t at = kept.Frame;
+             at < index.Frames() && at < kept.Frame + FrameIndex::Stride; ++at) {
+            const FrameStep step =
+                StepFrame(file, walk, position, data.FileSize, data.HasTagV1 != 0);
+            if (step.Start == offset)
+                number = at;
+            if (step.Start >= offset || step.Next <= 0)
+                break;
+            position = step.Next;
+        }
+        file.Close();
+    } catch (const std::exception&) {
+        file.Close();
+        return -1;
+    }
+    return number;
+}
+
+// The frames of [from, to) from the numbers a completed walk gave them, without reading the
+// frames between: -1 when the index cannot tell (no completed walk, or an end that is not the
+// start of a frame it counted).
+std::int64_t IndexedCount(AnalysisFile& file, const MPEGData& data, std::int64_t from,
+                          std::int64_t to)
+{
+    if (!data.Frames || data.Frames->Frames() != data.FrameCount || data.FrameCount <= 0)
+        return -1;
+    const std::int64_t first = IndexedFrameNumber(file, data, *data.Frames, from);
+    if (first < 0)
+        return -1;
+    if (to < data.AudioEnd) {
+        const std::int64_t end = IndexedFrameNumber(file, data, *data.Frames, to);
+        return end < 0 ? -1 : end - first;
+    }
+    // Up to the end of the audio: every frame from `first` on, when the last frame the walk
+    // counted begins inside the audio (a walk may have gone on into bytes past it).
+    const std::int64_t lastStart = FrameToOffset(file, data, data.FrameCount - 1);
+    if (lastStart < 0 || lastStart >= data.AudioEnd)
+        return -1;
+    return data.FrameCount - first;
+}
+
+std::int64_t WalkedCount(AnalysisFile& file, const MPEGData& data, std::int64_t from,
                          std::int64_t to)
 {
-    to = std::min(to, data.AudioEnd);
-    if (from < data.AudioStart || from >= to)
-        return 0;
     file.Open(data.FileName);
     MPEGData frame = data;
     std::int64_t count = 0;
@@ -139,6 +196,21 @@ std::int64_t CountFrames(AnalysisFile& file, const MPEGData& data, std::int64_t 
     }
     file.Close();
     return count;
+}
+
+} // namespace
+
+std::int64_t CountFrames(AnalysisFile& file, const MPEGData& data, std::int64_t from,
+                         std::int64_t to)
+{
+    to = std::min(to, data.AudioEnd);
+    if (from < data.AudioStart || from >= to)
+        return 0;
+    // After a completed scan the frame numbers at both ends give the count; a walk over the
+    // bytes between is needed only where the index cannot tell.
+    if (const std::int64_t counted = IndexedCount(file, data, from, to); counted >= 0)
+        return counted;
+    return WalkedCount(file, data, from, to);
 }
 
 } // namespace mevrada

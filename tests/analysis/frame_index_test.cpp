@@ -101,6 +101,21 @@ void ExpectExactOffsets(const std::string& path, const std::vector<std::int64_t>
     for (std::size_t f = 1; f < starts.size(); ++f)
         ASSERT_EQ(FrameToOffset(file, o.data, static_cast<std::int32_t>(f)), starts[f])
             << "frame " << f;
+    // The frames between two frame starts are counted from the numbers the scan gave them, and
+    // agree with a walk over the bytes between (the record without its index).
+    MPEGData unindexed = o.data;
+    unindexed.Frames.reset();
+    const std::int32_t n = o.data.FrameCount;
+    for (const std::int32_t f : {0, 1, 31, 32, 33, n / 2, n - 1}) {
+        for (const std::int32_t g : {f + 1, f + 32, f + 45, n}) {
+            if (f < 0 || g <= f || g > n)
+                continue;
+            const std::int64_t from = FrameToOffset(file, o.data, f);
+            const std::int64_t to = FrameToOffset(file, o.data, g);
+            EXPECT_EQ(CountFrames(file, o.data, from, to), g - f) << f << ".." << g;
+            EXPECT_EQ(CountFrames(file, unindexed, from, to), g - f) << "walked " << f << ".." << g;
+        }
+    }
 }
 
 TEST(FrameOffsets, EncoderFixturesAreCountedToTheLastFrameAndCutAtFrameStarts)
