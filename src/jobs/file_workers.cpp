@@ -87,8 +87,12 @@ public:
     ~Workers()
     {
         {
+            // Normally nothing is queued by now; after an exception of the calling thread the
+            // files not yet begun are dropped and the running ones are asked to stop.
             const std::lock_guard lock(m_lock);
             m_quit = true;
+            m_queue.clear();
+            m_stop = true;
         }
         m_wake.notify_all();
         // The jthreads join as they go.
