@@ -319,7 +319,9 @@ bool Workers::Run()
         if (m_stopping && m_delivered == m_next)
             break;
         ShowProgress();
-        if (m_delivered < m_count)
+        // The report may have asked for the cancel while it was shown the progress.
+        PollCancel();
+        if (m_delivered < m_count && !(m_stopping && m_delivered == m_next))
             WaitForResult();
     }
     return m_cancelled && m_delivered < m_count;
@@ -524,7 +526,7 @@ std::size_t SlotCount(int workers)
 {
     // Room for a few files per worker, so that quick files (a catalogue row) rarely wait for
     // a slow one before them to be taken.
-    return static_cast<std::size_t>(std::max(workers, 1)) * 8;
+    return static_cast<std::size_t>(std::max(workers, 1)) * 32;
 }
 
 bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int workers)
