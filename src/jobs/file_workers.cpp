@@ -87,8 +87,12 @@ public:
     ~Workers()
     {
         {
+            // Normally nothing is queued by now; after an exception of the calling thread the
+            // files not yet begun are dropped and the running ones are asked to stop.
             const std::lock_guard lock(m_lock);
             m_quit = true;
+            m_queue.clear();
+            m_stop = true;
         }
         m_wake.notify_all();
         // The jthreads join as they go.
@@ -102,18 +106,31 @@ private:
     void DeliverDone();
     void ShowProgress();
     void WaitForResult();
+    void PollCancel();
+    // With m_lock held: the calling thread should wake and take results. That is when the file
+    // it waits for is done and the workers have used up half of their queue, so that results
+    // are taken, and new files queued, many at a time: files that take little work (a
+    // catalogue row) would otherwise cost a wake-up of each side per file. The calling thread
+    // looks anyway every PollInterval.
+    bool ResultsToTake() const
+    {
+        return m_awaitedStarted && m_states[m_awaited % m_slots] == SlotState::Done &&
+               m_queue.size() <= m_slots / 2;
+    }
 
     std::size_t m_count;
     FileTasks& m_tasks;
     JobReport& m_report;
     std::size_t m_slots;
 
-    std::mutex m_lock;              // guards m_states, m_queue, m_quit
+    std::mutex m_lock;              // guards m_states, m_queue, m_quit, m_awaited...
     std::condition_variable m_wake; // a worker: a file is queued, or the run ends
     std::condition_variable m_done; // the calling thread: a file is done
     std::vector<SlotState> m_states;
     std::deque<std::size_t> m_queue;
     bool m_quit = false;
+    std::size_t m_awaited = 0;     // the file the calling thread waits for
+    bool m_awaitedStarted = false; // ... has been prepared
     std::unique_ptr<SlotProgress[]> m_progress;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pause{false};
@@ -150,20 +167,27 @@ void Workers::WorkerLoop()
         const std::size_t slot = file % m_slots;
         WorkerReport report(m_progress[slot], m_stop, m_pause);
         m_tasks.Work(file, slot, report);
+        bool awaited = false;
         {
             const std::lock_guard lock(m_lock);
             m_states[slot] = SlotState::Done;
+            awaited = ResultsToTake();
         }
-        m_done.notify_one();
+        // See ResultsToTake: most files finish without waking the calling thread.
+        if (awaited)
+            m_done.notify_one();
     }
 }
 
 void Workers::StartFiles()
 {
+    // The files prepared now are handed to the workers together: one lock and one wake-up for
+    // all of them, not one per file.
+    std::vector<std::pair<std::size_t, FileTasks::Start>> started;
     while (!m_stopping && !m_pause.load() && m_next < m_count && m_next < m_delivered + m_slots) {
         const bool earlierPending = m_delivered < m_next;
         if (m_waitForEarlier && earlierPending)
-            return;
+            break;
         m_waitForEarlier = false;
         const std::size_t slot = m_next % m_slots;
         m_progress[slot].Percent.store(0);
@@ -174,21 +198,28 @@ void Workers::StartFiles()
         const FileTasks::Start start = m_tasks.Prepare(m_next, slot, earlierPending);
         if (start == FileTasks::Start::AfterEarlier && earlierPending) {
             m_waitForEarlier = true;
-            return;
+            break;
         }
-        {
-            const std::lock_guard lock(m_lock);
-            if (start == FileTasks::Start::Done) {
-                m_states[slot] = SlotState::Done;
-            } else {
-                m_states[slot] = SlotState::Queued;
-                m_queue.push_back(m_next);
-            }
-        }
-        if (start != FileTasks::Start::Done)
-            m_wake.notify_one();
+        started.emplace_back(m_next, start);
         ++m_next;
     }
+    if (started.empty())
+        return;
+    bool queued = false;
+    {
+        const std::lock_guard lock(m_lock);
+        for (const auto& [file, start] : started) {
+            if (start == FileTasks::Start::Done) {
+                m_states[file % m_slots] = SlotState::Done;
+            } else {
+                m_states[file % m_slots] = SlotState::Queued;
+                m_queue.push_back(file);
+                queued = true;
+            }
+        }
+    }
+    if (queued)
+        m_wake.notify_all();
 }
 
 void Workers::DeliverDone()
@@ -203,7 +234,9 @@ void Workers::DeliverDone()
                 return;
         }
         ShowProgress();
-        if (!m_tasks.Deliver(m_delivered, slot) && !m_stopping) {
+        // A cancel counts from the moment it is asked for, also among results already done.
+        PollCancel();
+        if (!m_tasks.Deliver(m_delivered, slot, m_cancelled) && !m_stopping) {
             m_stopping = true;
             m_stop = true;
         }
@@ -256,9 +289,18 @@ void Workers::ShowProgress()
 void Workers::WaitForResult()
 {
     std::unique_lock lock(m_lock);
-    m_done.wait_for(lock, PollInterval, [&] {
-        return m_delivered < m_next && m_states[m_delivered % m_slots] == SlotState::Done;
-    });
+    m_awaited = m_delivered;
+    m_awaitedStarted = m_delivered < m_next;
+    m_done.wait_for(lock, PollInterval, [&] { return ResultsToTake(); });
+}
+
+void Workers::PollCancel()
+{
+    if (!m_stopping && m_report.CancelRequested()) {
+        m_stopping = true;
+        m_cancelled = true;
+        m_stop = true;
+    }
 }
 
 bool Workers::Run()
@@ -270,18 +312,16 @@ bool Workers::Run()
             m_lastMessages = now;
             ProcessMessagesNow();
         }
-        if (!m_stopping && m_report.CancelRequested()) {
-            m_stopping = true;
-            m_cancelled = true;
-            m_stop = true;
-        }
+        PollCancel();
         m_pause = !m_stopping && m_report.PauseRequested();
         StartFiles();
         DeliverDone();
         if (m_stopping && m_delivered == m_next)
             break;
         ShowProgress();
-        if (m_delivered < m_count)
+        // The report may have asked for the cancel while it was shown the progress.
+        PollCancel();
+        if (m_delivered < m_count && !(m_stopping && m_delivered == m_next))
             WaitForResult();
     }
     return m_cancelled && m_delivered < m_count;
@@ -314,10 +354,14 @@ public:
             one.RemoveTempFile(job.TempFile);
         }
     }
-    bool Deliver(std::size_t i, std::size_t slot) override
+    bool Deliver(std::size_t i, std::size_t slot, bool cancelled) override
     {
         const RunResult& done = m_results[slot];
         const JobStacker& job = m_jobs[i];
+        // Once the run is cancelled no output takes its name, also one whose worker finished
+        // it: as in a run of one job after another, the outputs taken before the cancel stay.
+        if (cancelled && m_end.Outcome == RunOutcome::Finished)
+            m_end.Outcome = RunOutcome::Cancelled;
         if (m_end.Outcome != RunOutcome::Finished) {
             // A job before this one did not finish: as in a run of one job after another, no
             // later output takes its name.
@@ -379,12 +423,13 @@ public:
         }
         report.SetPosition(100);
     }
-    bool Deliver(std::size_t i, std::size_t slot) override
+    bool Deliver(std::size_t i, std::size_t slot, bool cancelled) override
     {
         Row& row = m_rows[slot];
         if (m_end.Outcome != RunOutcome::Finished)
             return false;
-        if (row.Cancelled) {
+        // A cancelled catalogue is not written, however many rows were ready.
+        if (row.Cancelled || cancelled) {
             m_end.Outcome = RunOutcome::Cancelled;
             return false;
         }
@@ -479,7 +524,9 @@ int DefaultWorkerCount()
 
 std::size_t SlotCount(int workers)
 {
-    return static_cast<std::size_t>(std::max(workers, 1)) * 2;
+    // Room for a few files per worker, so that quick files (a catalogue row) rarely wait for
+    // a slow one before them to be taken.
+    return static_cast<std::size_t>(std::max(workers, 1)) * 32;
 }
 
 bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int workers)

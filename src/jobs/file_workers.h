@@ -4,7 +4,7 @@
 // it polls cancel and pause, shows the overall progress and takes each file's result in the
 // order of the files, so that what the run writes and reports does not depend on which worker
 // finished first. Only a few results wait to be taken at any time, however many files there
-// are: a worker does not start file i before file i - Slots is taken.
+// are: a worker does not start file i before file i - SlotCount(workers) is taken.
 
 #include <cstddef>
 #include <string>
@@ -37,10 +37,11 @@ public:
     // file's progress and step for the calling thread and answers cancel and pause of the run.
     // Must not throw.
     virtual void Work(std::size_t i, std::size_t slot, JobReport& report) = 0;
-    // Calling thread, files in order: takes the result of file i. false stops the run (a
-    // failure): no file starts after it and the running ones are asked to stop; their results
-    // are still taken.
-    virtual bool Deliver(std::size_t i, std::size_t slot) = 0;
+    // Calling thread, files in order: takes the result of file i. `cancelled`: the run was
+    // cancelled before this result was taken (the file may still have finished). false stops
+    // the run (a failure): no file starts after it and the running ones are asked to stop;
+    // their results are still taken.
+    virtual bool Deliver(std::size_t i, std::size_t slot, bool cancelled) = 0;
     // The file name shown while file i is the oldest one under way.
     virtual std::string Name(std::size_t i) const = 0;
 };
@@ -60,8 +61,8 @@ bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int wo
 // job its own output) and the catalogue (rows computed on the workers, written in order by the
 // calling thread). Any other list, and workers <= 1, runs as RunJobs does. The result, the
 // files written and their bytes are the same as RunJobs would give: outputs are renamed in the
-// order of the jobs, and a failure or a cancel leaves the finished outputs before the first job
-// that did not finish and removes all later ones.
+// order of the jobs, and a failure or a cancel keeps the outputs renamed before it and removes
+// all later ones.
 RunResult RunJobsOnWorkers(JobList& jobs, JobReport& report, int workers);
 
 } // namespace mevrada

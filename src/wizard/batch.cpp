@@ -187,8 +187,9 @@ public:
         }
     }
 
-    bool Deliver(std::size_t i, std::size_t slot) override
+    bool Deliver(std::size_t i, std::size_t slot, bool) override
     {
+        // After a cancel the files that were rewritten all the same are listed as such.
         FileWork& work = m_work[slot];
         m_pending.erase(i);
         if (work.Cancelled) {

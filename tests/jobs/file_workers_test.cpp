@@ -117,7 +117,7 @@ public:
         }
         Done[i] = 1;
     }
-    bool Deliver(std::size_t i, std::size_t) override
+    bool Deliver(std::size_t i, std::size_t, bool) override
     {
         const std::lock_guard lock(Lock);
         Delivered.push_back(i);
@@ -133,8 +133,10 @@ TEST(FileWorkers, ResultsComeInOrderWithFewUnderWay)
 {
     for (const int workers : {1, 2, 4}) {
         SCOPED_TRACE(workers);
-        constexpr std::size_t Count = 40;
+        // More files than fit under way at once.
+        const std::size_t Count = SlotCount(workers) * 2 + 5;
         StepTasks tasks(Count, SlotCount(workers));
+        tasks.StepsPerFile = 1;
         tasks.AfterEarlierFile = 17;
         RecordingReport report;
         EXPECT_FALSE(RunFileTasks(Count, tasks, report, workers));
@@ -160,8 +162,8 @@ TEST(FileWorkers, ResultsComeInOrderWithFewUnderWay)
 
 TEST(FileWorkers, CancelStartsNoFurtherFileAndStopsTheRunningOnes)
 {
-    constexpr std::size_t Count = 60;
     constexpr int Workers = 3;
+    const std::size_t Count = SlotCount(Workers) * 2 + 10;
     constexpr int CancelAt = 5;
     StepTasks tasks(Count, SlotCount(Workers));
     RecordingReport report;
@@ -183,19 +185,23 @@ TEST(FileWorkers, CancelStartsNoFurtherFileAndStopsTheRunningOnes)
 
 TEST(FileWorkers, PauseHoldsEveryWorkerAndStartsNothing)
 {
-    constexpr std::size_t Count = 12;
     constexpr int Workers = 3;
+    const std::size_t Count = SlotCount(Workers) + 6;
     StepTasks tasks(Count, SlotCount(Workers));
     // Files that take longer than the pause, so that a worker that went on would be seen.
     tasks.StepsPerFile = 400;
     RecordingReport report;
     bool paused = false;
+    bool resumed = false;
     int polls = 0;
     long stepsAtPoll10 = -1;
     std::size_t preparedAtPoll10 = 0;
     report.OnJobStarted = [&](int index) {
         if (index == 2)
             paused = true;
+        // Once the run went on after the pause it is cancelled: the rest would take long.
+        if (resumed && index >= 4)
+            report.Cancel = true;
     };
     // The pause lasts 40 polls of the calling thread; between its 10th and its 40th poll no
     // step of any file and no new file may happen.
@@ -213,14 +219,17 @@ TEST(FileWorkers, PauseHoldsEveryWorkerAndStartsNothing)
             const std::lock_guard lock(tasks.Lock);
             EXPECT_EQ(tasks.Prepared.size(), preparedAtPoll10) << "a file started while paused";
             paused = false;
+            resumed = true;
         }
         return paused;
     };
-    EXPECT_FALSE(RunFileTasks(Count, tasks, report, Workers));
+    EXPECT_TRUE(RunFileTasks(Count, tasks, report, Workers));
     EXPECT_EQ(polls, 40);
-    // After the pause the run went on to its end.
-    EXPECT_EQ(std::count(tasks.Done.begin(), tasks.Done.end(), 1), static_cast<long>(Count));
-    EXPECT_EQ(tasks.Delivered.size(), Count);
+    // After the pause the run went on: the first four files were finished.
+    EXPECT_GT(tasks.Steps.load(), stepsAtPoll10);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(tasks.Done[i], 1) << i;
+    EXPECT_EQ(tasks.Delivered, tasks.Prepared);
 }
 
 // Copies of the fixtures, as a folder of music.
@@ -269,8 +278,9 @@ TEST(FileWorkers, CancelledWavRunKeepsTheFinishedFilesInOrderAndRemovesTheRest)
         };
         const RunResult result = RunJobsOnWorkers(jobs, report, 4);
         EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
-        EXPECT_GE(result.JobsFinished, cancelAt);
-        EXPECT_LT(result.JobsFinished, Count);
+        // The cancel came while job cancelAt was the oldest under way: the jobs before it have
+        // their names, no later one does, however far the workers got.
+        EXPECT_EQ(result.JobsFinished, cancelAt);
         // Exactly the first JobsFinished WAV files, each as the one-worker run wrote it, and
         // no temporary file.
         std::vector<std::string> expected;
