@@ -17,6 +17,7 @@
 #include "base/process_messages.h"
 #include "jobs/catalog.h"
 #include "jobs/output_file.h"
+#include "jobs/threaded_wav.h"
 
 namespace mevrada {
 namespace {
@@ -332,7 +333,12 @@ bool Workers::Run()
 class WavTasks final : public FileTasks
 {
 public:
-    WavTasks(JobList& jobs, std::size_t slots) : m_jobs(jobs), m_results(slots) {}
+    // Several files decoded at once share the cores: each file's decoding gets its part of them.
+    WavTasks(JobList& jobs, std::size_t slots, int workers) : m_jobs(jobs), m_results(slots)
+    {
+        const int busy = static_cast<int>(std::min<std::size_t>(jobs.size(), workers));
+        m_settings.Wav.Threads = std::max(1, DefaultWavThreads() / std::max(1, busy));
+    }
 
     Start Prepare(std::size_t, std::size_t, bool) override { return Start::OnWorker; }
     void Work(std::size_t i, std::size_t slot, JobReport& report) override
@@ -347,7 +353,7 @@ public:
         job.FinishOutput = 0;
         JobList one{job};
         try {
-            result = RunJobs(one, report);
+            result = RunJobs(one, report, m_settings);
         } catch (const std::exception& error) {
             result.Outcome = RunOutcome::Failed;
             result.Message = error.what();
@@ -394,6 +400,7 @@ public:
 private:
     JobList& m_jobs;
     std::vector<RunResult> m_results;
+    RunSettings m_settings;
     RunResult m_end;
 };
 
@@ -555,7 +562,7 @@ RunResult RunJobsOnWorkers(JobList& jobs, JobReport& report, int workers)
     RunResult result;
     bool cancelled = false;
     if (wav) {
-        WavTasks tasks(jobs, slots);
+        WavTasks tasks(jobs, slots, workers);
         cancelled = RunFileTasks(jobs.size(), tasks, report, workers);
         result = tasks.End();
     } else {

@@ -147,9 +147,7 @@ std::int64_t MainDataBytes(const FrameHeader& header)
     return header.Length() - 4 - header.Layer3SideInfoBytes() - (header.ProtectionBit == 0 ? 2 : 0);
 }
 
-// The cores this process may run on (a container or taskset may allow fewer than the machine
-// has), at most MaxDefaultThreads: each thread keeps a few stretches of samples in memory.
-int DefaultThreads()
+int DefaultThreadsOfProcess()
 {
     constexpr int MaxDefaultThreads = 16;
     int cores = 0;
@@ -195,7 +193,7 @@ bool ThreadedWav::Prepare(const std::string& input)
     };
     int threads = m_threading.Threads;
     if (threads <= 0)
-        threads = DefaultThreads();
+        threads = DefaultWavThreads();
     if (threads < 2)
         return refuse("one decoding thread");
     m_threading.Threads = threads;
@@ -579,6 +577,11 @@ void ThreadedWav::Finish()
     if (::stat(m_output.c_str(), &info) != 0 || info.st_size < m_bytesWritten + 44)
         throw FileError(m_output +
                         ": the WAV file could not be written completely (is the disk full?)");
+}
+
+int DefaultWavThreads()
+{
+    return DefaultThreadsOfProcess();
 }
 
 } // namespace mevrada

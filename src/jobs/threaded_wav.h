@@ -31,6 +31,10 @@ struct WavThreading
     std::int64_t StretchFrames = 0;
 };
 
+// The cores this process may run on (a container or taskset may allow fewer than the machine
+// has), at most 16: each thread keeps a few stretches of samples in memory.
+int DefaultWavThreads();
+
 // Samples (bytes of 16-bit PCM) one stretch holds by default: small enough that a few of them
 // per thread stay in memory, large enough that the frames decoded ahead of each stretch cost
 // little.
