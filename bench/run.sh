@@ -127,6 +127,12 @@ row "split into 10 / cp" 1.2 "$rounds" "rm -rf '$work/split' '$work/copy.mp3'; m
     "'$cli' split '$work/large.mp3' --count 10 -o '$work/split' --quiet" \
     "cp '$work/large.mp3' '$work/copy.mp3'"
 
+# Exact cuts write a few frames more before each section; they must cost little.
+row "split --exact into 10 / split into 10" 1.1 "$rounds" \
+    "rm -rf '$work/split' '$work/split2'; mkdir '$work/split' '$work/split2'" \
+    "'$cli' split '$work/large.mp3' --count 10 --exact -o '$work/split' --quiet" \
+    "'$cli' split '$work/large.mp3' --count 10 -o '$work/split2' --quiet"
+
 # The ten sections for the join row.
 rm -rf "$work/parts" && mkdir "$work/parts"
 "$cli" split "$work/large.mp3" --count 10 -o "$work/parts" --quiet > /dev/null

@@ -295,8 +295,8 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bo
             int g = gains.Values[static_cast<std::size_t>(i)] + change;
             if (fadeIn && e <= job.FadeInFrames) {
                 // Lead frames of an exact cut count below 0: as silent as the fade's first frame.
-                g = FadeCurve(g, std::min(1.0, static_cast<double>(job.FadeInFrames - e) /
-                                                   job.FadeInFrames));
+                g = FadeCurve(
+                    g, std::min(1.0, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames));
             } else if (fadeOut && e >= job.FadeOutStart) {
                 // The counting pass put the start so that the last frame is silent.
                 g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
