@@ -26,18 +26,16 @@ bool InsideFirstFrame(AnalysisFile& file, const MPEGData& data, std::int64_t est
     }
 }
 
-// The start of frame `frame` (0 <= frame < the frames counted) from the starts a completed walk
-// kept: from the nearest kept frame at or before it, the same frame steps the walk took, so the
-// frame is the one the walk counted as number `frame`. -1 when the file no longer holds it.
-std::int64_t IndexedFrameStart(AnalysisFile& file, const MPEGData& data, const FrameIndex& index,
-                               std::int32_t frame)
+// From the kept frame `kept`, the same frame steps the completed walk took, so that frame numbers
+// are the walk's own: the first frame, at most up to the next kept one, for which
+// `done(number, start)` holds. Start -1 when none does or the file no longer reads.
+template <typename Done>
+FrameIndex::Entry StepFromKept(AnalysisFile& file, const MPEGData& data, const FrameIndex& index,
+                               FrameIndex::Entry kept, Done done)
 {
-    const FrameIndex::Entry kept = index.Before(frame);
     if (kept.Start < 0)
-        return -1;
-    if (kept.Frame == frame)
-        return kept.Start;
-    std::int64_t start = -1;
+        return {};
+    FrameIndex::Entry found;
     try {
         file.Open(data.FileName);
         MPEGData walk = data;
@@ -45,11 +43,12 @@ std::int64_t IndexedFrameStart(AnalysisFile& file, const MPEGData& data, const F
         // The walk steps from where the previous frame ended; the frame found there may begin
         // later when bytes that are no frame lie between.
         std::int64_t position = kept.Start;
-        for (std::int32_t at = kept.Frame;; ++at) {
+        for (std::int32_t at = kept.Frame;
+             at < index.Frames() && at < kept.Frame + FrameIndex::Stride; ++at) {
             const FrameStep step =
                 StepFrame(file, walk, position, data.FileSize, data.HasTagV1 != 0);
-            if (at == frame) {
-                start = step.Start;
+            if (done(at, step.Start)) {
+                found = {at, step.Start};
                 break;
             }
             position = step.Next;
@@ -59,9 +58,22 @@ std::int64_t IndexedFrameStart(AnalysisFile& file, const MPEGData& data, const F
         file.Close();
     } catch (const std::exception&) {
         file.Close();
-        return -1;
+        return {};
     }
-    return start;
+    return found;
+}
+
+// The start of frame `frame` (0 <= frame < the frames counted) from the starts a completed walk
+// kept: the frame the walk counted as number `frame`. -1 when the file no longer holds it.
+std::int64_t IndexedFrameStart(AnalysisFile& file, const MPEGData& data, const FrameIndex& index,
+                               std::int32_t frame)
+{
+    const FrameIndex::Entry kept = index.Before(frame);
+    if (kept.Frame == frame)
+        return kept.Start;
+    return StepFromKept(file, data, index, kept,
+                        [frame](std::int32_t at, std::int64_t) { return at == frame; })
+        .Start;
 }
 
 } // namespace
@@ -116,32 +128,12 @@ std::int64_t IndexedFrameNumber(AnalysisFile& file, const MPEGData& data, const 
                                 std::int64_t offset)
 {
     const FrameIndex::Entry kept = index.BeforeOffset(offset);
-    if (kept.Start < 0)
-        return -1;
     if (kept.Start == offset)
         return kept.Frame;
-    std::int64_t number = -1;
-    try {
-        file.Open(data.FileName);
-        MPEGData walk = data;
-        walk.Frames.reset();
-        std::int64_t position = kept.Start;
-        for (std::int32_t at = kept.Frame;
-             at < index.Frames() && at < kept.Frame + FrameIndex::Stride; ++at) {
-            const FrameStep step =
-                StepFrame(file, walk, position, data.FileSize, data.HasTagV1 != 0);
-            if (step.Start == offset)
-                number = at;
-            if (step.Start >= offset || step.Next <= 0)
-                break;
-            position = step.Next;
-        }
-        file.Close();
-    } catch (const std::exception&) {
-        file.Close();
-        return -1;
-    }
-    return number;
+    const FrameIndex::Entry found =
+        StepFromKept(file, data, index, kept,
+                     [offset](std::int32_t, std::int64_t start) { return start >= offset; });
+    return found.Start == offset ? found.Frame : -1;
 }
 
 // The frames of [from, to) from the numbers a completed walk gave them, without reading the
