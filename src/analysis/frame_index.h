@@ -26,6 +26,13 @@ public:
     // Frames counted.
     std::int32_t Frames() const { return m_frames; }
 
+    // Whether the frames counted lie back to back from the start to the end of the audio, each
+    // a whole frame of its header's length: then any stretch from one frame start to another
+    // (or to the end of the audio) is nothing but whole frames.
+    bool BackToBack() const { return m_backToBack; }
+    // Something else lies between frames, or a frame is not as long as its header says.
+    void MarkGap() { m_backToBack = false; }
+
     // A frame whose start is kept and its start.
     struct Entry
     {
@@ -44,6 +51,7 @@ public:
 private:
     std::vector<std::int64_t> m_starts;
     std::int32_t m_frames = 0;
+    bool m_backToBack = true;
 };
 
 } // namespace mevrada

@@ -76,6 +76,8 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         // The end of the audio as every step sees it; known once a step has looked.
         std::int64_t audioEnd = -1;
         std::int64_t position = data.AudioStart;
+        // Where the next frame begins when the frames lie back to back.
+        std::int64_t expected = data.AudioStart;
         do {
             ProcessMessages();
             FrameStep step = audioEnd < 0 ? FrameStep{} : StepInWindow(file, position, audioEnd);
@@ -89,11 +91,17 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
             if (step.Start >= 0 && (step.Next > 0 || step.Frame > 0)) {
                 const std::int64_t start = step.Start;
                 index->Add(start);
+                const FrameHeader h = FrameHeader::Decode(file.View(start, 4));
+                const std::int64_t frameEnd = start + (h.IsValid() ? h.Length() : 0);
+                // The step ends a frame at the next one's start, or at the end of the audio.
+                if (start != expected || frameEnd == start ||
+                    frameEnd != (step.Next > 0 ? step.Next : step.Frame))
+                    index->MarkGap();
+                expected = frameEnd;
                 std::uint8_t entry = 64;
                 if (readGains) {
                     // Header and side information; a frame cut off before its gains fails the
                     // read, as every read past the end does.
-                    const FrameHeader h = FrameHeader::Decode(file.View(start, 4));
                     const FrameGains gains = ReadFrameGains(
                         h, file.View(start, static_cast<std::size_t>(GainBytesNeeded(h))));
                     // The sum divided by twice the count of values (2 or 4) is the entry, by the
@@ -121,6 +129,9 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 setBar(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
             }
         } while (position > 0);
+        // The last frame ends where the analysis put the end of the audio.
+        if (expected != data.AudioEnd)
+            index->MarkGap();
         file.Close();
     } catch (const std::bad_alloc&) {
         file.Close();

@@ -250,6 +250,11 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     job.AudioLength = end - start;
     if (job.AudioLength > data.AudioEnd - job.AudioOffset)
         job.AudioLength = data.AudioEnd - job.AudioOffset;
+    // Both ends are frame starts (or the ends of the audio) of a stream whose frames the scan
+    // found back to back.
+    job.WholeFrames =
+        data.Frames && data.Frames->Frames() == data.FrameCount && data.Frames->BackToBack() ? 1
+                                                                                             : 0;
     if (n < 1) {
         jobs.pop_back();
         return false;

@@ -67,6 +67,9 @@ struct JobStacker
     std::int64_t LeadOffset = 0;
     std::int32_t LeadFrames = 0;
     std::vector<std::uint8_t> LeadFiller;
+    // The bytes from LeadOffset (or AudioOffset) to the end of the audio copied are known to be
+    // whole frames back to back, as a completed scan found them: the copy need not look at them.
+    std::uint8_t WholeFrames = 0;
 };
 
 // The jobs of a run, in order, and the temporary files made for them. A temporary file the list

@@ -356,6 +356,12 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job,
     if (end > source.Size())
         throw FileError(job.SourceFile +
                         ": the file ended before the data to copy (it changed since it was read)");
+    // Whole frames back to back, as the scan found them: one run, and no byte of it to read.
+    if (job.WholeFrames == 1 && frameStarts == nullptr) {
+        if (job.AudioLength <= 0)
+            return {};
+        return {{job.AudioOffset, job.AudioLength}};
+    }
     // Length of a whole frame starting at p and ending by `end`, or 0.
     const auto frameAt = [&](std::int64_t p) -> std::int64_t {
         if (p + 4 > end || source.ReadByte(p) != 0xFF)

@@ -322,5 +322,69 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"LargeMonoAutomatic", "mono.mp3", 9, Normalisation::Automatic, 8, 0, 0}),
     [](const testing::TestParamInfo<GainCase>& info) { return std::string(info.param.Name); });
 
+// A stream whose frames the scan found back to back is copied without a look at its bytes; the
+// outputs are those of the copy that walks every frame (the job's flag cleared), plain and
+// exact, and a stream with bytes between its frames is walked as before.
+TEST(WholeFrameRuns, SectionsCopyTheBytesTheFrameWalkCopies)
+{
+    test::TempDir dir;
+    test::StreamBuilder gap;
+    test::FrameSpec spec;
+    spec.BitrateIndex = 9;
+    spec.Gains = {100, 100, 100, 100};
+    gap.Frames(spec, 40).Fill(37, 0x11).Frames(spec, 40);
+    gap.WriteTo(dir.File("gap.mp3"));
+    const struct
+    {
+        std::string path;
+        bool backToBack;
+    } sources[] = {
+        {test::FixturePath("cbr128.mp3").string(), true},
+        {test::FixturePath("crc.mp3").string(), true},
+        {test::FixturePath("mono.mp3").string(), true},
+        {test::FixturePath("mpeg2.mp3").string(), true},
+        {test::FixturePath("mpeg25.mp3").string(), true},
+        {test::FixturePath("layer2.mp2").string(), true},
+        {test::FixturePath("tagged.mp3").string(), true},
+        {test::FixturePath("cbr_info.mp3").string(), true},
+        {test::FixturePath("layer2_frames_inside_layer3.mp3").string(), true},
+        {test::FixturePath("ape_tag_before_id3v1.mp3").string(), true},
+        {dir.File("gap.mp3").string(), false},
+    };
+    int n = 0;
+    for (const auto& source : sources) {
+        for (const bool exact : {false, true}) {
+            SCOPED_TRACE(source.path + (exact ? " exact" : ""));
+            AnalysisFile file;
+            const MPEGData data = Open(file, source.path);
+            ASSERT_NE(data.Frames, nullptr);
+            EXPECT_EQ(data.Frames->BackToBack(), source.backToBack);
+            const std::int32_t t = data.FrameCount;
+            SaveOptions options;
+            options.Exact = exact;
+            const auto run = [&](const fs::path& out, bool walk) {
+                fs::create_directories(out);
+                JobList jobs;
+                FixedAnswer yes(true);
+                ASSERT_TRUE(BuildSplitJobs(jobs, file, {data, {0, 5, t / 3, 2 * t / 3, t}},
+                                           out.string(), options, yes));
+                for (JobStacker& job : jobs) {
+                    EXPECT_EQ(job.WholeFrames, source.backToBack ? 1 : 0);
+                    if (walk)
+                        job.WholeFrames = 0;
+                }
+                ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+            };
+            const fs::path fast = dir.Path / ("fast" + std::to_string(n));
+            const fs::path walked = dir.Path / ("walked" + std::to_string(n++));
+            run(fast, false);
+            run(walked, true);
+            const auto outputs = FilesIn(fast);
+            EXPECT_EQ(outputs.size(), 4u);
+            EXPECT_EQ(outputs, FilesIn(walked));
+        }
+    }
+}
+
 } // namespace
 } // namespace mevrada
