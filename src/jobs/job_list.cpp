@@ -252,9 +252,12 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
         job.AudioLength = data.AudioEnd - job.AudioOffset;
     // Both ends are frame starts (or the ends of the audio) of a stream whose frames the scan
     // found back to back.
-    job.WholeFrames =
-        data.Frames && data.Frames->Frames() == data.FrameCount && data.Frames->BackToBack() ? 1
-                                                                                             : 0;
+    if (data.Frames && data.Frames->Frames() == data.FrameCount && data.Frames->BackToBack()) {
+        job.WholeFrames = 1;
+        job.SourceFrames = data.Frames;
+        job.FirstFrame = std::max(0, from);
+        job.SectionFrames = n;
+    }
     if (n < 1) {
         jobs.pop_back();
         return false;

@@ -70,6 +70,12 @@ struct JobStacker
     // The bytes from LeadOffset (or AudioOffset) to the end of the audio copied are known to be
     // whole frames back to back, as a completed scan found them: the copy need not look at them.
     std::uint8_t WholeFrames = 0;
+    // With WholeFrames: the scan's frame index of the source, the number of the frame at
+    // AudioOffset and the frames from there to the end of the copy, so that a header frame's
+    // seek table can find frame starts without reading the frames between.
+    std::shared_ptr<const FrameIndex> SourceFrames;
+    std::int32_t FirstFrame = 0;
+    std::int32_t SectionFrames = 0;
 };
 
 // The jobs of a run, in order, and the temporary files made for them. A temporary file the list

@@ -103,6 +103,96 @@ struct JobStep
     void (Runner::*Run)(JobStacker& job);
 };
 
+// Where the frames written after a header frame start, for its counts and seek table: starts
+// known one by one from the copies, and runs of frames a scan found back to back, whose starts
+// are read from the frame headers where the seek table asks, from the nearest start the scan kept.
+class OutputFrames
+{
+public:
+    void clear()
+    {
+        m_parts.clear();
+        m_count = 0;
+    }
+    void push_back(std::int64_t start)
+    {
+        if (m_parts.empty() || m_parts.back().Index) {
+            m_parts.emplace_back();
+            m_parts.back().First = m_count;
+        }
+        m_parts.back().Starts.push_back(start);
+        ++m_count;
+    }
+    // The frames firstFrame.. (`frames` of them) of a job's source, copied to `outputStart` from
+    // the job's AudioOffset.
+    void AddRun(std::int64_t outputStart, const JobStacker& job, std::int32_t firstFrame,
+                std::int64_t frames)
+    {
+        Part part;
+        part.First = m_count;
+        part.Index = job.SourceFrames;
+        part.Source = job.SourceFile;
+        part.OutputStart = outputStart;
+        part.SourceStart = job.AudioOffset;
+        part.FirstFrame = firstFrame;
+        m_parts.push_back(std::move(part));
+        m_count += frames;
+    }
+    std::int64_t size() const { return m_count; }
+    // The output offset of frame j, 0 <= j < size().
+    std::int64_t Start(std::int64_t j) const
+    {
+        const auto after = std::upper_bound(
+            m_parts.begin(), m_parts.end(), j,
+            [](std::int64_t frame, const Part& part) { return frame < part.First; });
+        const Part& part = *(after - 1);
+        const std::int64_t k = j - part.First;
+        if (!part.Index)
+            return part.Starts[static_cast<std::size_t>(k)];
+        return part.OutputStart + SourceStart(part, part.FirstFrame + k) - part.SourceStart;
+    }
+
+private:
+    struct Part
+    {
+        std::int64_t First = 0;           // its first frame's number among all
+        std::vector<std::int64_t> Starts; // starts known one by one
+        // Or a run of frames back to back, as the scan of Source found them.
+        std::shared_ptr<const FrameIndex> Index;
+        std::string Source;
+        std::int64_t OutputStart = 0;
+        std::int64_t SourceStart = 0;
+        std::int64_t FirstFrame = 0;
+    };
+
+    // Frames back to back: each begins where the header of the one before says it ends.
+    static std::int64_t SourceStart(const Part& part, std::int64_t frame)
+    {
+        const FrameIndex::Entry kept = part.Index->Before(static_cast<std::int32_t>(frame));
+        const auto changed = [&] {
+            return FileError(part.Source + ": the file changed since it was read");
+        };
+        if (kept.Start < 0)
+            throw changed();
+        ByteFile file;
+        file.OpenRead(part.Source);
+        std::int64_t start = kept.Start;
+        for (std::int64_t at = kept.Frame; at < frame; ++at) {
+            std::uint8_t bytes[4];
+            if (file.ReadAt(start, bytes, sizeof bytes) != sizeof bytes)
+                throw changed();
+            const FrameHeader h = FrameHeader::Decode(bytes);
+            if (!h.IsValid() || h.Length() <= 0)
+                throw changed();
+            start += h.Length();
+        }
+        return start;
+    }
+
+    std::vector<Part> m_parts;
+    std::int64_t m_count = 0;
+};
+
 class Runner
 {
 public:
@@ -146,9 +236,10 @@ private:
     // The whole frames of a job's source range, as runs of adjacent frames.
     std::vector<ByteRun> FrameRuns(const JobStacker& job,
                                    std::vector<std::int64_t>* frameStarts = nullptr);
-    // Copies the whole frames of a job's source range; the output offsets of the frames join
+    // Copies the whole frames of a job's source range, the frames firstFrame.. (`frames` of them)
+    // of a stream the scan found back to back; the output offsets of the frames join
     // m_frameStarts while a header frame waits for its counts.
-    void CopyFrames(const JobStacker& job);
+    void CopyFrames(const JobStacker& job, std::int32_t firstFrame, std::int64_t frames);
     // Frames of the file at `path` whose start lies in from..end - 1.
     std::int64_t CountFrames(const std::string& path, std::int64_t from, std::int64_t end);
     // Throws FileError when the finished output of a job that replaces its source is not valid
@@ -173,7 +264,7 @@ private:
     std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
     // Where the frames written after the header frame start, known from the copies themselves
     // (so the seek info needs no walk of the output); collected from WriteVbrHeader on.
-    std::vector<std::int64_t> m_frameStarts;
+    OutputFrames m_frameStarts;
     bool m_framesKnown = false;
     std::vector<std::uint8_t> m_buffer;
     std::vector<std::string> m_unreadable; // catalogue sources that could not be read
@@ -416,11 +507,19 @@ void Runner::CopyLead(JobStacker& job)
     JobStacker lead = job;
     lead.AudioOffset = job.LeadOffset;
     lead.AudioLength = job.AudioOffset - job.LeadOffset;
-    CopyFrames(lead);
+    CopyFrames(lead, job.FirstFrame - job.LeadFrames, job.LeadFrames);
 }
 
-void Runner::CopyFrames(const JobStacker& job)
+void Runner::CopyFrames(const JobStacker& job, std::int32_t firstFrame, std::int64_t frames)
 {
+    // Frames the scan found back to back are copied without a look at them, also under a header
+    // frame: its seek table takes their starts from the scan's index.
+    if (m_framesKnown && job.WholeFrames == 1 && job.SourceFrames && frames > 0) {
+        m_frameStarts.AddRun(m_outputSize, job, firstFrame, frames);
+        for (const ByteRun& run : FrameRuns(job))
+            Copy(job, run.From, run.Count);
+        return;
+    }
     std::vector<std::int64_t> starts;
     const std::vector<ByteRun> runs = FrameRuns(job, m_framesKnown ? &starts : nullptr);
     auto next = starts.begin();
@@ -438,7 +537,7 @@ void Runner::CopyAudio(JobStacker& job)
     OpenOutput(job);
     // Only whole frames are copied, so that every output reads back as a stream of frames.
     const std::int64_t before = m_outputSize;
-    CopyFrames(job);
+    CopyFrames(job, job.FirstFrame, job.SectionFrames);
     // A gain span of this job's audio covers what was copied of it.
     if (job.GainSpan == job.AudioLength)
         job.GainSpan = m_outputSize - before;
@@ -474,7 +573,7 @@ void Runner::WriteSeekInfo(JobStacker& job)
     const std::vector<std::int64_t> wanted = SeekTableFrames(n);
     std::vector<std::int64_t> offsets;
     for (const std::int64_t j : wanted)
-        offsets.push_back(m_frameStarts[static_cast<std::size_t>(j)]);
+        offsets.push_back(m_frameStarts.Start(j));
     const auto offsetOf = [&](std::int64_t j) {
         const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
         return offsets[static_cast<std::size_t>(found - wanted.begin())] - base;

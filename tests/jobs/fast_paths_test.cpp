@@ -322,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"LargeMonoAutomatic", "mono.mp3", 9, Normalisation::Automatic, 8, 0, 0}),
     [](const testing::TestParamInfo<GainCase>& info) { return std::string(info.param.Name); });
 
-// A stream whose frames the scan found back to back is copied without a look at its bytes; the
+// A stream whose frames the scan found back to back is copied without a look at its bytes, and
+// a header frame's seek table takes the starts of those frames from the scan's index; the
 // outputs are those of the copy that walks every frame (the job's flag cleared), plain and
 // exact, and a stream with bytes between its frames is walked as before.
 TEST(WholeFrameRuns, SectionsCopyTheBytesTheFrameWalkCopies)
@@ -341,6 +342,7 @@ TEST(WholeFrameRuns, SectionsCopyTheBytesTheFrameWalkCopies)
     } sources[] = {
         {test::FixturePath("cbr128.mp3").string(), true},
         {test::FixturePath("crc.mp3").string(), true},
+        {test::FixturePath("vbr_xing.mp3").string(), true},
         {test::FixturePath("mono.mp3").string(), true},
         {test::FixturePath("mpeg2.mp3").string(), true},
         {test::FixturePath("mpeg25.mp3").string(), true},
