@@ -113,6 +113,7 @@ public:
     {
         m_parts.clear();
         m_count = 0;
+        m_file.Abandon();
     }
     void push_back(std::int64_t start)
     {
@@ -165,8 +166,9 @@ private:
         std::int64_t FirstFrame = 0;
     };
 
-    // Frames back to back: each begins where the header of the one before says it ends.
-    static std::int64_t SourceStart(const Part& part, std::int64_t frame)
+    // Frames back to back: each begins where the header of the one before says it ends. The
+    // headers are read from blocks of the source, a few frames' worth at a time.
+    std::int64_t SourceStart(const Part& part, std::int64_t frame) const
     {
         const FrameIndex::Entry kept = part.Index->Before(static_cast<std::int32_t>(frame));
         const auto changed = [&] {
@@ -174,14 +176,24 @@ private:
         };
         if (kept.Start < 0)
             throw changed();
-        ByteFile file;
-        file.OpenRead(part.Source);
+        if (!m_file.IsOpen() || m_file.Path() != part.Source) {
+            m_file.Close();
+            m_file.OpenRead(part.Source);
+        }
+        constexpr std::size_t BlockBytes = 16384;
+        std::vector<std::uint8_t> block;
+        std::int64_t blockStart = 0;
         std::int64_t start = kept.Start;
         for (std::int64_t at = kept.Frame; at < frame; ++at) {
-            std::uint8_t bytes[4];
-            if (file.ReadAt(start, bytes, sizeof bytes) != sizeof bytes)
-                throw changed();
-            const FrameHeader h = FrameHeader::Decode(bytes);
+            if (block.empty() || start + 4 > blockStart + static_cast<std::int64_t>(block.size())) {
+                block.resize(BlockBytes);
+                block.resize(m_file.ReadAt(start, block.data(), block.size()));
+                blockStart = start;
+                if (block.size() < 4)
+                    throw changed();
+            }
+            const FrameHeader h =
+                FrameHeader::Decode(&block[static_cast<std::size_t>(start - blockStart)]);
             if (!h.IsValid() || h.Length() <= 0)
                 throw changed();
             start += h.Length();
@@ -191,6 +203,7 @@ private:
 
     std::vector<Part> m_parts;
     std::int64_t m_count = 0;
+    mutable ByteFile m_file; // the source whose headers were read last
 };
 
 class Runner
