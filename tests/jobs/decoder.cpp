@@ -46,20 +46,36 @@ Decoded DecodeFile(const std::string& path)
     return result;
 }
 
-Pcm DecodePcm(const std::string& path)
+namespace {
+
+// A quiet decoder that gives signed 16-bit samples at every rate, with or without the trimming
+// of the encoder's delay and padding; nullptr when libmpg123 cannot make one.
+mpg123_handle* NewPcmDecoder(bool gapless)
 {
-    Pcm result;
     int error = 0;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (handle == nullptr)
-        return result;
+        return nullptr;
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    if (!gapless)
+        mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
     mpg123_format_none(handle);
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i)
         mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    return handle;
+}
+
+} // namespace
+
+Pcm DecodePcm(const std::string& path)
+{
+    Pcm result;
+    mpg123_handle* handle = NewPcmDecoder(true);
+    if (handle == nullptr)
+        return result;
     if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
         int encoding = 0;
         mpg123_getformat(handle, &result.Rate, &result.Channels, &encoding);
@@ -80,18 +96,9 @@ Pcm DecodePcm(const std::string& path)
 SampleCount CountSamples(const std::string& path)
 {
     SampleCount result;
-    int error = 0;
-    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    mpg123_handle* handle = NewPcmDecoder(false);
     if (handle == nullptr)
         return result;
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    mpg123_format_none(handle);
-    const long* rates = nullptr;
-    size_t count = 0;
-    mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i)
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
         int channels = 0, encoding = 0;
         mpg123_getformat(handle, &result.Rate, &channels, &encoding);
