@@ -14,6 +14,7 @@ packages=(
     dpkg-dev file                   # make deb: dpkg-shlibdeps, and file to find the programs
     desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
     man-db lintian                  # the install checks: manual pages and the Debian package
+    ffmpeg                          # tests: an independent decoder, its CRC check and loudness
 )
 if [ "${1:-}" = bench ]; then
     packages+=(

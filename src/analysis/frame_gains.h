@@ -1,6 +1,6 @@
 #pragma once
-// The global_gain values of an MPEG 1 Layer III frame, read and rewritten in place, and the
-// frame CRC that covers them (ISO/IEC 11172-3).
+// The global_gain values of a Layer III frame, read and rewritten in place, and the frame CRC
+// that covers them (ISO/IEC 11172-3 for MPEG 1, ISO/IEC 13818-3 for MPEG 2 and 2.5).
 
 #include <array>
 #include <cstddef>
@@ -17,19 +17,29 @@ struct GainLocation
     int BitInByte;  // k: the value is (word >> (8 - k)) & 0xFF
 };
 
-// Number of global_gain values in a frame: 2 granules times the channel count.
+// Number of global_gain values in a frame: one per granule and channel (4 or 2 in MPEG 1, 2 or
+// 1 in MPEG 2 and 2.5).
 inline constexpr int GainValueCount(const FrameHeader& h)
 {
-    return h.IsMono() ? 2 : 4;
+    return h.Granules() * (h.IsMono() ? 1 : 2);
 }
 
-// Location of global_gain value number i (0-based, granule-major) in an MPEG 1 Layer III frame.
+// Location of global_gain value number i (0-based, granule-major) in a Layer III frame. Bits
+// are counted from the top of the first side-information byte.
+//
+// MPEG 1: main_data_begin 9 bits, private bits 5 (mono) or 3, scfsi 4 bits per channel; then per
+// granule and channel 59 bits: part2_3_length 12, big_values 9, global_gain 8,
+// scalefac_compress 4, window_switching_flag 1, 22 bits of block or region information,
+// preflag, scalefac_scale, count1table_select. The first global_gain is at bit 39 (mono) or 41.
+//
+// MPEG 2 and 2.5: one granule, main_data_begin 8 bits, private bits 1 (mono) or 2, no scfsi;
+// per channel 63 bits: the same fields with a 9-bit scalefac_compress and no preflag. The
+// first global_gain is at bit 30 (mono) or 31, the second channel's 63 bits later.
 inline constexpr GainLocation GainValueLocation(const FrameHeader& h, int i)
 {
-    // In the side information the first global_gain of a mono frame starts at bit 39 (9 bits
-    // main_data_begin, 5 private bits, 4 scfsi bits, 12 part2_3_length, 9 big_values), 41 with
-    // two channels (3 private bits, 8 scfsi bits); each granule/channel block is 59 bits long.
-    const int bit = (h.IsMono() ? 39 : 41) + 59 * i;
+    const bool mpeg1 = h.Granules() == 2;
+    const int first = mpeg1 ? (h.IsMono() ? 39 : 41) : (h.IsMono() ? 30 : 31);
+    const int bit = first + (mpeg1 ? 59 : 63) * i;
     return {h.SideInfoOffset() + bit / 8, bit % 8};
 }
 
@@ -45,8 +55,8 @@ inline constexpr std::uint16_t WordWithGain(std::uint16_t word, int k, std::uint
     return static_cast<std::uint16_t>((word & ~mask) | (unsigned{gain} << (8 - k)));
 }
 
-// The values of one frame, in side-information order (gr0 ch0, gr0 ch1, gr1 ch0, gr1 ch1; two
-// for mono).
+// The values of one frame, in side-information order (gr0 ch0, gr0 ch1, gr1 ch0, gr1 ch1 in
+// MPEG 1; ch0, ch1 in MPEG 2 and 2.5; a mono frame has the channel 0 values only).
 struct FrameGains
 {
     std::array<std::uint8_t, 4> Values{};
@@ -71,7 +81,8 @@ inline int GainBytesNeeded(const FrameHeader& h)
 inline constexpr int MaxGainBytes = 6 + 32;
 
 // The gains of the frame whose header is `h` and whose first GainBytesNeeded(h) bytes `frame`
-// points to. The frame is taken as MPEG 1 Layer III, whatever its header says.
+// points to. The frame is taken as Layer III (the caller checks HasGlobalGain), with the side
+// information layout of its version.
 inline FrameGains ReadFrameGains(const FrameHeader& h, const std::uint8_t* frame)
 {
     FrameGains gains;

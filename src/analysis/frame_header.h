@@ -52,8 +52,13 @@ struct FrameHeader
     int SamplesPerFrame() const;
 
     constexpr bool IsMono() const { return ChannelMode == 3; }
-    // True for the only stream whose global_gain fields the program reads and rewrites.
     bool IsMpeg1Layer3() const { return mevrada::IsMpeg1Layer3(VersionCode, LayerCode); }
+    // True for the frames whose global_gain fields the program reads and rewrites: Layer III
+    // of every version.
+    bool HasGlobalGain() const { return mevrada::HasGlobalGain(VersionCode, LayerCode); }
+    // MPEG 1 Layer III has two granules per frame; MPEG 2 and 2.5 (the lower sample rates of
+    // ISO/IEC 13818-3) have one.
+    constexpr int Granules() const { return VersionCode == 3 ? 2 : 1; }
     // Where the side information starts: after the header and, when present, the CRC.
     constexpr int SideInfoOffset() const { return ProtectionBit == 0 ? 6 : 4; }
     // Layer III side information: 32 bytes for MPEG 1 with two channels, 17 for MPEG 1 mono and

@@ -54,7 +54,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
     data.Frames.reset();
     const auto setBar = [&](int percent) { progress.SetPosition(percent); };
 
-    const bool readGains = IsMpeg1Layer3(data.VersionCode, data.LayerCode);
+    const bool readGains = HasGlobalGain(data.VersionCode, data.LayerCode);
     // The bar moves about every 5 % of the frames; below 100 frames the step is 0 and it never
     // moves.
     const std::int32_t progressStep = (data.FrameCount / 100) * 5;
@@ -104,12 +104,11 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                     // read, as every read past the end does.
                     const FrameGains gains = ReadFrameGains(
                         h, file.View(start, static_cast<std::size_t>(GainBytesNeeded(h))));
-                    // The sum divided by twice the count of values (2 or 4) is the entry, by the
-                    // count the frame's mean gain: shifts, as the sum is never negative.
-                    const int shift = gains.Count == 2 ? 1 : 2;
+                    // The sum divided by twice the count of values (1, 2 or 4) is the entry, by
+                    // the count the frame's mean gain.
                     const int sum = gains.Sum();
-                    entry = static_cast<std::uint8_t>(sum >> (shift + 1));
-                    total += sum >> shift;
+                    entry = static_cast<std::uint8_t>(sum / (2 * gains.Count));
+                    total += sum / gains.Count;
                 }
                 // The profile starts with one entry, which the first frame takes.
                 if (++profile.GainProfileLast == 0)

@@ -1,6 +1,6 @@
 #pragma once
 // The gain scan: one walk through every frame of an open file that reads the global_gain
-// values of MPEG 1 Layer III frames into a level profile and the file's average gain.
+// values of Layer III frames (MPEG 1, 2 and 2.5) into a level profile and the file's average gain.
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@
 namespace mevrada {
 
 // One display value per frame walked: the frame's gain sum divided by twice the number of
-// gain values (0..127) for MPEG 1 Layer III, 64 for every other stream.
+// gain values (0..127) for Layer III, 64 for Layers I and II.
 struct GainProfileData
 {
     std::vector<std::uint8_t> GainProfile{0};

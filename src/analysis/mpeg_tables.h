@@ -42,10 +42,18 @@ int SamplesPerFrame(int versionCode, int layerCode);
 double FrameLength(int versionCode, int layerCode, int bitrateKbps, int sampleRateIndex,
                    int paddingBit);
 
-// True for the only stream whose global_gain fields the program reads and rewrites.
+// MPEG 1 Layer III (version code 3, layer code 1).
 inline constexpr bool IsMpeg1Layer3(int versionCode, int layerCode)
 {
     return versionCode == 3 && layerCode == 1;
+}
+
+// True for the streams whose global_gain fields the program reads and rewrites: Layer III of
+// MPEG 1, MPEG 2 and MPEG 2.5 (layer code 1, any version code but the reserved 1). Layers I
+// and II have no global_gain.
+inline constexpr bool HasGlobalGain(int versionCode, int layerCode)
+{
+    return layerCode == 1 && versionCode != 1;
 }
 
 // Texts of the header codes, as the information panel and the catalogue show them.

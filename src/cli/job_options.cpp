@@ -139,7 +139,7 @@ Tags:
                      set these fields of the ID3 v1 tag (30 characters of Windows-1252,
                      the year 4); split and export
                      write a tag only for a source that has one
-Volume (MPEG 1 Layer III only; ignored with a note for other streams):
+Volume (Layer III only; ignored with a note for Layer I and II streams):
   --normalise auto|N automatic normalisation, or N steps of 1.5 dB (-8..+8)
   --fade-in SEC      fade in over SEC whole seconds
   --fade-out SEC     fade out over SEC whole seconds
@@ -346,7 +346,7 @@ std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)
 
 std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
 {
-    if (IsMpeg1Layer3(data.VersionCode, data.LayerCode))
+    if (HasGlobalGain(data.VersionCode, data.LayerCode))
         return {};
     std::string given;
     for (const char* option : {"--normalise", "--fade-in", "--fade-out", "--fade"})
@@ -357,7 +357,7 @@ std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
     return given + " ignored: " + FileNamePart(data.FileName) + " is " +
            std::string(VersionNames[data.VersionCode & 3]) + " " +
            std::string(LayerNames[data.LayerCode & 3]) +
-           ", and only MPEG Version 1 Layer III frames carry a gain that can be changed";
+           ", and only Layer III frames carry a gain that can be changed";
 }
 
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,

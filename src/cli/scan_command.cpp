@@ -24,12 +24,13 @@ public:
     {
         return R"(Usage: mevrada-cli scan [--json] FILE
 
-Analyses FILE, then walks every frame and reads the global gain of MPEG 1 Layer III frames.
+Analyses FILE, then walks every frame and reads the global gain of Layer III frames
+(MPEG 1, 2 and 2.5).
 Prints the frame count after the walk, the average global gain (0 for other streams) and the
 number of entries of the level profile. Ctrl-C stops the walk (exit status 3).
 
   --json   one JSON object: FileName, FrameCount, AverageGain, GainProfileEntries and
-           GainProfile (one level 0..127 per frame; 64 for streams other than MPEG 1 Layer III)
+           GainProfile (one level 0..127 per frame; 64 for Layer I and II streams)
   --help   this text
 )";
     }

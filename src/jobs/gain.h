@@ -1,6 +1,7 @@
 #pragma once
-// Volume changes in the compressed domain. An MPEG 1 Layer III decoder scales each granule by
-// 2^((global_gain - 210) / 4) (ISO/IEC 11172-3), so adding one to a global_gain raises that
+// Volume changes in the compressed domain. A Layer III decoder scales each granule by
+// 2^((global_gain - 210) / 4) (ISO/IEC 11172-3; the same for MPEG 2 and 2.5 in ISO/IEC
+// 13818-3), so adding one to a global_gain raises that
 // granule by 1.5 dB. Normalisation adds a constant; fades scale the values down towards 0.
 
 #include <cstddef>

@@ -156,7 +156,7 @@ void TakeFades(JobStacker& job, std::int32_t n, FrameDuration duration, const Fa
 void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
                      const SectionVolumeOptions& volume)
 {
-    if (!IsMpeg1Layer3(data.VersionCode, data.LayerCode)) {
+    if (!HasGlobalGain(data.VersionCode, data.LayerCode)) {
         job.Normalise = job.Fade = 0;
         job.FadeInFrames = job.FadeOutStart = job.FadeOutFrames = 0;
         return;

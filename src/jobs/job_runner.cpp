@@ -376,14 +376,14 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bo
         std::int64_t frameStart = 0;
         if (!WalkStep(walker, frame, position, m_outputSize, frameStart))
             break;
-        // Job building asks for gain work on MPEG 1 Layer III streams only; a frame of another
-        // version or layer inside such a stream keeps its bytes (its side information has
-        // another layout).
+        // Job building asks for gain work on Layer III streams only; a frame of another layer
+        // inside such a stream keeps its bytes (it has no global_gain). Each Layer III frame is
+        // read with the side information layout of its own version.
         std::uint8_t* bytes = window.At(frameStart, 4);
         if (bytes == nullptr)
             continue;
         const FrameHeader h = FrameHeader::Decode(bytes);
-        if (!h.IsMpeg1Layer3())
+        if (!h.HasGlobalGain())
             continue;
         ++e;
         bytes = window.At(frameStart, static_cast<std::size_t>(GainBytesNeeded(h)));

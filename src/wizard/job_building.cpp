@@ -137,7 +137,7 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
     bool vbr = first.BitrateText == "VBR";
     for (const MPEGData& data : files)
         vbr = vbr || data.BitrateText != first.BitrateText;
-    const bool gainWork = IsMpeg1Layer3(first.VersionCode, first.LayerCode);
+    const bool gainWork = HasGlobalGain(first.VersionCode, first.LayerCode);
     const JoinVolumeOptions& volume = options.JoinNorm;
     const bool fadeWanted = (volume.FadeIn.Enabled && volume.FadeIn.Seconds > 0) ||
                             (volume.FadeOut.Enabled && volume.FadeOut.Seconds > 0);

@@ -28,7 +28,7 @@ enum class WizardPage
     Final,        // start and progress
 };
 
-// The pages of `tool` in order. The volume pages only change MPEG 1 Layer III frames, so the
+// The pages of `tool` in order. The volume pages only change Layer III frames, so the
 // editor and the Joiner show them only when `mpeg1Layer3` (the open file, the first Joiner file);
 // Batch Mode always shows its volume page, since its files are found only when the run starts.
 std::vector<WizardPage> PageSequence(SaveTool tool, bool mpeg1Layer3);

@@ -23,7 +23,7 @@ struct Fixture
     int version, layer, protection, channelMode;
     int hasTagV1, hasTagV2, xingFrames;
     std::int32_t framesWalked; // entries of the gain profile: every frame from AudioStart on
-    bool gains;                // MPEG 1 Layer III
+    bool gains;                // Layer III (MPEG 1, 2 and 2.5)
 };
 
 // Names the case in test output (and in CTest's list) by its file.
@@ -53,8 +53,10 @@ const Fixture Fixtures[] = {
     {"cbr128.mp3", 0, 35944, 86, "128", 3, 1, 1, 0, 0, 0, 0, 86, true},
     {"crc.mp3", 0, 35944, 86, "128", 3, 1, 0, 0, 0, 0, 0, 86, true},
     {"mono.mp3", 0, 17972, 86, "64", 3, 1, 1, 3, 0, 0, 0, 86, true},
-    {"mpeg2.mp3", 0, 18181, 87, "64", 2, 1, 1, 1, 0, 0, 0, 87, false},
-    {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 45, false},
+    {"mpeg2.mp3", 0, 18181, 87, "64", 2, 1, 1, 1, 0, 0, 0, 87, true},
+    {"mpeg25.mp3", 0, 9404, 45, "32", 0, 1, 1, 1, 0, 0, 0, 45, true},
+    {"mpeg2_crc_mono.mp3", 0, 9091, 87, "32", 2, 1, 0, 3, 0, 0, 0, 87, true},
+    {"mpeg25_crc.mp3", 0, 9404, 45, "32", 0, 1, 0, 0, 0, 0, 0, 45, true},
     {"layer2.mp2", 0, 53210, 85, "192", 3, 2, 1, 0, 0, 0, 0, 85, false},
     {"vbr_xing.mp3", 417, 20893, 86, "VBR", 3, 1, 1, 1, 0, 0, 1, 86, true},
     // lame's "Info" frame of a constant-bitrate file is a header, not audio: the audio starts

@@ -48,9 +48,12 @@ Scanned Scan(const StreamBuilder& stream, int cancelAfterBar = 0,
     return s;
 }
 
-FrameSpec WithGains(std::vector<std::uint8_t> gains, int channelMode = 0, int protection = 1)
+FrameSpec WithGains(std::vector<std::uint8_t> gains, int channelMode = 0, int protection = 1,
+                    int version = 3)
 {
     FrameSpec spec;
+    spec.VersionCode = version;
+    spec.BitrateIndex = version == 3 ? 9 : 8; // 128 kbit/s, or 64 at the lower rates
     spec.ChannelMode = channelMode;
     spec.ProtectionBit = protection;
     spec.Gains = std::move(gains);
@@ -71,6 +74,10 @@ TEST(GainScan, EntriesAndAverageFromTheGlobalGains)
         {"mono", WithGains({100, 101}, 3), 50, 100},
         {"stereo with CRC", WithGains({150, 152, 154, 156}, 1, 0), 76, 153},
         {"mono with CRC", WithGains({255, 255}, 3, 0), 127, 255},
+        // One granule: one value per channel.
+        {"MPEG 2 stereo", WithGains({151, 154}, 0, 1, 2), 76, 152},
+        {"MPEG 2 mono with CRC", WithGains({201}, 3, 0, 2), 100, 201},
+        {"MPEG 2.5 stereo with CRC", WithGains({30, 33}, 1, 0, 0), 15, 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,12 +119,12 @@ TEST(GainScan, ProfileFollowsEachFrameAndAverageTruncates)
 
 TEST(GainScan, StreamsWithoutReadableGainsGetLevel64)
 {
-    FrameSpec mpeg2;
-    mpeg2.VersionCode = 2;
-    mpeg2.BitrateIndex = 8;
     FrameSpec layer2;
     layer2.LayerCode = 2;
-    for (const auto& spec : {mpeg2, layer2}) {
+    FrameSpec mpeg2Layer2 = layer2;
+    mpeg2Layer2.VersionCode = 2;
+    mpeg2Layer2.BitrateIndex = 8;
+    for (const auto& spec : {layer2, mpeg2Layer2}) {
         StreamBuilder s;
         s.Frames(spec, 30);
         const auto scanned = Scan(s);

@@ -165,18 +165,25 @@ TEST(FrameGainValues, RewrittenFramesEqualFramesBuiltWithTheNewGains)
 {
     struct Case
     {
-        int channelMode, protectionBit;
+        int versionCode, channelMode, protectionBit;
         std::vector<std::uint8_t> before, after;
     };
     const Case cases[] = {
-        {0, 1, {150, 152, 154, 156}, {160, 0, 255, 1}},
-        {1, 0, {1, 128, 255, 0}, {2, 129, 254, 3}},
-        {3, 1, {100, 101}, {0, 255}},
-        {3, 0, {0xFF, 0x81}, {0x7E, 0x00}},
+        {3, 0, 1, {150, 152, 154, 156}, {160, 0, 255, 1}},
+        {3, 1, 0, {1, 128, 255, 0}, {2, 129, 254, 3}},
+        {3, 3, 1, {100, 101}, {0, 255}},
+        {3, 3, 0, {0xFF, 0x81}, {0x7E, 0x00}},
+        {2, 0, 0, {150, 152}, {255, 0}},
+        {2, 3, 0, {0x81}, {0x7E}},
+        {0, 1, 0, {1, 254}, {2, 253}},
+        {0, 3, 1, {200}, {0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.channelMode << "/" << c.protectionBit);
+        SCOPED_TRACE(testing::Message()
+                     << c.versionCode << "/" << c.channelMode << "/" << c.protectionBit);
         test::FrameSpec spec;
+        spec.VersionCode = c.versionCode;
+        spec.BitrateIndex = 8;
         spec.ChannelMode = c.channelMode;
         spec.ProtectionBit = c.protectionBit;
         spec.Fill = 0xA5; // neighbouring bits set, so a shifted read or write shows

@@ -88,17 +88,27 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
 {
     struct Case
     {
-        int channelMode, protectionBit;
+        int versionCode, channelMode, protectionBit;
         std::vector<std::uint8_t> gains;
     };
     const Case cases[] = {
-        {0, 1, {150, 152, 154, 156}},
-        {1, 0, {1, 128, 255, 0}},
-        {3, 1, {100, 101}},
-        {3, 0, {0xFF, 0x81}},
+        {3, 0, 1, {150, 152, 154, 156}},
+        {3, 1, 0, {1, 128, 255, 0}},
+        {3, 3, 1, {100, 101}},
+        {3, 3, 0, {0xFF, 0x81}},
+        // MPEG 2 and 2.5: one granule, so one value per channel.
+        {2, 0, 1, {150, 152}},
+        {2, 1, 0, {0x81, 0xFF}},
+        {2, 3, 0, {201}},
+        {0, 0, 0, {7, 250}},
+        {0, 3, 1, {0xFF}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.versionCode << " mode " << c.channelMode
+                                        << " protection " << c.protectionBit);
         test::FrameSpec spec;
+        spec.VersionCode = c.versionCode;
+        spec.BitrateIndex = 8;
         spec.ChannelMode = c.channelMode;
         spec.ProtectionBit = c.protectionBit;
         spec.Gains = c.gains;
@@ -119,13 +129,30 @@ TEST(GainLocations, ReadTheValuesAFrameCarries)
     }
     // Mono: bit 39 of the side information is byte 4, bit 7 (value = word >> 1).
     FrameHeader monoWithoutCrc;
+    monoWithoutCrc.VersionCode = 3;
     monoWithoutCrc.ProtectionBit = 1;
     monoWithoutCrc.ChannelMode = 3;
     EXPECT_EQ(GainValueLocation(monoWithoutCrc, 0).ByteOffset, 4 + 4);
     EXPECT_EQ(GainValueLocation(monoWithoutCrc, 0).BitInByte, 7);
     FrameHeader stereoWithCrc;
+    stereoWithCrc.VersionCode = 3;
     stereoWithCrc.ProtectionBit = 0;
     EXPECT_EQ(GainValueLocation(stereoWithCrc, 3).ByteOffset, 6 + 218 / 8);
+    // MPEG 2 mono: 8 bits main_data_begin, 1 private bit, 12 + 9 bits: the value at bit 30.
+    FrameHeader mpeg2Mono;
+    mpeg2Mono.VersionCode = 2;
+    mpeg2Mono.ChannelMode = 3;
+    mpeg2Mono.ProtectionBit = 1;
+    EXPECT_EQ(GainValueCount(mpeg2Mono), 1);
+    EXPECT_EQ(GainValueLocation(mpeg2Mono, 0).ByteOffset, 4 + 3);
+    EXPECT_EQ(GainValueLocation(mpeg2Mono, 0).BitInByte, 6);
+    // MPEG 2.5 stereo with CRC: the second channel's value 63 bits after the first, at 94.
+    FrameHeader mpeg25Stereo;
+    mpeg25Stereo.VersionCode = 0;
+    mpeg25Stereo.ProtectionBit = 0;
+    EXPECT_EQ(GainValueCount(mpeg25Stereo), 2);
+    EXPECT_EQ(GainValueLocation(mpeg25Stereo, 1).ByteOffset, 6 + 94 / 8);
+    EXPECT_EQ(GainValueLocation(mpeg25Stereo, 1).BitInByte, 94 % 8);
 }
 
 TEST(HeaderTables, SamplesPerFrameByVersionAndLayer)

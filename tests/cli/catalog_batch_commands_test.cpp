@@ -95,7 +95,11 @@ TEST(CliBatch, DryRunListsAndChangesNothing)
     EXPECT_NE(
         run.out.find("skipped  " + dir.File("m/notes.mp3").string() + "  (Not a Valid MPEG File.)"),
         std::string::npos);
-    EXPECT_NE(run.out.find("2 to rewrite, 2 skipped, 0 failed"), std::string::npos) << run.out;
+    // The MPEG 2 file's gains change too.
+    EXPECT_NE(run.out.find("would rewrite  " + dir.File("m/sub/c.mp3").string() + "  (gain +2)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("3 to rewrite, 1 skipped, 0 failed"), std::string::npos) << run.out;
     EXPECT_EQ(test::ReadFile(dir.File("m/a.mp3")), before);
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.File("m")),
                             fs::recursive_directory_iterator()),

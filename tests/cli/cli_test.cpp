@@ -123,12 +123,20 @@ TEST(CliScan, PrintsFramesAverageAndProfile)
     EXPECT_NE(text.out.find("GainProfileEntries: 86\n"), std::string::npos);
     EXPECT_NE(text.out.find("AverageGain: "), std::string::npos);
 
+    // MPEG 2 Layer III: one value per channel and frame.
     const auto json = Cli({"scan", "--json", Fixture("mpeg2.mp3")});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("\"FrameCount\":87,\"AverageGain\":0,\"GainProfileEntries\":87,"
-                            "\"GainProfile\":[64,64,"),
+    EXPECT_NE(json.out.find("\"FrameCount\":87,\"AverageGain\":157,\"GainProfileEntries\":87,"
+                            "\"GainProfile\":[86,88,69,"),
               std::string::npos)
         << json.out;
+    // Layer II has no global_gain: a flat profile.
+    const auto layer2 = Cli({"scan", "--json", Fixture("layer2.mp2")});
+    ASSERT_EQ(layer2.status, 0) << layer2.err;
+    EXPECT_NE(layer2.out.find("\"FrameCount\":85,\"AverageGain\":0,\"GainProfileEntries\":85,"
+                              "\"GainProfile\":[64,64,"),
+              std::string::npos)
+        << layer2.out;
 }
 
 // Runs `body` in a forked child with the interrupt handler installed as main installs it;

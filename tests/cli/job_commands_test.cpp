@@ -233,9 +233,9 @@ TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
         {{"split", Fixture("cbr128.mp3"), "--length", "00:00:01:00"},
          // The whole file after the scan: 86 frames of 2.6122 hundredths.
          "--length 00:00:01:00 was limited to 00:00:02:24"},
-        {{"export", Fixture("mpeg2.mp3"), "--from", "0", "--to", "20", "--normalise", "2",
-          "--fade-in", "1", "-o", dir.File("e.mp3").string()},
-         "--normalise, --fade-in ignored: mpeg2.mp3 is MPEG Version 2 Layer III"},
+        {{"export", Fixture("layer2.mp2"), "--from", "0", "--to", "20", "--normalise", "2",
+          "--fade-in", "1", "-o", dir.File("e.mp2").string()},
+         "--normalise, --fade-in ignored: layer2.mp2 is MPEG Version 1 Layer II"},
         {{"join", "-o", dir.File("j.mp2").string(), "--fade-out", "1", Fixture("layer2.mp2")},
          "--fade-out ignored: layer2.mp2 is MPEG Version 1 Layer II"},
     };

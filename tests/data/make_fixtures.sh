@@ -23,6 +23,7 @@ sox -D "$work/a.wav" "$work/b.wav" "$work/c.wav" "$work/d.wav" "$work/signal.wav
 sox -D "$work/signal.wav" -c 1 "$work/mono.wav" remix 1,2
 sox -D "$work/signal.wav" -r 22050 "$work/signal22.wav"
 sox -D "$work/signal.wav" -r 11025 "$work/signal11.wav"
+sox -D "$work/signal22.wav" -c 1 "$work/mono22.wav" remix 1,2
 
 # --quiet keeps the log short; -t drops the Xing/Info frame lame writes by default.
 lame --quiet -t -b 128 -m s "$work/signal.wav" "$here/cbr128.mp3"
@@ -31,6 +32,9 @@ lame --quiet -t -b 64 -m m "$work/mono.wav" "$here/mono.mp3"
 lame --quiet -t -p -b 128 -m s "$work/signal.wav" "$here/crc.mp3"
 lame --quiet -t -b 64 -m j "$work/signal22.wav" "$here/mpeg2.mp3"
 lame --quiet -t -b 32 -m j "$work/signal11.wav" "$here/mpeg25.mp3"
+# The lower sample rates with a CRC in every frame: mono MPEG 2, stereo MPEG 2.5.
+lame --quiet -t -p -b 32 -m m "$work/mono22.wav" "$here/mpeg2_crc_mono.mp3"
+lame --quiet -t -p -b 32 -m s "$work/signal11.wav" "$here/mpeg25_crc.mp3"
 twolame --quiet -b 192 -m s "$work/signal.wav" "$here/layer2.mp2"
 # lame's default for a constant bitrate: an "Info" frame first, laid out like a Xing frame.
 lame --quiet -b 128 -m s "$work/signal.wav" "$here/cbr_info.mp3"

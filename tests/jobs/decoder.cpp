@@ -118,4 +118,37 @@ SampleCount CountSamples(const std::string& path)
     return result;
 }
 
+FloatPcm DecodeFloat(const std::string& path)
+{
+    FloatPcm result;
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        return result;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
+        int encoding = 0;
+        long rate = 0;
+        mpg123_getformat(handle, &rate, &result.Channels, &encoding);
+        float block[4096];
+        int status = MPG123_OK;
+        while (status == MPG123_OK || status == MPG123_NEW_FORMAT) {
+            size_t got = 0;
+            status = mpg123_read(handle, block, sizeof block, &got);
+            result.Samples.insert(result.Samples.end(), block, block + got / sizeof(float));
+        }
+        if (status == MPG123_DONE && encoding == MPG123_ENC_FLOAT_32)
+            result.Rate = rate;
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    return result;
+}
+
 } // namespace mevrada::test

@@ -41,4 +41,14 @@ struct SampleCount
 };
 SampleCount CountSamples(const std::string& path);
 
+// The whole file decoded by libmpg123 to 32-bit float samples (interleaved, full scale 1.0, not
+// clipped), gapless trimming on. Rate is 0 when the file does not open or decode.
+struct FloatPcm
+{
+    long Rate = 0;
+    int Channels = 0;
+    std::vector<float> Samples;
+};
+FloatPcm DecodeFloat(const std::string& path);
+
 } // namespace mevrada::test

@@ -199,7 +199,7 @@ void ChangeGainFrameByFrame(JobStacker job, const std::string& path, Bytes& byte
             Bytes one(bytes.begin() + frameStart,
                       bytes.begin() + std::min<std::int64_t>(end, frameStart + MaxGainBytes));
             const FrameHeader h = FrameHeader::Decode(one.data());
-            if (!h.IsMpeg1Layer3())
+            if (!h.HasGlobalGain())
                 continue;
             ++e;
             if (static_cast<int>(one.size()) < GainBytesNeeded(h))
@@ -300,9 +300,8 @@ TEST_P(WindowedGain, GivesTheBytesOfTheFrameByFrameWalk)
     for (auto i = static_cast<std::size_t>(plain.AudioStart); i < changed.size(); ++i)
         differing += changed[i] != expected[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "bytes that differ from the frame-by-frame walk's";
-    // A volume change that applies changes the file (MPEG 2 is left alone).
-    const bool applies = std::string(c.Fixture) != "mpeg2.mp3";
-    EXPECT_EQ(changed != test::ReadFile(dir.File("plain.mp3")), applies);
+    // Every case changes the volume of Layer III frames, MPEG 2 and 2.5 included.
+    EXPECT_NE(changed, test::ReadFile(dir.File("plain.mp3")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"PlusTwoCrc", "crc.mp3", 0, Normalisation::Fixed, 10, 0, 0},
         GainCase{"MinusThree", "cbr128.mp3", 0, Normalisation::Fixed, 5, 0, 0},
         GainCase{"PlusTwoMono", "mono.mp3", 0, Normalisation::Fixed, 10, 0, 0},
-        GainCase{"Mpeg2Unchanged", "mpeg2.mp3", 0, Normalisation::Fixed, 10, 0, 0},
+        GainCase{"PlusTwoMpeg2", "mpeg2.mp3", 0, Normalisation::Fixed, 10, 0, 0},
+        GainCase{"FadesMpeg25", "mpeg25.mp3", 0, Normalisation::Fixed, 6, 1, 1},
         GainCase{"Layer2InsideLayer3", "layer2_frames_inside_layer3.mp3", 0, Normalisation::Fixed,
                  10, 0, 0},
         GainCase{"AutomaticTagged", "tagged.mp3", 0, Normalisation::Automatic, 8, 0, 0},

@@ -37,9 +37,10 @@ bool IsMono(const FrameSpec& spec)
     return (spec.ChannelMode & 3) == 3;
 }
 
-bool IsMpeg1Layer3(const FrameSpec& spec)
+// Layer III of MPEG 1, 2 or 2.5: the frames with global_gain fields.
+bool IsLayer3(const FrameSpec& spec)
 {
-    return IsMpeg1(spec) && (spec.LayerCode & 3) == 1;
+    return (spec.LayerCode & 3) == 1 && (spec.VersionCode & 3) != 1;
 }
 
 // Bit positions of the global_gain fields within MPEG 1 Layer III side information. Each
@@ -48,14 +49,15 @@ bool IsMpeg1Layer3(const FrameSpec& spec)
 // scalefac_scale, count1table_select. Before the first block come main_data_begin (9),
 // private bits (5 mono / 3 otherwise) and scfsi (4 per channel): 9+5+4 = 18 (mono) and
 // 9+3+8 = 20, hence the first gain at 18+21 = 39 or 20+21 = 41.
+//
+// MPEG 2 and 2.5 (ISO/IEC 13818-3) have one granule: main_data_begin (8), private bits (1 mono
+// / 2 otherwise), no scfsi, then a 63-bit block per channel (scalefac_compress has 9 bits, there
+// is no preflag): the gains at 8+1+21 = 30 (mono), or 8+2+21 = 31 and 31+63 = 94.
 std::vector<int> GainBits(const FrameSpec& spec)
 {
-    const int first = IsMono(spec) ? 39 : 41;
-    const int count = IsMono(spec) ? 2 : 4;
-    std::vector<int> bits;
-    for (int i = 0; i < count; ++i)
-        bits.push_back(first + 59 * i);
-    return bits;
+    if (!IsMpeg1(spec))
+        return IsMono(spec) ? std::vector<int>{30} : std::vector<int>{31, 94};
+    return IsMono(spec) ? std::vector<int>{39, 98} : std::vector<int>{41, 100, 159, 218};
 }
 
 void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
@@ -224,11 +226,13 @@ std::vector<uint8_t> MakeFrame(const FrameSpec& spec)
     std::copy(spec.Body.begin(), spec.Body.end(), frame.begin() + headerEnd);
 
     if (!spec.Gains.empty()) {
-        if (!IsMpeg1Layer3(spec))
-            throw std::invalid_argument("MakeFrame: gains exist only in MPEG 1 Layer III");
+        if (!IsLayer3(spec))
+            throw std::invalid_argument("MakeFrame: gains exist only in Layer III");
         const auto bits = GainBits(spec);
         if (spec.Gains.size() != bits.size())
-            throw std::invalid_argument("MakeFrame: need 2 gains for mono, 4 otherwise");
+            throw std::invalid_argument(
+                "MakeFrame: need one gain per granule and channel (MPEG 1: 2 mono, 4 otherwise; "
+                "MPEG 2 and 2.5: 1 mono, 2 otherwise)");
         for (size_t i = 0; i < bits.size(); ++i) {
             // The 8 gain bits start k bits into a byte and run into the next one.
             const size_t at = headerEnd + static_cast<size_t>(bits[i] / 8);
@@ -254,8 +258,8 @@ std::vector<uint8_t> ReadGains(const uint8_t* frame, size_t size)
     if (size < 4)
         throw std::invalid_argument("ReadGains: frame shorter than a header");
     const auto spec = SpecFromHeader(frame);
-    if (!spec || !IsMpeg1Layer3(*spec))
-        throw std::invalid_argument("ReadGains: not an MPEG 1 Layer III frame");
+    if (!spec || !IsLayer3(*spec))
+        throw std::invalid_argument("ReadGains: not a Layer III frame");
     const size_t sideInfo = static_cast<size_t>(SideInfoOffset(*spec));
     if (size < sideInfo + static_cast<size_t>(SideInfoSize(*spec)))
         throw std::invalid_argument("ReadGains: frame shorter than its side information");

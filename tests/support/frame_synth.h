@@ -32,8 +32,9 @@ struct FrameSpec
     int CopyrightBit = 0;
     int OriginalBit = 0;
     int Emphasis = 0;
-    // MPEG 1 Layer III global_gain values in side-information order: 2 for mono (granule 0, 1),
-    // 4 otherwise (gr0 ch0, gr0 ch1, gr1 ch0, gr1 ch1). Empty = leave the body as it is.
+    // Layer III global_gain values in side-information order. MPEG 1: 2 for mono (granule 0, 1),
+    // 4 otherwise (gr0 ch0, gr0 ch1, gr1 ch0, gr1 ch1); MPEG 2 and 2.5 (one granule): 1 for
+    // mono, 2 otherwise. Empty = leave the body as it is.
     std::vector<uint8_t> Gains;
     uint8_t Fill = 0; // every body byte not set otherwise (0 keeps false sync words out)
     // Bytes placed right after the header (and after the CRC field when ProtectionBit is 0),
@@ -71,7 +72,7 @@ int SideInfoOffset(const FrameSpec& spec);
 // A whole frame of spec.Length or FrameLength(spec) bytes: header, CRC field when
 // ProtectionBit is 0, Body, Fill, then the gains at their bit positions, then the correct CRC.
 // Throws std::invalid_argument when the length is 0, the body or side information does not
-// fit, or gains are given for a stream other than MPEG 1 Layer III or in the wrong number.
+// fit, or gains are given for a stream other than Layer III or in the wrong number.
 std::vector<uint8_t> MakeFrame(const FrameSpec& spec);
 
 // CRC-16 of ISO/IEC 11172-3 over n bytes: polynomial 0x8005, MSB first, no final inversion.
@@ -87,8 +88,8 @@ uint16_t FrameCrc(const uint8_t* frame, size_t size);
 // The CRC stored in a frame: bytes 4 and 5, high byte first.
 uint16_t StoredCrc(const uint8_t* frame);
 
-// Reads the global_gain values of an MPEG 1 Layer III frame (header decoded from the frame):
-// 2 for mono, 4 otherwise. Throws std::invalid_argument for another version or layer, or
+// Reads the global_gain values of a Layer III frame (header decoded from the frame), as many
+// as FrameSpec::Gains holds. Throws std::invalid_argument for another layer, or
 // when `size` does not cover the side information.
 std::vector<uint8_t> ReadGains(const uint8_t* frame, size_t size);
 std::vector<uint8_t> ReadGains(const std::vector<uint8_t>& frame);

@@ -437,8 +437,11 @@ TEST(FrameSynthTest, TagV1MatchesRealEncoder)
 TEST(FrameSynthTest, MakeFrameRejectsWhatItCannotBuild)
 {
     FrameSpec mpeg2 = Spec(2, 1, 8, 0);
-    mpeg2.Gains = {1, 2, 3, 4};
+    mpeg2.Gains = {1, 2, 3, 4}; // one granule: two values for two channels
     EXPECT_THROW(MakeFrame(mpeg2), std::invalid_argument);
+    FrameSpec layer2 = Spec(3, 2, 8, 0);
+    layer2.Gains = {1, 2, 3, 4};
+    EXPECT_THROW(MakeFrame(layer2), std::invalid_argument);
 
     FrameSpec wrongCount = Spec(3, 1, 9, 0);
     wrongCount.Gains = {1, 2};

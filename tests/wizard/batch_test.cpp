@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every global_gain of every frame of the audio of an MPEG 1 Layer III file, in order.
+// Every global_gain of every frame of the audio of a Layer III file, in order.
 std::vector<uint8_t> AllGains(const fs::path& path)
 {
     AnalysisFile file;
@@ -94,11 +94,10 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
         {"crc.mp3", "crc\xFF.mp3"},
         {"tagged.mp3", "tagged, 12\" mix.mp3"},
         {"cbr_info.mp3", "sub dir/cbr_info.mp3"},
-    };
-    const std::vector<std::pair<std::string, std::string>> others{
         {"mpeg2.mp3", "mpeg2.mp3"},
         {"mpeg25.mp3", "sub dir/mpeg25.mp3"},
-        {"layer2.mp2", "layer2.mp2"}};
+    };
+    const std::vector<std::pair<std::string, std::string>> others{{"layer2.mp2", "layer2.mp2"}};
     for (const auto& [fixture, name] : layer3)
         fs::copy_file(test::FixturePath(fixture), root / name);
     for (const auto& [fixture, name] : others)
@@ -117,7 +116,7 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
     test::ScriptedReport report;
     const BatchResult result = RunBatch(Scan(root), PlusTwo(), report);
     EXPECT_FALSE(result.Cancelled);
-    EXPECT_EQ(result.Count(BatchOutcome::Rewritten), 6);
+    EXPECT_EQ(result.Count(BatchOutcome::Rewritten), 8);
     EXPECT_EQ(result.Count(BatchOutcome::Failed), 0);
     EXPECT_TRUE(Leftovers(root).empty());
 
@@ -148,7 +147,7 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
             EXPECT_EQ(test::ReadFile(path), bytes) << path << " must be untouched";
         }
     }
-    EXPECT_EQ(Find(result, root / "mpeg2.mp3")->Reason, "nothing to change");
+    EXPECT_EQ(Find(result, root / "layer2.mp2")->Reason, "nothing to change");
     EXPECT_EQ(Find(result, root / "notes.mp3")->Reason, "Not a Valid MPEG File.");
     EXPECT_EQ(Find(result, root / "sub dir")->Reason, "not a file");
     EXPECT_EQ(fs::status(root / "cbr128.mp3").permissions(),

@@ -202,9 +202,15 @@ TEST(SectionJobs, GainAndFadeFields)
     TakeSectionGain(job, data, 1000, fades);
     EXPECT_EQ(job.FadeOutFrames, 138);
     data.SampleRateIndex = 0;
-    data.VersionCode = 2; // no gain work on MPEG 2
     fades.Mode = Normalisation::Fixed;
     fades.SliderPosition = 12;
+    data.VersionCode = 2; // MPEG 2 Layer III carries global_gain too
+    JobStacker mpeg2;
+    TakeSectionGain(mpeg2, data, 1000, fades);
+    EXPECT_EQ(mpeg2.Normalise, 1);
+    EXPECT_EQ(mpeg2.GainChange, 4);
+    data.VersionCode = 3;
+    data.LayerCode = 2; // no gain work on Layer II
     JobStacker other;
     TakeSectionGain(other, data, 1000, fades);
     EXPECT_EQ(other.Normalise, 0);
@@ -292,11 +298,18 @@ TEST(JoinJobs, PerFileAndFinalJobs)
     EXPECT_EQ(jobs.back().GainSpan, -1);
     EXPECT_EQ(jobs.back().MeasureGain, 1);
 
+    // MPEG 2 Layer III files are faded as well; Layer II files get no gain work.
     for (MPEGData& data : files)
         data.VersionCode = 2;
     BuildJoinJobs(jobs, files, out, options);
+    EXPECT_EQ(jobs.back().Fade, 1);
+    for (MPEGData& data : files)
+        data.LayerCode = 2;
+    BuildJoinJobs(jobs, files, out, options);
     for (const JobStacker& job : jobs)
         EXPECT_EQ(job.Normalise + job.Fade, 0);
+    for (MPEGData& data : files)
+        data.LayerCode = 1;
     EXPECT_TRUE(SameVersionAndLayer(files));
     files[1].LayerCode = 2;
     EXPECT_FALSE(SameVersionAndLayer(files));

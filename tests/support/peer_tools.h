@@ -1,0 +1,24 @@
+#pragma once
+
+// The peer programs that check what the product wrote (ffmpeg, mp3gain, loudgain, mutagen),
+// run as whole processes. They are Debian packages the set-up script installs for the tests.
+
+#include <string>
+#include <vector>
+
+namespace mevrada::test {
+
+struct ToolRun
+{
+    int Status = -1;    // the exit status, or -1 when the program could not be started
+    std::string Output; // what it wrote to stdout and stderr, in the order written
+};
+
+// Runs the program args[0] (looked up in PATH) with the other arguments, each passed as it is
+// (no shell); stdin is empty.
+ToolRun RunTool(const std::vector<std::string>& args);
+
+// True when `name` is found in PATH.
+bool ToolInstalled(const std::string& name);
+
+} // namespace mevrada::test
