@@ -109,8 +109,8 @@ struct SectionTagOptions
     // Fields that replace the source tag's values when their box is ticked.
     bool SetTitle = false, SetArtist = false, SetAlbum = false, SetYear = false, SetComment = false,
          SetGenre = false;
-    std::string Title = "Title", Artist = "Artist", Album = "Album", Year = "Year",
-                Comment = "Comment";
+    // Only what the user typed: a ticked field with nothing typed empties that field.
+    std::string Title, Artist, Album, Year, Comment;
     int GenreItem = 0; // genre box entry: 0 (or -1, no selection) = none, i >= 1 = genre i - 1
 };
 

@@ -35,26 +35,47 @@ std::string ResolvedPath(const std::string& path, std::string& error)
     return resolved;
 }
 
-// What the job changes in the file, or "" when it would write the file back as it is.
-std::string Changes(const JobStacker& job, const MPEGData& data, const SectionTagOptions& tags)
+bool AnyTagField(const SectionTagOptions& tags)
 {
+    return tags.SetTitle || tags.SetArtist || tags.SetAlbum || tags.SetYear || tags.SetComment ||
+           tags.SetGenre;
+}
+
+// What the job changes in the file, and in words ("" when it would write the file back as it
+// is).
+std::string Changes(const JobStacker& job, const MPEGData& data, const BatchOptions& options,
+                    BatchChanges& changes)
+{
+    const SectionTagOptions& tags = options.Tags;
     std::string what;
     const auto add = [&](const std::string& text) { what += (what.empty() ? "" : ", ") + text; };
-    if (job.AudioOffset != data.AudioStart || job.AudioOffset + job.AudioLength != data.AudioEnd)
+    if (job.AudioOffset != data.AudioStart || job.AudioOffset + job.AudioLength != data.AudioEnd) {
+        changes.Section = true;
         add("section");
-    if (job.Normalise == 1 && (job.MeasureGain == 1 || job.GainChange != 0))
+    }
+    if (job.Normalise == 1 && (job.MeasureGain == 1 || job.GainChange != 0)) {
+        changes.GainMeasured = job.MeasureGain == 1;
+        changes.GainSteps = job.MeasureGain == 1 ? 0 : job.GainChange;
         add(job.MeasureGain == 1 ? std::string("gain measured")
                                  : "gain " + std::string(job.GainChange > 0 ? "+" : "") +
                                        std::to_string(job.GainChange));
-    if (job.Fade == 1)
+    }
+    if (job.Fade == 1) {
+        changes.FadeInSeconds = job.FadeInFrames > 0 ? options.Volume.FadeIn.Seconds : 0;
+        changes.FadeOutSeconds = job.FadeOutFrames > 0 ? options.Volume.FadeOut.Seconds : 0;
         add("fades");
-    if (data.HasTagV2 == 1 && job.CopyTagV2 == 0)
+    }
+    if (data.HasTagV2 == 1 && job.CopyTagV2 == 0) {
+        changes.TagV2Removed = true;
         add("ID3 v2 tag removed");
-    if (data.HasTagV1 == 1 && job.WriteTagV1 == 0)
+    }
+    if (data.HasTagV1 == 1 && job.WriteTagV1 == 0) {
+        changes.TagV1Removed = true;
         add("ID3 v1 tag removed");
-    else if (data.HasTagV1 == 1 && (tags.SetTitle || tags.SetArtist || tags.SetAlbum ||
-                                    tags.SetYear || tags.SetComment || tags.SetGenre))
+    } else if (data.HasTagV1 == 1 && AnyTagField(tags)) {
+        changes.TagFields = true;
         add("ID3 v1 tag");
+    }
     return what;
 }
 
@@ -314,6 +335,8 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     if (AnalyseFile(file, real, data, problem) != ValidMpegFile)
         return problem.SystemError != 0 ? fail(BatchOutcome::Failed, problem.Reason)
                                         : fail(BatchOutcome::Skipped, NotValidText);
+    result.Changes.TagFieldsDropped =
+        options.Tags.CreateTagV1 && AnyTagField(options.Tags) && data.HasTagV1 != 1;
     // As the editor does on opening: the frame count and the average gain of the whole file.
     GainProfileData profile;
     if (RunGainScan(file, data, profile) != GainScanResult::Completed)
@@ -362,7 +385,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     }
     JobStacker planned = jobs.front();
     TakeTrailingTags(planned, data);
-    const std::string changes = Changes(planned, data, options.Tags);
+    const std::string changes = Changes(planned, data, options, result.Changes);
     if (changes.empty())
         return fail(BatchOutcome::Skipped, "nothing to change");
     planned.ReplacesSource = 1;
@@ -377,6 +400,153 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     result.Outcome = BatchOutcome::Rewritten;
     result.Reason = changes;
     return result;
+}
+
+std::string FileCount(int count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+std::string TickedTagFields(const SectionTagOptions& tags)
+{
+    std::string fields;
+    const std::pair<bool, const char*> boxes[] = {
+        {tags.SetTitle, "Title"}, {tags.SetArtist, "Artist"}, {tags.SetAlbum, "Album"},
+        {tags.SetYear, "Year"},   {tags.SetGenre, "Genre"},   {tags.SetComment, "Comment"}};
+    for (const auto& [ticked, name] : boxes)
+        if (ticked)
+            fields += (fields.empty() ? "" : ", ") + std::string(name);
+    return fields;
+}
+
+namespace {
+
+std::string Steps(int steps)
+{
+    return (steps > 0 ? "+" : "") + std::to_string(steps) +
+           (steps == 1 || steps == -1 ? " step" : " steps");
+}
+
+std::string Fades(int in, int out)
+{
+    if (in > 0 && in == out)
+        return std::to_string(in) + " s fades";
+    std::string text;
+    if (in > 0)
+        text = std::to_string(in) + " s fade-in";
+    if (out > 0)
+        text += (text.empty() ? "" : " and ") + std::to_string(out) + " s fade-out";
+    return text;
+}
+
+// Phrases in the order first met, each with the files it applies to.
+class PhraseCounts
+{
+public:
+    void Add(const std::string& phrase)
+    {
+        for (auto& [text, count] : m_counts)
+            if (text == phrase) {
+                ++count;
+                return;
+            }
+        m_counts.emplace_back(phrase, 1);
+    }
+    void AppendTo(std::string& out, const char* before, const char* after) const
+    {
+        for (const auto& [text, count] : m_counts)
+            out +=
+                (out.empty() ? "" : "; ") + std::string(before) + text + after + FileCount(count);
+    }
+
+private:
+    std::vector<std::pair<std::string, int>> m_counts;
+};
+
+std::string WithoutFinalStop(std::string text)
+{
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+BatchPreview DescribeBatchPlan(const BatchOptions& options, const std::vector<BatchFile>& plan)
+{
+    BatchPreview preview;
+    int section = 0, tagFields = 0, tagV1Removed = 0, tagV2Removed = 0, dropped = 0;
+    int lowest = INT_MAX, highest = INT_MIN;
+    PhraseCounts volume, skipped, failed;
+    const bool automatic = options.Volume.Mode == Normalisation::Automatic;
+    for (const BatchFile& file : plan) {
+        dropped += file.Changes.TagFieldsDropped ? 1 : 0;
+        if (file.Outcome == BatchOutcome::Skipped) {
+            ++preview.Skipped;
+            skipped.Add(WithoutFinalStop(file.Reason));
+            continue;
+        }
+        if (file.Outcome == BatchOutcome::Failed) {
+            ++preview.Failed;
+            failed.Add(WithoutFinalStop(file.Reason));
+            continue;
+        }
+        ++preview.Rewritten;
+        const BatchChanges& changes = file.Changes;
+        section += changes.Section ? 1 : 0;
+        tagFields += changes.TagFields ? 1 : 0;
+        tagV1Removed += changes.TagV1Removed ? 1 : 0;
+        tagV2Removed += changes.TagV2Removed ? 1 : 0;
+        // Automatic normalisation gives each file its own change: one phrase with the range.
+        std::string gain;
+        if (changes.GainMeasured || (automatic && changes.GainSteps != 0)) {
+            gain = "normalisation";
+            if (!changes.GainMeasured) {
+                lowest = std::min(lowest, changes.GainSteps);
+                highest = std::max(highest, changes.GainSteps);
+            }
+        } else if (changes.GainSteps != 0) {
+            gain = Steps(changes.GainSteps);
+        }
+        const std::string fades = Fades(changes.FadeInSeconds, changes.FadeOutSeconds);
+        const std::string phrase = gain + (gain.empty() || fades.empty() ? "" : " and ") + fades;
+        if (!phrase.empty())
+            volume.Add(phrase);
+    }
+    std::string& text = preview.Changes;
+    const auto add = [&](int count, const std::string& what) {
+        if (count > 0)
+            text += (text.empty() ? "" : "; ") + what + " in " + FileCount(count);
+    };
+    add(section, "keep the section limits");
+    add(tagFields, "set " + TickedTagFields(options.Tags));
+    add(tagV1Removed, "remove the ID3 v1 tag");
+    add(tagV2Removed, "remove the ID3 v2 tag");
+    std::string volumes;
+    volume.AppendTo(volumes, "", " in ");
+    if (lowest <= highest) {
+        const std::string range =
+            lowest == highest ? Steps(lowest) : Steps(lowest) + " to " + Steps(highest);
+        const std::size_t at = volumes.find("normalisation");
+        if (at != std::string::npos)
+            volumes.insert(at + 13, " (" + range + ")");
+    }
+    if (!volumes.empty())
+        text += (text.empty() ? "" : "; ") + volumes;
+    if (dropped > 0)
+        preview.Notes.push_back(TickedTagFields(options.Tags) + " not written in " +
+                                FileCount(dropped) +
+                                " without an ID3 v1 tag (Batch Mode only changes a tag a file "
+                                "has)");
+    std::string left;
+    skipped.AppendTo(left, "skipped (", "): ");
+    if (!left.empty())
+        preview.Notes.push_back(left);
+    std::string broken;
+    failed.AppendTo(broken, "cannot be read (", "): ");
+    if (!broken.empty())
+        preview.Notes.push_back(broken);
+    return preview;
 }
 
 int BatchResult::Count(BatchOutcome outcome) const

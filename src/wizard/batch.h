@@ -66,11 +66,33 @@ enum class BatchOutcome
     Failed,    // untouched: reading or writing failed
 };
 
+// What a rewrite changes in one file.
+struct BatchChanges
+{
+    bool Section = false;      // only the part inside the section limits is kept
+    bool GainMeasured = false; // automatic normalisation measured while the file is written
+    int GainSteps = 0;         // global_gain steps of 1.5 dB added to every frame
+    int FadeInSeconds = 0;     // the fades asked for, when the file gets them
+    int FadeOutSeconds = 0;
+    bool TagV2Removed = false;
+    bool TagV1Removed = false;
+    bool TagFields = false; // the ticked ID3 v1 fields are written into the file's tag
+    // Ticked ID3 v1 fields that this file cannot take: it has no ID3 v1 tag, and Batch Mode
+    // writes fields only into a tag a file already has.
+    bool TagFieldsDropped = false;
+};
+
 struct BatchFile
 {
+    BatchFile() = default;
+    BatchFile(std::string file, BatchOutcome outcome, std::string reason)
+        : File(std::move(file)), Outcome(outcome), Reason(std::move(reason))
+    {
+    }
     std::string File;
     BatchOutcome Outcome = BatchOutcome::Skipped;
-    std::string Reason; // why skipped or failed; for a rewrite what changes ("gain +2, tags")
+    std::string Reason;   // why skipped or failed; for a rewrite what changes ("gain +2, tags")
+    BatchChanges Changes; // a rewrite's changes (and dropped tag fields of any analysed file)
 };
 
 // The job that rewrites `path` in place, or the reason it is skipped. `path` is resolved
@@ -97,6 +119,26 @@ struct BatchResult
 // waits for the earlier one's outcome, as it would in a run of one file after another. After a
 // cancel the result lists, in order, every file whose outcome is known, also files that
 // finished on other workers after a file that the cancel stopped.
+// What a run with `options` does to the files of a plan (PlanBatchFile for each file found,
+// without temporary files), in words for the page the user starts the run from: one phrase per
+// kind of change with the number of files it applies to ("set Title in 7 files; +2 steps and
+// 5 s fades in 5 files"), then what is left alone and why.
+struct BatchPreview
+{
+    int Rewritten = 0;
+    int Skipped = 0;
+    int Failed = 0;
+    std::string Changes;            // "" when no file changes
+    std::vector<std::string> Notes; // "2 files skipped: not a valid MPEG file", ...
+};
+BatchPreview DescribeBatchPlan(const BatchOptions& options, const std::vector<BatchFile>& plan);
+
+// "1 file", "7 files".
+std::string FileCount(int count);
+
+// The ID3 v1 fields a tag page ticks, in page order ("Title, Artist"); "" for none.
+std::string TickedTagFields(const SectionTagOptions& tags);
+
 BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
                      JobReport& report, int workers = 1);
 

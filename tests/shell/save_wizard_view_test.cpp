@@ -114,7 +114,9 @@ TEST_F(SaveWizardTest, PageSequencesFollowTheToolAndTheStream)
             EXPECT_EQ(VisiblePages(), QStringList{c.Pages[i]});
             EXPECT_EQ(Label("Wizard_Label1")->text(), PageTitles.at(c.Pages[i]));
             EXPECT_EQ(Button("Wizard_Back")->isEnabled(), i > 0);
-            EXPECT_TRUE(Button("Wizard_Next")->isEnabled());
+            // Batch Mode offers Start only for files it would change (this request has none).
+            EXPECT_EQ(Button("Wizard_Next")->isEnabled(),
+                      c.Tool != SaveTool::Batch || i + 1 < c.Pages.size());
             EXPECT_EQ(Button("Wizard_Next")->text(),
                       i + 1 == c.Pages.size() ? "&Start" : "&Next >");
         };
@@ -204,32 +206,59 @@ TEST_F(SaveWizardTest, TagPageIsResetOnEveryOpeningFromTheOpenFile)
             texts << Edit(name)->text();
         return texts;
     };
+    const auto hints = [&] {
+        QStringList texts;
+        for (const char* name : edits)
+            texts << Edit(name)->placeholderText();
+        return texts;
+    };
+    const auto ticked = [&] {
+        int n = 0;
+        for (int i = 1; i <= 6; ++i)
+            n += Check(QStringLiteral("SplitTag_Check%1").arg(i).toLatin1())->isChecked() ? 1 : 0;
+        return n;
+    };
+    const QStringList names{"Title", "Artist", "Album", "Year", "Comment"};
     SaveRequest request;
     request.Tool = SaveTool::Export;
     request.OpenFile = &untagged;
     for (int opening = 0; opening < 2; ++opening) {
-        RunWizard(request, [&](TSaveWizardForm&) {
-            EXPECT_EQ(shown(), (QStringList{"Title", "Artist", "Album", "Year", "Comment"}));
+        RunWizard(request, [&](TSaveWizardForm& wizard) {
+            // The field names are greyed hints in empty edits: nothing of them is ever written.
+            EXPECT_EQ(shown(), (QStringList{"", "", "", "", ""}));
+            EXPECT_EQ(hints(), names);
+            EXPECT_EQ(ticked(), 0) << "no field replaced unless ticked in this opening";
             EXPECT_EQ(Combo("SplitTag_Genre")->currentIndex(), 0);
             EXPECT_FALSE(Check("SplitTag_ver2")->isEnabled()) << "no leading tag to keep";
+            EXPECT_FALSE(Label("SplitTag_Note")->isVisible());
             Check("SplitTag_Check1")->setChecked(true);
+            // The source has no ID3 v1 tag: the page says that the fields go nowhere.
+            EXPECT_TRUE(Label("SplitTag_Note")->isVisible());
+            EXPECT_TRUE(Label("SplitTag_Note")->text().contains("no ID3 v1 tag"));
+            QTest::keyClick(Edit("SplitTag_Edit1"), Qt::Key_End);
+            QTest::keyClicks(Edit("SplitTag_Edit1"), "X");
+            EXPECT_EQ(Edit("SplitTag_Edit1")->text(), "X") << "typed after the hint, not into it";
+            EXPECT_EQ(wizard.Options().SplitTag.Title, "X");
             Type(Edit("SplitTag_Edit1"), "Typed before");
             Combo("SplitTag_Genre")->setCurrentIndex(5);
         });
     }
     request.OpenFile = &tagged;
     RunWizard(request, [&](TSaveWizardForm&) {
+        // The Visual Editor proposes the open file's own tag.
         EXPECT_EQ(shown(), (QStringList{"Fixture Title", "Fixture Artist", "Fixture Album", "2004",
                                         "Fixture comment"}));
         EXPECT_EQ(Combo("SplitTag_Genre")->currentText(), "Jazz");
         EXPECT_TRUE(Check("SplitTag_ver2")->isEnabled());
-        // The boxes themselves keep their state between openings.
-        EXPECT_TRUE(Check("SplitTag_Check1")->isChecked());
+        EXPECT_EQ(ticked(), 0) << "the boxes of the last opening are not carried over";
+        Check("SplitTag_Check2")->setChecked(true);
+        EXPECT_FALSE(Label("SplitTag_Note")->isVisible()) << "the source has a tag to change";
     });
     request.Tool = SaveTool::Batch;
     request.OpenFile = nullptr;
     RunWizard(request, [&](TSaveWizardForm&) {
-        EXPECT_EQ(shown()[0], "Title");
+        EXPECT_EQ(shown(), (QStringList{"", "", "", "", ""}));
+        EXPECT_EQ(ticked(), 0);
         EXPECT_TRUE(Check("SplitTag_ver2")->isEnabled()) << "always for Batch Mode";
     });
 }
@@ -331,10 +360,16 @@ TEST_F(SaveWizardTest, EnablingRulesOfTheOptionPages)
     EXPECT_EQ(batch->Limits.StartHundredths, 8000) << "80 s, made frames for each file";
     EXPECT_EQ(batch->Limits.LengthHundredths, RestOfEachFile)
         << "no custom length: to each file's end";
+    // The next opening starts neutral again: nothing that changes the files is carried over.
     RunWizard(request, [&](TSaveWizardForm&) {
-        EXPECT_TRUE(Check("SplitTag_Check2")->isChecked());
-        EXPECT_TRUE(Radio("SplitNorm_Radio2")->isChecked());
-        EXPECT_EQ(Edit("SplitNorm_FadeInLength")->text(), "123");
+        EXPECT_FALSE(Check("SplitTag_Check2")->isChecked());
+        EXPECT_FALSE(Check("SplitTag_Check5")->isChecked());
+        EXPECT_TRUE(Radio("SplitNorm_Radio1")->isChecked());
+        EXPECT_EQ(Child<QSlider>(*Wizard(), "SplitNorm_TrackNorm")->value(), 8);
+        EXPECT_FALSE(Check("SplitNorm_CheckFadeIn")->isChecked());
+        EXPECT_EQ(Edit("SplitNorm_FadeInLength")->text(), "5");
+        EXPECT_TRUE(Check("BatchSection_Check1")->isChecked());
+        EXPECT_FALSE(Check("BatchSection_Check2")->isChecked());
     });
 }
 
@@ -661,39 +696,6 @@ TEST_F(SaveWizardTest, OutputFolderTheUserMayNotWriteEndsAsFailed)
     }
     ::chmod(locked.c_str(), 0755);
     EXPECT_TRUE(held) << "the run ends as failed, naming the folder and the reason";
-}
-
-TEST_F(SaveWizardTest, BatchFileSearchShowsFindingFilesPausesAndCancels)
-{
-    Start();
-    // Enough entries that the search is still going when the first events are served.
-    const fs::path tree = Temp.File("tree");
-    fs::create_directory(tree);
-    for (int i = 0; i < 3000; ++i)
-        WriteFile(tree / ("f" + std::to_string(i) + ".mp3"), {});
-    SaveRequest request;
-    request.Tool = SaveTool::Batch;
-    request.ScanFolder = tree.string();
-    QString process, heldTotal, laterTotal;
-    const int result = RunWizard(request, [&](TSaveWizardForm& wizard) {
-        NextToFinal();
-        QTimer::singleShot(0, &wizard, [&] {
-            process = Label("Final_Process")->text();
-            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton); // Pause
-            heldTotal = Label("Final_Total")->text();
-            QTest::qWait(100);
-            laterTotal = Label("Final_Total")->text();
-            QTest::mouseClick(Button("Wizard_Cancel"), Qt::LeftButton);
-        });
-        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
-    });
-    EXPECT_EQ(process, "Finding Files...");
-    EXPECT_FALSE(heldTotal.isEmpty());
-    EXPECT_LT(heldTotal.toInt(), 3000);
-    EXPECT_EQ(laterTotal, heldTotal) << "the count does not grow while paused";
-    EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(Wizard()->LastRun()->Outcome, RunOutcome::Cancelled);
-    EXPECT_TRUE(TempFilesIn(tree).empty());
 }
 
 TEST_F(SaveWizardTest, TagTextsBecomeWindows1252Bytes)

@@ -510,3 +510,86 @@ TEST(Batch, ReadOnlyFolderFailsAndLeavesTheFile)
 
 } // namespace
 } // namespace mevrada
+
+namespace mevrada {
+namespace {
+
+// The words of Batch Mode's final page for plans of several kinds.
+TEST(BatchPreview, NamesEveryKindOfChangeWithItsFiles)
+{
+    const auto rewrite = [](BatchChanges changes) {
+        BatchFile file("x.mp3", BatchOutcome::Rewritten, "");
+        file.Changes = changes;
+        return file;
+    };
+    BatchChanges gain;
+    gain.GainSteps = 3;
+    BatchChanges lower = gain;
+    lower.GainSteps = -1;
+    BatchChanges fadeIn;
+    fadeIn.FadeInSeconds = 4;
+    BatchChanges mixed;
+    mixed.FadeInSeconds = 4;
+    mixed.FadeOutSeconds = 2;
+    BatchChanges stripped;
+    stripped.TagV1Removed = stripped.TagV2Removed = true;
+    stripped.Section = true;
+    BatchChanges dropped;
+    dropped.TagFieldsDropped = true;
+    BatchFile noTag("y.mp3", BatchOutcome::Skipped, "nothing to change");
+    noTag.Changes = dropped;
+    const BatchFile unread("z.mp3", BatchOutcome::Failed, "Permission denied");
+
+    struct Case
+    {
+        const char* Name;
+        Normalisation Mode;
+        std::vector<BatchFile> Plan;
+        std::string Changes;
+        std::vector<std::string> Notes;
+    };
+    const Case cases[] = {
+        {"fixed gain, two phrases",
+         Normalisation::Fixed,
+         {rewrite(gain), rewrite(gain), rewrite(lower)},
+         "+3 steps in 2 files; -1 step in 1 file",
+         {}},
+        {"automatic: one phrase with the range",
+         Normalisation::Automatic,
+         {rewrite(gain), rewrite(lower), rewrite(gain)},
+         "normalisation (-1 step to +3 steps) in 3 files",
+         {}},
+        {"fades alone and of two lengths",
+         Normalisation::None,
+         {rewrite(fadeIn), rewrite(mixed)},
+         "4 s fade-in in 1 file; 4 s fade-in and 2 s fade-out in 1 file",
+         {}},
+        {"tags removed and the section limits",
+         Normalisation::None,
+         {rewrite(stripped)},
+         "keep the section limits in 1 file; remove the ID3 v1 tag in 1 file; remove the ID3 "
+         "v2 tag in 1 file",
+         {}},
+        {"nothing changes, fields dropped, a file unread",
+         Normalisation::None,
+         {noTag, unread},
+         "",
+         {"Title, Genre not written in 1 file without an ID3 v1 tag (Batch Mode only changes a "
+          "tag a file has)",
+          "skipped (nothing to change): 1 file", "cannot be read (Permission denied): 1 file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BatchOptions options;
+        options.Volume.Mode = c.Mode;
+        options.Tags.SetTitle = options.Tags.SetGenre = true;
+        const BatchPreview preview = DescribeBatchPlan(options, c.Plan);
+        EXPECT_EQ(preview.Changes, c.Changes);
+        EXPECT_EQ(preview.Notes, c.Notes);
+        EXPECT_EQ(preview.Rewritten + preview.Skipped + preview.Failed,
+                  static_cast<int>(c.Plan.size()));
+    }
+}
+
+} // namespace
+} // namespace mevrada

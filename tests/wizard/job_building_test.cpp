@@ -229,7 +229,10 @@ TEST(SectionJobs, TagV1FromTheSourceOrTheOptions)
     tags.SetTitle = tags.SetGenre = true;
     tags.GenreItem = 1; // "Blues", the entry after the empty one
     TakeSectionTagV1(job, open.Data, tags);
-    EXPECT_EQ(job.Title, "Title");
+    EXPECT_EQ(job.Title, "") << "a ticked field with nothing typed is emptied, never a placeholder";
+    tags.Title = "Typed";
+    TakeSectionTagV1(job, open.Data, tags);
+    EXPECT_EQ(job.Title, "Typed");
     EXPECT_EQ(job.Genre, 0);
     tags.GenreItem = 0;
     TakeSectionTagV1(job, open.Data, tags);

@@ -6,6 +6,7 @@
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
+#include "base/process_messages.h"
 #include "editor/time_text.h"
 #include "jobs/file_workers.h"
 #include "wizard/directory_scan.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <functional>
 
 namespace mevrada {
 
@@ -358,10 +361,10 @@ void TSaveWizardForm::FormActivate()
     Wizard_Next->setEnabled(true);
     Wizard_Back->setEnabled(false);
 
-    static const char* const defaults[] = {"Title", "Artist", "Album", "Year", "Comment"};
-    for (std::size_t i = 0; i < SplitTag_Edit.size(); ++i)
-        SplitTag_Edit[i]->setText(QString::fromLatin1(defaults[i]));
-    SplitTag_Genre->setCurrentIndex(0);
+    ResetOptionPages();
+    Final_List->clear();
+    Final_List->hide();
+    m_batchFiles.clear();
 
     bool mpeg1Layer3 = false;
     switch (request.Tool) {
@@ -423,6 +426,44 @@ void TSaveWizardForm::FormActivate()
     Wizard_Next->setFocus();
 }
 
+void TSaveWizardForm::ResetOptionPages()
+{
+    // The tag page: tags kept as the source has them, no field replaced, the edits empty with
+    // their names as greyed hints.
+    SplitTag_ver1->setChecked(true);
+    SplitTag_ver2->setChecked(true);
+    for (QCheckBox* check : SplitTag_Check)
+        check->setChecked(false);
+    for (QLineEdit* edit : SplitTag_Edit)
+        edit->clear();
+    SplitTag_Genre->setCurrentIndex(0);
+    // The volume pages: no change, no fade.
+    SplitNorm_Radio1->setChecked(true);
+    SplitNorm_TrackNorm->setValue(8);
+    JoinNorm_NormRadio1->setChecked(true);
+    JoinNorm_FadeRadio1->setChecked(true);
+    for (QCheckBox* fade : {SplitNorm_CheckFadeIn, SplitNorm_CheckFadeOut, JoinNorm_FadeInCheck,
+                            JoinNorm_FadeOutCheck})
+        fade->setChecked(false);
+    for (QLineEdit* length : {SplitNorm_FadeInLength, SplitNorm_FadeOutLength,
+                              JoinNorm_FadeInLength, JoinNorm_FadeOutLength})
+        length->setText(QStringLiteral("5"));
+    // The joined file's tag: added, with nothing typed.
+    JoinTag_Add->setChecked(true);
+    for (QLineEdit* edit : JoinTag_Edit)
+        edit->clear();
+    JoinTag_Genre->setCurrentIndex(-1);
+    // The section limits: the whole audio of every file.
+    BatchSection_Check1->setChecked(true);
+    BatchSection_Check2->setChecked(false);
+    BatchSection_Check3->setChecked(false);
+    BatchSection_Start->setText(QStringLiteral("00000000"));
+    BatchSection_Length->setText(QStringLiteral("00000000"));
+    SplitNormRadioClick();
+    JoinTag_AddClick();
+    BatchSection_Check1Click();
+}
+
 void TSaveWizardForm::HideAllPages()
 {
     for (QWidget* page : m_pages)
@@ -442,6 +483,8 @@ void TSaveWizardForm::ShowPage(std::size_t index)
     Wizard_Back->setEnabled(index > 0);
     Wizard_Next->setText(
         QString::fromLatin1(page == WizardPage::Final ? StartCaption : NextCaption));
+    if (page == WizardPage::Final && m_request != nullptr && m_request->Tool == SaveTool::Batch)
+        CheckBatchFiles();
 }
 
 void TSaveWizardForm::EnableProgressLabels(bool on)
@@ -473,6 +516,11 @@ void TSaveWizardForm::Wizard_NextClick()
 
 void TSaveWizardForm::Wizard_BackClick()
 {
+    if (m_checking) {
+        // The check stops at its next file; it then shows the page before.
+        m_checkStop = CheckStop::Back;
+        return;
+    }
     Wizard_Next->setEnabled(true);
     if (m_jobRunning || m_pageIndex == 0)
         return;
@@ -481,6 +529,10 @@ void TSaveWizardForm::Wizard_BackClick()
 
 void TSaveWizardForm::Wizard_CancelClick()
 {
+    if (m_checking) {
+        m_checkStop = CheckStop::Cancel;
+        return;
+    }
     if (m_jobRunning) {
         // The scan or the runner stops at its next check; StartJobs then closes the window.
         m_jobCancelled = true;
@@ -596,8 +648,7 @@ RunEnd TSaveWizardForm::BuildAndRun()
         BuildCatalogJobs(m_jobs, request.OutputFile, request.CatalogTags);
         return RunList();
     case SaveTool::Batch:
-        if (!FindFiles())
-            return {RunOutcome::Cancelled, "Cancelled", {}};
+        // The files the final page checked and described.
         return RunBatchFiles();
     }
     return {};
@@ -644,10 +695,7 @@ RunEnd TSaveWizardForm::RunList()
 
 RunEnd TSaveWizardForm::RunBatchFiles()
 {
-    std::vector<std::string> files;
-    files.reserve(m_jobs.size());
-    for (const JobStacker& job : m_jobs)
-        files.push_back(job.SourceFile);
+    const std::vector<std::string>& files = m_batchFiles;
     const std::optional<BatchOptions> options = BatchPageOptions();
     if (!options)
         return {RunOutcome::Failed, "Failed", "The custom start point or length is not a time."};
@@ -669,6 +717,125 @@ RunEnd TSaveWizardForm::RunBatchFiles()
             break;
         }
     return {RunOutcome::Failed, "Failed", detail};
+}
+
+namespace {
+
+// The check's view of the search: the entries found; Back or Cancel stop it.
+class CheckView final : public ScanReport
+{
+public:
+    CheckView(std::function<bool()> stopped, QLabel* current, QLabel* total)
+        : m_stopped(std::move(stopped)), m_current(current), m_total(total)
+    {
+    }
+    void EntryFound(const std::string& name, int count) override
+    {
+        m_current->setText(QString::fromStdString(name));
+        m_total->setText(QString::number(count));
+    }
+    bool CancelRequested() override { return m_stopped(); }
+
+private:
+    std::function<bool()> m_stopped;
+    QLabel* m_current;
+    QLabel* m_total;
+};
+
+} // namespace
+
+void TSaveWizardForm::CheckBatchFiles()
+{
+    m_batchFiles.clear();
+    Final_Detail->clear();
+    ShowList({});
+    Wizard_Next->setEnabled(false);
+    m_checking = true;
+    m_checkStop = CheckStop::None;
+    EnableProgressLabels(true);
+    Final_Total->setText(QStringLiteral("0"));
+    Final_Process->setText(QStringLiteral("Finding Files..."));
+    // The search and the check serve the window's events as they go (Back and Cancel).
+    const auto stopped = [this] {
+        ProcessMessages();
+        return m_checkStop != CheckStop::None;
+    };
+    CheckView view(stopped, Final_Current, Final_Total);
+    JobList found;
+    const bool complete = ScanDirectory(found, m_request->ScanFolder, m_request->ScanMask,
+                                        m_request->ScanSubFolders, view) &&
+                          !stopped();
+    const std::optional<BatchOptions> options = BatchPageOptions();
+    std::vector<std::string> files;
+    std::vector<BatchFile> plan;
+    if (complete && options) {
+        Final_Process->setText(QStringLiteral("Checking Files..."));
+        const int count = static_cast<int>(found.size());
+        for (int i = 0; i < count; ++i) {
+            ProcessMessagesNow();
+            if (stopped())
+                break;
+            const std::string& path = found[static_cast<std::size_t>(i)].SourceFile;
+            Final_Current->setText(QString::fromStdString(FileNameOnly(path)));
+            Final_Total->setText(QStringLiteral("%1 / %2").arg(i + 1).arg(count));
+            Final_Progress->setValue(i * 100 / std::max(count, 1));
+            JobStacker job;
+            plan.push_back(PlanBatchFile(path, *options, false, job));
+            files.push_back(path);
+        }
+    }
+    m_checking = false;
+    EnableProgressLabels(false);
+    Final_Current->clear();
+    Final_Process->clear();
+    Final_Total->clear();
+    Final_Progress->setValue(0);
+    if (m_checkStop == CheckStop::Cancel) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (m_checkStop == CheckStop::Back) {
+        Wizard_Next->setEnabled(true);
+        ShowPage(m_pageIndex - 1);
+        return;
+    }
+    if (!options) {
+        Final_Detail->setText(
+            QStringLiteral("The custom start point or length is not a time: go Back and correct "
+                           "it."));
+        return;
+    }
+    const BatchPreview preview = DescribeBatchPlan(*options, plan);
+    QString text;
+    if (preview.Rewritten == 0)
+        text = QStringLiteral("Nothing to change: no file of the %1 found would be rewritten.")
+                   .arg(QString::fromStdString(FileCount(static_cast<int>(plan.size()))));
+    else
+        text = QStringLiteral("Start rewrites %1 of %2 in place: %3.")
+                   .arg(preview.Rewritten)
+                   .arg(QString::fromStdString(FileCount(static_cast<int>(plan.size()))),
+                        QString::fromStdString(preview.Changes));
+    for (const std::string& note : preview.Notes)
+        text += QLatin1Char(' ') + QString::fromStdString(note) + QLatin1Char('.');
+    Final_Detail->setText(text);
+    std::vector<std::string> lines;
+    for (const BatchFile& file : plan)
+        lines.push_back(std::string(file.Outcome == BatchOutcome::Rewritten ? "will rewrite"
+                                    : file.Outcome == BatchOutcome::Skipped ? "skip"
+                                                                            : "cannot read") +
+                        "  " + file.File + "  (" + file.Reason + ")");
+    ShowList(lines);
+    m_batchFiles = std::move(files);
+    Wizard_Next->setEnabled(preview.Rewritten > 0);
+}
+
+void TSaveWizardForm::ShowList(const std::vector<std::string>& lines)
+{
+    QStringList texts;
+    for (const std::string& line : lines)
+        texts << QString::fromStdString(line);
+    Final_List->setPlainText(texts.join(QLatin1Char('\n')));
+    Final_List->setVisible(!lines.empty());
 }
 
 void TSaveWizardForm::ShowRunEnd(const RunEnd& end)

@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -124,6 +125,9 @@ private:
     void ConnectHandlers();
 
     void FormActivate();
+    // Every option that changes what is written back to its defaults: no tag field ticked, no
+    // volume change, no fade, the whole audio. Nothing of an earlier run is carried over.
+    void ResetOptionPages();
     void ShowPage(std::size_t index);
     void HideAllPages();
     void EnableProgressLabels(bool on);
@@ -149,6 +153,12 @@ private:
     RunEnd RunBatchFiles();
     bool FindFiles();
     void ShowRunEnd(const RunEnd& end);
+    // Batch Mode's final page: finds the files, plans each one without writing, and says what
+    // Start will change; Start is offered only then. Back and Cancel stop the check.
+    void CheckBatchFiles();
+    void ShowList(const std::vector<std::string>& lines);
+    // The tag page's note on fields that the source cannot take.
+    void RefreshTagNote();
 
     DialogProvider& m_dialogs;
     const SaveRequest* m_request = nullptr;
@@ -162,6 +172,16 @@ private:
     bool m_jobCancelled = false;
     int m_jobSeconds = 0;
     std::optional<RunEnd> m_lastRun;
+    // Batch Mode's check before Start: the files found and what each will get.
+    enum class CheckStop
+    {
+        None,
+        Back,
+        Cancel,
+    };
+    bool m_checking = false;
+    CheckStop m_checkStop = CheckStop::None;
+    std::vector<std::string> m_batchFiles;
 
     // Header band and buttons.
     QLabel* Wizard_Label1;
@@ -190,6 +210,7 @@ private:
     QComboBox* SplitTag_Genre;
     QCheckBox* SplitTag_ver2;
     QCheckBox* SplitTag_Exact;
+    QLabel* SplitTag_Note;
 
     // SplitNormPanel1.
     QRadioButton* SplitNorm_Radio1;
@@ -248,6 +269,7 @@ private:
     QLabel* Final_Time;
     QProgressBar* Final_Progress;
     QLabel* Final_Detail;
+    QPlainTextEdit* Final_List; // the files of the run: what each got or why not
 };
 
 } // namespace mevrada

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -197,7 +198,8 @@ QWidget* TSaveWizardForm::BuildSplitTagPage()
     }
     for (int i = 0; i < 5; ++i) {
         const QString hint = QString::fromLatin1(hints[i]);
-        SplitTag_Edit[i] = NewEdit(page, editNames[i], hint, hint, i == 3 ? 4 : 30);
+        // Empty, the field's name a greyed hint: only what the user types is written.
+        SplitTag_Edit[i] = NewEdit(page, editNames[i], QString(), hint, i == 3 ? 4 : 30);
         SplitTag_Edit[i]->setEnabled(false);
     }
     SplitTag_Genre = NewGenreBox(page, "SplitTag_Genre");
@@ -215,6 +217,11 @@ QWidget* TSaveWizardForm::BuildSplitTagPage()
     SplitTag_Exact =
         NewCheck(page, "SplitTag_Exact", QStringLiteral("Exact cuts (gapless)"), false);
     layout->addWidget(SplitTag_Exact);
+    SplitTag_Note = NewLabel(page, "SplitTag_Note", QString());
+    SplitTag_Note->setWordWrap(true);
+    SplitTag_Note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SplitTag_Note->hide();
+    layout->addWidget(SplitTag_Note);
     layout->addStretch();
     return page;
 }
@@ -527,6 +534,13 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_Detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Final_Detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(Final_Detail);
+    Final_List = Named(new QPlainTextEdit(page), "Final_List");
+    Final_List->setReadOnly(true);
+    Final_List->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Final_List->setMinimumHeight(Final_List->fontMetrics().lineSpacing() * 3 + 8);
+    Final_List->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Final_List->hide();
+    layout->addWidget(Final_List, 1);
     layout->addStretch();
     return page;
 }
@@ -550,6 +564,27 @@ void TSaveWizardForm::SplitTag_ver1Click()
                                          SplitTag_Edit[3], SplitTag_Genre,   SplitTag_Edit[4]};
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i]->setEnabled(on && SplitTag_Check[i]->isChecked());
+    RefreshTagNote();
+}
+
+void TSaveWizardForm::RefreshTagNote()
+{
+    // Fields are written into an ID3 v1 tag the source has; say so before the user types.
+    QString note;
+    bool ticked = false;
+    for (QCheckBox* check : SplitTag_Check)
+        ticked = ticked || check->isChecked();
+    if (m_request != nullptr && SplitTag_ver1->isChecked() && ticked) {
+        const MPEGData* open = m_request->OpenFile;
+        if (m_request->Tool == SaveTool::Batch)
+            note = QStringLiteral("The ticked fields are written only into files that have an "
+                                  "ID3 v1 tag; the final page counts them.");
+        else if (open != nullptr && open->HasTagV1 != 1)
+            note = QStringLiteral("This file has no ID3 v1 tag: the output gets none, so the "
+                                  "ticked fields are not written.");
+    }
+    SplitTag_Note->setText(note);
+    SplitTag_Note->setVisible(!note.isEmpty());
 }
 
 void TSaveWizardForm::SplitNormRadioClick()

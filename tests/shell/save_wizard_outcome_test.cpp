@@ -1,0 +1,208 @@
+// The save wizard never carries a destructive choice from one opening to the next, and says
+// before Start what Batch Mode will change: the option pages after a run of another tool, the
+// final page's account of the files found, and the check's Back and Cancel.
+
+#include "save_wizard_fixture.h"
+
+#include <QPlainTextEdit>
+#include <QSlider>
+
+#include <filesystem>
+#include <map>
+
+namespace mevrada::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const auto& entry : fs::directory_iterator(folder))
+        contents[entry.path().filename().string()] = ReadFile(entry.path());
+    return contents;
+}
+
+// The title field of a file's ID3 v1 tag (the last 128 bytes, "TAG" then 30 bytes of title).
+std::string TagV1Title(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 128 || std::string(bytes.end() - 128, bytes.end() - 125) != "TAG")
+        return "<no tag>";
+    std::string title(bytes.end() - 125, bytes.end() - 95);
+    return title.substr(0, title.find('\0'));
+}
+
+class SaveWizardOutcomeTest : public SaveWizardTest
+{
+public:
+    // A tree for Batch Mode: a tagged MPEG 1 Layer III file, an untagged one, and a file that is
+    // not MPEG audio. Each is long enough for two 5-second fades.
+    fs::path BatchTree()
+    {
+        const fs::path tree = Temp.File("tree");
+        fs::create_directory(tree);
+        StreamBuilder tagged;
+        tagged.Frames(FrameSpec{}, 600).Append(MakeTagV1("Old Title", "Old Artist", "", "", "", 8));
+        tagged.WriteTo(tree / "a tagged.mp3");
+        StreamBuilder plain;
+        plain.Frames(FrameSpec{}, 600);
+        plain.WriteTo(tree / "b plain.mp3");
+        WriteFile(tree / "c junk.mp3", std::vector<uint8_t>(3000, 0x41));
+        return tree;
+    }
+
+    SaveRequest BatchRequest(const fs::path& tree) const
+    {
+        SaveRequest request;
+        request.Tool = SaveTool::Batch;
+        request.ScanFolder = tree.string();
+        return request;
+    }
+};
+
+TEST_F(SaveWizardOutcomeTest, BatchModeOpensNeutralAfterASplitAndChangesNothingUnasked)
+{
+    Start();
+    // A split with three tag fields ticked, +2 steps and 5-second fades.
+    Form->OpenInEditor(Bytes(Mpeg1File("song.mp3", 600)));
+    ASSERT_TRUE(State.Editor.FileOpen());
+    const fs::path out = Temp.File("out");
+    fs::create_directory(out);
+    SaveRequest split;
+    split.Tool = SaveTool::Split;
+    split.File = &State.File;
+    split.OpenFile = &State.OpenFile;
+    split.Markers = {0, State.OpenFile.FrameCount};
+    split.OutputDir = out.string();
+    RunWizard(split, [&](TSaveWizardForm& wizard) {
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        for (const char* box : {"SplitTag_Check1", "SplitTag_Check2", "SplitTag_Check5"})
+            Check(box)->click();
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        Radio("SplitNorm_Radio3")->click();
+        Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
+        Check("SplitNorm_CheckFadeIn")->click();
+        Check("SplitNorm_CheckFadeOut")->click();
+        NextToFinal();
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    });
+
+    const fs::path tree = BatchTree();
+    const auto before = FolderContents(tree);
+    const SaveRequest batch = BatchRequest(tree);
+    RunWizard(batch, [&](TSaveWizardForm& wizard) {
+        ASSERT_EQ(VisiblePages(), QStringList{"SplitTagPanel1"});
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_FALSE(Check(QStringLiteral("SplitTag_Check%1").arg(i).toLatin1())->isChecked())
+                << i;
+        EXPECT_EQ(Edit("SplitTag_Edit1")->text(), "");
+        EXPECT_EQ(Edit("SplitTag_Edit1")->placeholderText(), "Title");
+        EXPECT_TRUE(Check("SplitTag_ver1")->isChecked()) << "existing tags are kept";
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_TRUE(Radio("SplitNorm_Radio1")->isChecked());
+        EXPECT_EQ(Child<QSlider>(wizard, "SplitNorm_TrackNorm")->value(), 8);
+        EXPECT_FALSE(Check("SplitNorm_CheckFadeIn")->isChecked());
+        EXPECT_FALSE(Check("SplitNorm_CheckFadeOut")->isChecked());
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_TRUE(Check("BatchSection_Check1")->isChecked());
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        // The final page has looked at every file: nothing would change, so there is no Start.
+        EXPECT_EQ(VisiblePages(), QStringList{"FinalPanel1"});
+        EXPECT_EQ(Label("Final_Detail")->text(),
+                  "Nothing to change: no file of the 3 files found would be rewritten. skipped "
+                  "(nothing to change): 2 files; skipped (Not a Valid MPEG File): 1 file.");
+        EXPECT_FALSE(Button("Wizard_Next")->isEnabled());
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Start");
+        QTest::keyClick(&wizard, Qt::Key_Return);
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Start") << "Enter starts nothing either";
+    });
+    EXPECT_EQ(FolderContents(tree), before) << "no file of the tree was touched";
+}
+
+TEST_F(SaveWizardOutcomeTest, BatchFinalPageSaysExactlyWhatStartChanges)
+{
+    Start();
+    const fs::path tree = BatchTree();
+    const auto before = FolderContents(tree);
+    const SaveRequest batch = BatchRequest(tree);
+    QString detail, list;
+    RunWizard(batch, [&](TSaveWizardForm& wizard) {
+        Check("SplitTag_Check1")->click();
+        // The page warns that fields go only into files that have a tag.
+        EXPECT_TRUE(Label("SplitTag_Note")->isVisible());
+        Type(Edit("SplitTag_Edit1"), "New Title");
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        Radio("SplitNorm_Radio3")->click();
+        Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
+        Check("SplitNorm_CheckFadeIn")->click();
+        Check("SplitNorm_CheckFadeOut")->click();
+        NextToFinal();
+        detail = Label("Final_Detail")->text();
+        list = Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText();
+        EXPECT_TRUE(Child<QPlainTextEdit>(wizard, "Final_List")->isVisible());
+        EXPECT_TRUE(Button("Wizard_Next")->isEnabled());
+        EXPECT_EQ(FolderContents(tree), before) << "the check writes nothing";
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    });
+    EXPECT_EQ(detail.toStdString(),
+              "Start rewrites 2 of 3 files in place: set Title in 1 file; +2 steps and 5 s fades "
+              "in 2 files. Title not written in 1 file without an ID3 v1 tag (Batch Mode only "
+              "changes a tag a file has). skipped (Not a Valid MPEG File): 1 file.");
+    const QString treeText = QString::fromStdString(tree.string());
+    EXPECT_EQ(list, "will rewrite  " + treeText + "/a tagged.mp3  (gain +2, fades, ID3 v1 tag)\n" +
+                        "will rewrite  " + treeText + "/b plain.mp3  (gain +2, fades)\n" +
+                        "skip  " + treeText + "/c junk.mp3  (Not a Valid MPEG File.)");
+    const auto after = FolderContents(tree);
+    EXPECT_EQ(TagV1Title(after.at("a tagged.mp3")), "New Title");
+    EXPECT_EQ(TagV1Title(after.at("b plain.mp3")), "<no tag>");
+    EXPECT_NE(after.at("b plain.mp3"), before.at("b plain.mp3")) << "gain and fades";
+    EXPECT_EQ(after.at("c junk.mp3"), before.at("c junk.mp3"));
+}
+
+TEST_F(SaveWizardOutcomeTest, BatchCheckStopsOnBackAndOnCancel)
+{
+    Start();
+    // Enough entries that the check is still going when the first events are served.
+    const fs::path tree = Temp.File("tree");
+    fs::create_directory(tree);
+    for (int i = 0; i < 2000; ++i)
+        WriteFile(tree / ("f" + std::to_string(i) + ".mp3"), {});
+    const SaveRequest request = BatchRequest(tree);
+    QString process;
+    QStringList pageAfterBack;
+    bool nextWhileChecking = true;
+    RunWizard(request, [&](TSaveWizardForm& wizard) {
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        QTimer::singleShot(0, &wizard, [&] {
+            process = Label("Final_Process")->text();
+            nextWhileChecking = Button("Wizard_Next")->isEnabled();
+            QTest::mouseClick(Button("Wizard_Back"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        pageAfterBack = VisiblePages();
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Next >");
+        EXPECT_TRUE(Button("Wizard_Next")->isEnabled());
+    });
+    EXPECT_FALSE(process.isEmpty()) << "the check was under way";
+    EXPECT_FALSE(nextWhileChecking) << "no Start before the page says what it changes";
+    EXPECT_EQ(pageAfterBack, QStringList{"BatchSectionPanel1"});
+
+    const int result = RunWizard(request, [&](TSaveWizardForm& wizard) {
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        QTimer::singleShot(0, &wizard,
+                           [&] { QTest::mouseClick(Button("Wizard_Cancel"), Qt::LeftButton); });
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(Wizard()->LastRun().has_value()) << "nothing ran";
+    EXPECT_TRUE(TempFilesIn(tree).empty());
+}
+
+} // namespace
+} // namespace mevrada::test
