@@ -446,6 +446,8 @@ public:
                 throw FileError(row.Error);
             if (!row.Unreadable.empty())
                 m_unreadable.push_back(std::move(row.Unreadable));
+            else if (!row.Valid && !job.SourceFile.empty())
+                m_notMpeg.push_back(job.SourceFile);
             if (row.Valid) {
                 if (!m_output.IsOpen()) {
                     m_output.OpenWrite(job.TempFile);
@@ -473,9 +475,10 @@ public:
 
     RunResult Finish()
     {
-        if (m_end.Outcome == RunOutcome::Finished)
+        if (m_end.Outcome == RunOutcome::Finished) {
             m_end.Unreadable = std::move(m_unreadable);
-        else
+            m_end.NotMpeg = std::move(m_notMpeg);
+        } else
             m_output.Abandon();
         return m_end;
     }
@@ -494,6 +497,7 @@ private:
     ByteFile m_output;
     std::int64_t m_size = 0;
     std::vector<std::string> m_unreadable;
+    std::vector<std::string> m_notMpeg;
     RunResult m_end;
 };
 
@@ -578,6 +582,7 @@ RunResult RunJobsOnWorkers(JobList& jobs, JobReport& report, int workers)
         for (std::size_t i = static_cast<std::size_t>(result.JobsFinished); i < jobs.size(); ++i)
             jobs.RemoveTempFile(jobs[i].TempFile);
         result.Unreadable.clear();
+        result.NotMpeg.clear();
     } else {
         report.SetPosition(100);
     }

@@ -281,6 +281,7 @@ private:
     bool m_framesKnown = false;
     std::vector<std::uint8_t> m_buffer;
     std::vector<std::string> m_unreadable; // catalogue sources that could not be read
+    std::vector<std::string> m_notMpeg;    // catalogue sources that are not MPEG audio
 };
 
 void Runner::Yield()
@@ -712,6 +713,8 @@ void Runner::WriteCatalogRow(JobStacker& job)
     const bool valid = CatalogRowOf(job.SourceFile, job.CatalogTags == 1, row, unreadable);
     if (!unreadable.empty())
         m_unreadable.push_back(std::move(unreadable));
+    else if (!valid && !job.SourceFile.empty())
+        m_notMpeg.push_back(job.SourceFile);
     if (!valid)
         return;
     if (!m_output.IsOpen()) {
@@ -867,6 +870,7 @@ RunResult Runner::Run()
         m_output.Close();
         m_report.SetPosition(100);
         result.Unreadable = m_unreadable;
+        result.NotMpeg = m_notMpeg;
     } catch (const Cancelled&) {
         result.Outcome = RunOutcome::Cancelled;
         RemoveUnfinishedOutputs(m_jobIndex);

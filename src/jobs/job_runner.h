@@ -43,6 +43,8 @@ struct RunResult
     // Catalogue sources that could not be read ("<file>: <system's reason>"), of a finished run;
     // they have no row, as files that are not MPEG audio have none.
     std::vector<std::string> Unreadable;
+    // Catalogue sources that were read and are not MPEG audio: they have no row either.
+    std::vector<std::string> NotMpeg;
 };
 
 // Runs every job in order. Outputs are written under their TempFile names and renamed to

@@ -324,7 +324,7 @@ TEST_F(SaveCommandsTest, BatchRewritesEveryFileTwoStepsLouder)
                       Radio("SplitNorm_Radio3")->click();
                       Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
                       StartAndFinish();
-                      EXPECT_EQ(Wizard()->LastRun()->Detail, "2 rewritten, 0 skipped, 0 failed");
+                      EXPECT_EQ(Wizard()->LastRun()->Detail, "2 rewritten, 0 skipped, 0 failed.");
                   });
     Cli({"batch", cli.string(), "--normalise", "2"});
     for (const char* name : {"a.mp3", "b.mp3"}) {

@@ -602,9 +602,17 @@ TEST_F(SaveWizardTest, OverwriteQuestionAnsweredBothWays)
         RunWizard(request, [&](TSaveWizardForm& wizard) {
             NextToFinal();
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
-            // The question does not end the run's state: the run goes on to its end.
+            // The question does not end the run's state: the run goes on to its end, and a
+            // Cancel says that nothing was written.
             EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
-            EXPECT_EQ(Label("Final_Status")->text(), "Finished");
+            EXPECT_EQ(Label("Final_Status")->text(), answer ? "Finished" : "Cancelled");
+            EXPECT_EQ(Label("Wizard_Label1")->text(), answer ? "Finished" : "Nothing Written");
+            if (!answer)
+                EXPECT_TRUE(Label("Final_Detail")->text().startsWith("Nothing was written"));
+            else
+                EXPECT_EQ(Label("Final_Detail")->text(),
+                          "2 files written in " + QString::fromStdString(out.string()) + ".");
+            EXPECT_FALSE(Button("Wizard_Cancel")->isEnabled());
             EXPECT_TRUE(wizard.isVisible());
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
         });

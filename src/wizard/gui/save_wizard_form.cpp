@@ -3,12 +3,14 @@
 
 #include "wizard/gui/save_wizard_form.h"
 
+#include "analysis/analyser.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "base/process_messages.h"
 #include "editor/time_text.h"
 #include "jobs/file_workers.h"
+#include "jobs/output_file.h"
 #include "wizard/directory_scan.h"
 #include "wizard/gui/tag_text.h"
 
@@ -31,6 +33,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -63,6 +66,20 @@ constexpr std::array<PageHeader, 7> PageHeaders{{
     {"Select MP3 Section Settings", "What section limits should Mevrada apply?", "::/Save6.html"},
     {"Settings Confirmed", "Are you sure you wish to continue?", "::/Intro.html"},
 }};
+
+// The header band while a run goes on and once it has ended: title and subtitle.
+constexpr PageHeader RunningHeader{"Processing the MP3 Job",
+                                   "Pause holds the run; Cancel stops it.", "::/Intro.html"};
+constexpr PageHeader PausedHeader{"Paused", "Resume goes on; Cancel stops the run.",
+                                  "::/Intro.html"};
+constexpr PageHeader FinishedHeader{"Finished", "The job is done: what was written is below.",
+                                    "::/Intro.html"};
+constexpr PageHeader CancelledHeader{
+    "Cancelled", "The run was stopped; no unfinished file is kept.", "::/Intro.html"};
+constexpr PageHeader FailedHeader{"Failed", "The run stopped at a file it could not write.",
+                                  "::/Intro.html"};
+constexpr PageHeader NothingWrittenHeader{
+    "Nothing Written", "The overwrite question was answered Cancel.", "::/Intro.html"};
 
 const char* const NextCaption = "&Next >";
 const char* const StartCaption = "&Start";
@@ -157,11 +174,18 @@ public:
         m_process->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     }
     void SetPosition(int percent) override { m_progress->setValue(percent); }
+    void ElapsedSeconds(int) override
+    {
+        if (m_elapsed)
+            m_elapsed();
+    }
     void EntryFound(const std::string& name, int count) override
     {
         m_current->setText(QString::fromStdString(name));
         m_total->setText(QString::number(count));
     }
+    // The clock of the final page, refreshed whenever the run's seconds change.
+    std::function<void()> m_elapsed;
     bool PauseRequested() override { return m_paused; }
     bool CancelRequested() override { return m_cancelled; }
 
@@ -292,6 +316,10 @@ void TSaveWizardForm::ConnectHandlers()
     connect(Wizard_Cancel, &QPushButton::clicked, this, [this] { Wizard_CancelClick(); });
     connect(Wizard_Help, &QPushButton::clicked, this, [this] { Wizard_HelpClick(); });
     connect(Job_Time, &QTimer::timeout, this, [this] { Job_TimeTimer(); });
+    connect(Final_Open, &QPushButton::clicked, this, [this] {
+        if (m_lastRun && !m_lastRun->Folder.empty())
+            m_dialogs.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(m_lastRun->Folder)));
+    });
 
     connect(SplitFile_Zeros, &QCheckBox::toggled, this, [this] { RefreshExample(); });
     // The two boxes are one choice.
@@ -350,6 +378,8 @@ void TSaveWizardForm::FormActivate()
     Final_Total->clear();
     Final_Status->clear();
     Final_Detail->clear();
+    Final_Open->hide();
+    Wizard_Cancel->setEnabled(true);
     Final_Progress->setValue(0);
     Final_Label1->setEnabled(true);
     Final_Time->setText(QStringLiteral("00:00:00"));
@@ -506,11 +536,15 @@ void TSaveWizardForm::Wizard_NextClick()
     } else if (caption == QLatin1String(PauseCaption)) {
         m_jobPaused = true;
         Wizard_Next->setText(QString::fromLatin1(ResumeCaption));
+        ShowRunning();
     } else if (caption == QLatin1String(ResumeCaption)) {
         m_jobPaused = false;
         Wizard_Next->setText(QString::fromLatin1(PauseCaption));
+        ShowRunning();
     } else if (caption == QLatin1String(DoneCaption)) {
-        done(QDialog::Accepted);
+        // A cancelled run closes as Cancel does; every other end as OK.
+        done(m_lastRun && m_lastRun->Outcome == RunOutcome::Cancelled ? QDialog::Rejected
+                                                                      : QDialog::Accepted);
     }
 }
 
@@ -534,8 +568,13 @@ void TSaveWizardForm::Wizard_CancelClick()
         return;
     }
     if (m_jobRunning) {
-        // The scan or the runner stops at its next check; StartJobs then closes the window.
+        // The scan or the runner stops at its next check; the final page then says so.
         m_jobCancelled = true;
+        return;
+    }
+    if (m_lastRun) {
+        // The run has ended: Escape and the window's close button close as Done does.
+        done(m_lastRun->Outcome == RunOutcome::Cancelled ? QDialog::Rejected : QDialog::Accepted);
         return;
     }
     done(QDialog::Rejected);
@@ -572,7 +611,27 @@ void TSaveWizardForm::Wizard_HelpClick()
 void TSaveWizardForm::Job_TimeTimer()
 {
     ++m_jobSeconds;
+    ShowElapsed();
+}
+
+void TSaveWizardForm::ShowElapsed()
+{
+    // The timer ticks only while the window's events are served; a step that works long
+    // between two turns would hold the clock. The runner's own report of the seconds since Start
+    // (and the end of the run) bring it up to the time since Start.
+    const auto since = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::steady_clock::now() - m_runStarted)
+                                            .count());
+    m_jobSeconds = std::max(m_jobSeconds, since);
     Final_Time->setText(QString::fromStdString(ShortTimeText(m_jobSeconds * 100)));
+}
+
+void TSaveWizardForm::ShowRunning()
+{
+    const PageHeader& header = m_jobPaused ? PausedHeader : RunningHeader;
+    Wizard_Label1->setText(QString::fromLatin1(header.Title));
+    Wizard_Label2->setText(QString::fromLatin1(header.Subtitle));
+    Final_Status->setText(m_jobPaused ? QStringLiteral("Paused") : QStringLiteral("Running"));
 }
 
 void TSaveWizardForm::StartJobs()
@@ -587,8 +646,13 @@ void TSaveWizardForm::StartJobs()
     m_jobs.clear();
     m_jobRunning = true;
     m_jobSeconds = 0;
+    m_runStarted = std::chrono::steady_clock::now();
     Final_Time->setText(QStringLiteral("00:00:00"));
     Final_Progress->setValue(0);
+    Final_List->clear();
+    Final_List->hide();
+    Final_Open->hide();
+    ShowRunning();
     Job_Time->start();
 
     RunEnd end;
@@ -599,19 +663,23 @@ void TSaveWizardForm::StartJobs()
         end = {RunOutcome::Failed, "Failed", error.what()};
     }
 
-    // Epilogue.
+    // Epilogue: the page says how the run ended and stays until Done.
     Job_Time->stop();
-    Final_Progress->setValue(Final_Progress->maximum());
+    ShowElapsed();
+    if (end.Outcome == RunOutcome::Finished)
+        Final_Progress->setValue(Final_Progress->maximum());
     EnableProgressLabels(false);
     m_jobRunning = false;
     m_jobPaused = false;
     Wizard_Next->setText(QString::fromLatin1(DoneCaption));
-    if (m_jobCancelled)
-        end = {RunOutcome::Cancelled, "Cancelled", end.Detail};
+    Wizard_Next->setEnabled(true);
+    Wizard_Cancel->setEnabled(false);
+    if (m_jobCancelled && end.Outcome != RunOutcome::Cancelled) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+    }
     m_lastRun = end;
     ShowRunEnd(end);
-    if (m_jobCancelled)
-        done(QDialog::Rejected);
 }
 
 RunEnd TSaveWizardForm::BuildAndRun()
@@ -628,8 +696,14 @@ RunEnd TSaveWizardForm::BuildAndRun()
     case SaveTool::Split: {
         WizardQuestions ask(m_dialogs, this);
         // A refused overwrite leaves an empty list: the run ends at once, nothing written.
-        BuildSplitJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
-                       request.OutputDir, options, ask);
+        if (!BuildSplitJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
+                            request.OutputDir, options, ask)) {
+            RunEnd declined(RunOutcome::Cancelled, "Cancelled",
+                            "Nothing was written: the overwrite question was answered Cancel, "
+                            "so every file stays as it was.");
+            declined.NothingWritten = true;
+            return declined;
+        }
         return RunList();
     }
     case SaveTool::Join:
@@ -643,7 +717,9 @@ RunEnd TSaveWizardForm::BuildAndRun()
         return RunList();
     case SaveTool::Catalog:
         if (!FindFiles())
-            return {RunOutcome::Cancelled, "Cancelled", {}};
+            return {RunOutcome::Cancelled, "Cancelled",
+                    "Stopped while finding files; nothing "
+                    "was written."};
         Final_Process->setText(QStringLiteral("Creating CSV..."));
         BuildCatalogJobs(m_jobs, request.OutputFile, request.CatalogTags);
         return RunList();
@@ -670,27 +746,82 @@ RunEnd TSaveWizardForm::RunList()
 {
     WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
                        Final_Progress);
+    view.m_elapsed = [this] { ShowElapsed(); };
     // WAV output and the catalogue work on several files at once; other lists run as one.
     const RunResult result = RunJobsOnWorkers(m_jobs, view, m_workers);
-    switch (result.Outcome) {
-    case RunOutcome::Finished: {
-        // A catalogue names the files it could not read: they have no line, as files that are
-        // not MPEG audio have none, but unlike those they may well be music.
-        std::string unread;
-        for (const std::string& file : result.Unreadable)
-            unread += (unread.empty() ? "" : "\n") + file;
+    return WrittenBy(result);
+}
+
+namespace {
+
+std::string Plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+RunEnd TSaveWizardForm::WrittenBy(const RunResult& result) const
+{
+    RunEnd end;
+    end.Outcome = result.Outcome;
+    end.Text = result.Outcome == RunOutcome::Finished    ? "Finished"
+               : result.Outcome == RunOutcome::Cancelled ? "Cancelled"
+                                                         : "Failed";
+    // The outputs that took their final names: those of the jobs that finished.
+    std::vector<std::string> written;
+    const auto finished =
+        std::min(static_cast<std::size_t>(std::max(result.JobsFinished, 0)), m_jobs.size());
+    for (std::size_t i = 0; i < finished; ++i)
+        if (m_jobs[i].FinishOutput == 1 && !m_jobs[i].DestFile.empty())
+            written.push_back(m_jobs[i].DestFile);
+    std::string folder = written.empty() ? "" : FolderOf(written.front());
+    for (const std::string& file : written)
+        if (FolderOf(file) != folder)
+            folder.clear();
+    end.Folder = folder;
+    const bool catalogue = m_request->Tool == SaveTool::Catalog;
+    std::string what;
+    if (written.empty()) {
+        what = "Nothing was written.";
+    } else if (catalogue) {
+        // The rows: every file found that was read and is MPEG audio.
+        std::size_t sources = 0;
+        for (const JobStacker& job : m_jobs)
+            sources += job.SourceFile.empty() ? 0 : 1;
+        const std::size_t rows =
+            sources - std::min(sources, result.NotMpeg.size() + result.Unreadable.size());
+        what = "Catalogue written: " + written.front() + ", " + Plural(rows, "row", "rows") +
+               " for " + Plural(sources, "file", "files") + " found.";
+    } else if (written.size() == 1) {
+        what = "Written: " + written.front() + ".";
+    } else {
+        what = Plural(written.size(), "file", "files") + " written" +
+               (folder.empty() ? "." : " in " + folder + ".");
+    }
+    if (result.Outcome == RunOutcome::Cancelled)
+        what = "Stopped before the end; the unfinished file was removed. " + what;
+    if (result.Outcome == RunOutcome::Failed)
+        what = (result.Message.empty() ? result.File : result.Message) + ". " + what;
+    if (catalogue && result.Outcome == RunOutcome::Finished) {
+        if (!result.NotMpeg.empty())
+            what += " " + Plural(result.NotMpeg.size(), "file is", "files are") +
+                    " not MPEG audio and " + (result.NotMpeg.size() == 1 ? "has" : "have") +
+                    " no row.";
         if (!result.Unreadable.empty())
-            unread = std::to_string(result.Unreadable.size()) +
-                     (result.Unreadable.size() == 1 ? " file" : " files") +
-                     " could not be read and have no line:\n" + unread;
-        return {RunOutcome::Finished, "Finished", unread};
+            what += " " + Plural(result.Unreadable.size(), "file", "files") +
+                    " could not be read and " + (result.Unreadable.size() == 1 ? "has" : "have") +
+                    " no row.";
+        for (const std::string& file : result.NotMpeg)
+            end.List.push_back("no row  " + file + "  (" + NotValidText + ")");
+        for (const std::string& file : result.Unreadable)
+            end.List.push_back("no row  " + file);
+    } else {
+        for (const std::string& file : written)
+            end.List.push_back(folder.empty() ? file : FileNameOnly(file));
     }
-    case RunOutcome::Cancelled:
-        return {RunOutcome::Cancelled, "Cancelled", {}};
-    case RunOutcome::Failed:
-        break;
-    }
-    return {RunOutcome::Failed, "Failed", result.Message.empty() ? result.File : result.Message};
+    end.Detail = what;
+    return end;
 }
 
 RunEnd TSaveWizardForm::RunBatchFiles()
@@ -701,22 +832,42 @@ RunEnd TSaveWizardForm::RunBatchFiles()
         return {RunOutcome::Failed, "Failed", "The custom start point or length is not a time."};
     WizardRunView view(m_jobPaused, m_jobCancelled, Final_Current, Final_Total, Final_Process,
                        Final_Progress);
+    view.m_elapsed = [this] { ShowElapsed(); };
     const BatchResult result = RunBatch(files, *options, view, m_workers);
-    if (result.Cancelled)
-        return {RunOutcome::Cancelled, "Cancelled", {}};
     const int rewritten = result.Count(BatchOutcome::Rewritten);
     const int skipped = result.Count(BatchOutcome::Skipped);
     const int failed = result.Count(BatchOutcome::Failed);
-    std::string detail = std::to_string(rewritten) + " rewritten, " + std::to_string(skipped) +
-                         " skipped, " + std::to_string(failed) + " failed";
-    if (failed == 0)
-        return {RunOutcome::Finished, "Finished", detail};
+    RunEnd end;
+    end.Detail = std::to_string(rewritten) + " rewritten, " + std::to_string(skipped) +
+                 " skipped, " + std::to_string(failed) + " failed";
+    // Every file with what it got or why not, as the command-line tool lists them.
+    for (const BatchFile& file : result.Files)
+        end.List.push_back(std::string(file.Outcome == BatchOutcome::Rewritten ? "rewritten"
+                                       : file.Outcome == BatchOutcome::Skipped ? "skipped"
+                                                                               : "failed") +
+                           "  " + file.File + "  (" + file.Reason + ")");
+    end.Folder = m_request->ScanFolder;
+    if (result.Cancelled) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail = "Stopped before the end; the file being written stays as it was. " +
+                     end.Detail + " of " + FileCount(static_cast<int>(files.size())) + ".";
+        return end;
+    }
+    end.Detail += ".";
+    if (failed == 0) {
+        end.Outcome = RunOutcome::Finished;
+        end.Text = "Finished";
+        return end;
+    }
     for (const BatchFile& file : result.Files)
         if (file.Outcome == BatchOutcome::Failed) {
-            detail += ". " + file.File + ": " + file.Reason;
+            end.Detail += " " + file.File + ": " + file.Reason;
             break;
         }
-    return {RunOutcome::Failed, "Failed", detail};
+    end.Outcome = RunOutcome::Failed;
+    end.Text = "Failed";
+    return end;
 }
 
 namespace {
@@ -840,8 +991,19 @@ void TSaveWizardForm::ShowList(const std::vector<std::string>& lines)
 
 void TSaveWizardForm::ShowRunEnd(const RunEnd& end)
 {
+    const PageHeader& header = end.NothingWritten                     ? NothingWrittenHeader
+                               : end.Outcome == RunOutcome::Finished  ? FinishedHeader
+                               : end.Outcome == RunOutcome::Cancelled ? CancelledHeader
+                                                                      : FailedHeader;
+    Wizard_Label1->setText(QString::fromLatin1(header.Title));
+    Wizard_Label2->setText(QString::fromLatin1(header.Subtitle));
     Final_Status->setText(QString::fromStdString(end.Text));
+    // The step line ends with the run, not on its last step.
+    Final_Process->setText(end.Outcome == RunOutcome::Finished ? QStringLiteral("Done")
+                                                               : QStringLiteral("Stopped"));
     Final_Detail->setText(QString::fromStdString(end.Detail));
+    ShowList(end.List);
+    Final_Open->setVisible(!end.Folder.empty() && !end.List.empty());
 }
 
 } // namespace mevrada

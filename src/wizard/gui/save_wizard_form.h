@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,9 +65,19 @@ struct SaveRequest
 // How the last run ended, as the final page shows it.
 struct RunEnd
 {
+    RunEnd() = default;
+    RunEnd(RunOutcome outcome, std::string text, std::string detail)
+        : Outcome(outcome), Text(std::move(text)), Detail(std::move(detail))
+    {
+    }
     RunOutcome Outcome = RunOutcome::Finished;
     std::string Text;   // "Finished", "Cancelled", "Failed"
-    std::string Detail; // the failed file and the reason; Batch Mode's counts
+    std::string Detail; // what was written and where; the failed file and the reason
+    // The files written, or for Batch Mode and the catalogue every file with what it got or
+    // why not.
+    std::vector<std::string> List;
+    std::string Folder;          // where the files written are ("" when none or several)
+    bool NothingWritten = false; // the overwrite question was answered Cancel
 };
 
 class TSaveWizardForm : public QDialog
@@ -153,6 +164,11 @@ private:
     RunEnd RunBatchFiles();
     bool FindFiles();
     void ShowRunEnd(const RunEnd& end);
+    // The header, the status and the step line for a run going on (paused or not).
+    void ShowRunning();
+    // What the finished jobs of the list wrote, after a run of it ended as `result`.
+    RunEnd WrittenBy(const RunResult& result) const;
+    void ShowElapsed();
     // Batch Mode's final page: finds the files, plans each one without writing, and says what
     // Start will change; Start is offered only then. Back and Cancel stop the check.
     void CheckBatchFiles();
@@ -171,6 +187,7 @@ private:
     bool m_jobPaused = false;
     bool m_jobCancelled = false;
     int m_jobSeconds = 0;
+    std::chrono::steady_clock::time_point m_runStarted;
     std::optional<RunEnd> m_lastRun;
     // Batch Mode's check before Start: the files found and what each will get.
     enum class CheckStop
@@ -269,6 +286,7 @@ private:
     QLabel* Final_Time;
     QProgressBar* Final_Progress;
     QLabel* Final_Detail;
+    QPushButton* Final_Open;    // opens the folder of the files written
     QPlainTextEdit* Final_List; // the files of the run: what each got or why not
 };
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
@@ -533,7 +534,14 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_Detail->setWordWrap(true);
     Final_Detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Final_Detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(Final_Detail);
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(6);
+    detail->addWidget(Final_Detail, 1);
+    Final_Open = Named(new QPushButton(QStringLiteral("Open &Folder"), page), "Final_Open");
+    Final_Open->setAutoDefault(false);
+    Final_Open->hide();
+    detail->addWidget(Final_Open, 0, Qt::AlignTop);
+    layout->addLayout(detail);
     Final_List = Named(new QPlainTextEdit(page), "Final_List");
     Final_List->setReadOnly(true);
     Final_List->setLineWrapMode(QPlainTextEdit::NoWrap);
