@@ -5,26 +5,26 @@
 
 #include "shell/contact.h"
 
-#include "editor/gui/visual_editor_view.h"
 #include "gui/art.h"
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
+#include "gui/editor/visual_editor_view.h"
 #include "gui/guard.h"
+#include "gui/tools/directory_panel.h"
+#include "gui/tools/info_panel.h"
+#include "gui/tools/list_tool_view.h"
 #include "gui/widgets.h"
+#include "gui/wizard/save_commands.h"
 #include "gui/work_area.h"
 #include "shell/about_form.h"
-#include "shell/directory_panel.h"
 #include "shell/error_form.h"
 #include "shell/file_drops.h"
 #include "shell/form_settings.h"
-#include "shell/info_panel.h"
-#include "shell/list_tool_view.h"
 #include "shell/main_menus.h"
 #include "shell/mevrada_application.h"
 #include "shell/recent_files_menu.h"
 #include "shell/tool_strip.h"
 #include "shell/work_area_layout.h"
-#include "wizard/gui/save_commands.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "shell/main_menus.h"
 #include "gui/widgets.h"
 
-#include "shell/file_list_panel.h"
+#include "gui/tools/file_list_panel.h"
 #include "shell/recent_files_menu.h"
 
 #include <QMainWindow>

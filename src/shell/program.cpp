@@ -2,14 +2,14 @@
 
 #include "base/process_messages.h"
 #include "editor/editor_state.h"
-#include "editor/gui/progress_form.h"
-#include "editor/gui/split_wizard_form.h"
+#include "gui/editor/progress_form.h"
+#include "gui/editor/split_wizard_form.h"
+#include "gui/wizard/save_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/main_form.h"
 #include "shell/mevrada_application.h"
 #include "shell/splash_screen.h"
-#include "wizard/gui/save_wizard_form.h"
 
 #include "gui/guard.h"
 

@@ -1,8 +1,8 @@
 #include "shell/work_area_layout.h"
 
+#include "gui/tools/info_panel.h"
 #include "gui/widgets.h"
 #include "gui/work_area.h"
-#include "shell/info_panel.h"
 
 #include <QLayout>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // The main window and the split wizard at common desktop font sizes: every text is shown whole,
 // nothing is cut by the panel around it and no two controls overlap.
 
-#include "editor/gui/split_wizard_form.h"
+#include "gui/editor/split_wizard_form.h"
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 #include "shell_fixture.h"

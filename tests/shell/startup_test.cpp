@@ -3,16 +3,16 @@
 #include "shell/contact.h"
 #include "shell_fixture.h"
 
-#include "editor/gui/progress_form.h"
-#include "editor/gui/split_wizard_form.h"
 #include "gui/centre_over_main.h"
+#include "gui/editor/progress_form.h"
+#include "gui/editor/split_wizard_form.h"
 #include "gui/guard.h"
 #include "gui/widgets.h"
+#include "gui/wizard/save_wizard_form.h"
 #include "shell/about_form.h"
 #include "shell/error_form.h"
 #include "shell/help_viewer.h"
 #include "shell/splash_screen.h"
-#include "wizard/gui/save_wizard_form.h"
 
 #include <QAction>
 #include <QApplication>

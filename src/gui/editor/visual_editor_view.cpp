@@ -1,0 +1,406 @@
+#include "gui/editor/visual_editor_view.h"
+
+#include "analysis/analyser.h"
+#include "gui/art.h"
+#include "gui/centre_over_main.h"
+#include "gui/dialog_provider.h"
+#include "gui/editor/marker_glyphs.h"
+#include "gui/editor/marker_panel.h"
+#include "gui/editor/progress_form.h"
+#include "gui/editor/section_panel.h"
+#include "gui/editor/split_wizard_form.h"
+#include "gui/editor/waveform_display.h"
+#include "gui/guard.h"
+#include "gui/widgets.h"
+#include "gui/work_area.h"
+#include "jobs/preview.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace mevrada {
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
+{
+    return Named(menu->addAction(caption), name);
+}
+
+QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption)
+{
+    QMenu* sub = Named(menu->addMenu(caption), name);
+    sub->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
+    return sub;
+}
+
+// The items of a preset submenu from the editor's table. An item is named after its caption's
+// letters and digits: "30 mins (Tape)" is N30minsTape<suffix>.
+template <std::size_t N>
+void AddPresetItems(QMenu* menu, const std::array<SectionPreset, N>& presets, const char* suffix)
+{
+    for (const SectionPreset& preset : presets) {
+        const QString caption =
+            QString::fromUtf8(preset.Caption.data(), static_cast<qsizetype>(preset.Caption.size()));
+        QString name = QStringLiteral("N");
+        for (const QChar c : caption) {
+            if (c.isLetterOrNumber())
+                name += c;
+        }
+        menu->addAction(caption)->setObjectName(name + QString::fromLatin1(suffix));
+    }
+}
+
+} // namespace
+
+VisualEditorView::VisualEditorView(EditorState& state, DialogProvider& dialogs, QWidget* workArea)
+    : QObject(workArea), m_state(state), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("VisualEditorView"));
+    BuildPanels(workArea);
+    BuildMenus(workArea);
+    Connect();
+    FillDisplay();
+}
+
+void VisualEditorView::BuildPanels(QWidget* workArea)
+{
+    VisualPanel1 =
+        new CollapsiblePanel(QStringLiteral("VisualPanel1"), tr("Visual MP3 Display"),
+                             Picture::VisualEditor, QStringLiteral("Visual_Up"),
+                             QStringLiteral("Visual_Down"), WorkArea::UpperHeight, workArea);
+    VisualPanel1->setGeometry(WorkArea::Left, WorkArea::UpperTop, WorkArea::Width,
+                              WorkArea::UpperHeight);
+    // MP3Panel stands at 15,34 of VisualPanel1; the body starts at 1,25.
+    MP3Panel = Named(new QFrame(VisualPanel1->Body()), "MP3Panel");
+    MP3Panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    MP3Panel->setLineWidth(1);
+    MP3Panel->setGeometry(14, 9, 461, 131);
+    MP3Panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette border = MP3Panel->palette();
+    border.setColor(QPalette::WindowText, Colours::PanelBorder);
+    MP3Panel->setPalette(border);
+    ImgMP3 = new WaveformDisplay(MP3Panel);
+    ImgMP3->move(1, 1);
+    m_displayHint = new QLabel(tr("Drop an MP3 file here, or choose File > Open MP3..."), MP3Panel);
+    m_displayHint->setObjectName(QStringLiteral("DisplayHint"));
+    m_displayHint->setGeometry(ImgMP3->geometry());
+    m_displayHint->setAlignment(Qt::AlignCenter);
+    m_displayHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette hint = m_displayHint->palette();
+    hint.setColor(QPalette::WindowText, QColor(0x5a, 0x66, 0x73));
+    m_displayHint->setPalette(hint);
+
+    m_glyphs = new MarkerGlyphs(m_state.Editor, VisualPanel1->Body());
+    // Glyph i's centre stands over column pixel(i) of the display, just below the panel.
+    m_glyphs->setGeometry(MP3Panel->x() + 1 - 4, MP3Panel->geometry().bottom() + 1,
+                          MP3Panel->width() + MarkerGlyphs::GlyphWidth, MarkerGlyphs::GlyphHeight);
+
+    RangePanel1 = new MarkerPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
+    RangePanel1->setGeometry(WorkArea::Left, WorkArea::LowerTop, 242, WorkArea::LowerHeight);
+    SectionPanel1 = new SectionPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
+    SectionPanel1->setGeometry(WorkArea::Left + 250, WorkArea::LowerTop, 242,
+                               WorkArea::LowerHeight);
+}
+
+void VisualEditorView::BuildMenus(QWidget* owner)
+{
+    // The display's popup menu.
+    PopupMenu1 = Named(new QMenu(owner), "PopupMenu1");
+    AddMarker1 = AddItem(PopupMenu1, "AddMarker1", tr("&Add Marker"));
+    ResetMarkers1 = AddItem(PopupMenu1, "ResetMarkers1", tr("&Reset Markers"));
+    PopupMenu1->addSeparator();
+    ExportasMP31 = AddItem(PopupMenu1, "ExportasMP31", tr("Export as &MP3..."));
+    S1 = AddItem(PopupMenu1, "S1", tr("&Split Wizard..."));
+    PopupMenu1->addSeparator();
+    AutoSectionLength2 = AddSubmenu(PopupMenu1, "AutoSectionLength2", tr("Auto Section &Length"));
+    AutoSectionSize2 = AddSubmenu(PopupMenu1, "AutoSectionSize2", tr("Auto Section &Size"));
+
+    // The selected marker's popup menu.
+    PopupMenu2 = Named(new QMenu(owner), "PopupMenu2");
+    DeleteMarker1 = AddItem(PopupMenu2, "DeleteMarker1", tr("&Delete Marker"));
+    PopupMenu2->addSeparator();
+    Play3SecsBefore1 = AddItem(PopupMenu2, "Play3SecsBefore1", tr("Play 3 Secs &Before"));
+    Play3SecsAfter1 = AddItem(PopupMenu2, "Play3SecsAfter1", tr("Play 3 Secs &After"));
+
+    // The popup of the section length and size fields (and of the split wizard's fields).
+    PopupMenu3 = Named(new QMenu(owner), "PopupMenu3");
+    AutoSectionLength1 = AddSubmenu(PopupMenu3, "AutoSectionLength1", tr("Auto Section &Length"));
+    AutoSectionSize1 = AddSubmenu(PopupMenu3, "AutoSectionSize1", tr("Auto Section &Size"));
+    PopupMenu3->addSeparator();
+    SplitWizard1 = AddItem(PopupMenu3, "SplitWizard1", tr("Split &Wizard..."));
+
+    for (const auto& [menu, suffix] :
+         {std::pair{AutoSectionLength1, "1"}, std::pair{AutoSectionLength2, "2"}})
+        AddPresetItems(menu, LengthPresets, suffix);
+    for (const auto& [menu, suffix] :
+         {std::pair{AutoSectionSize1, "1"}, std::pair{AutoSectionSize2, "2"}})
+        AddPresetItems(menu, SizePresets, suffix);
+}
+
+void VisualEditorView::Connect()
+{
+    // Every handler runs under the guard; every operation on the model is followed by Sync.
+    const auto on = [this](auto* sender, auto signal, auto body) {
+        connect(sender, signal, this, [body] { Guarded(body); });
+    };
+    const auto edit = [this](auto* sender, auto signal, auto body) {
+        connect(sender, signal, this, [this, body] {
+            Guarded(body);
+            Sync();
+        });
+    };
+    EditorModel& editor = m_state.Editor;
+    connect(RangePanel1, &MarkerPanel::Edited, this, [this] { Sync(); });
+    on(RangePanel1, &MarkerPanel::PlayBeforeClicked, [this] { PlayPreview(false); });
+    on(RangePanel1, &MarkerPanel::PlayAfterClicked, [this] { PlayPreview(true); });
+    on(Play3SecsBefore1, &QAction::triggered, [this] { PlayPreview(false); });
+    on(Play3SecsAfter1, &QAction::triggered, [this] { PlayPreview(true); });
+    connect(SectionPanel1, &SectionPanel::Edited, this, [this] { Sync(); });
+    connect(ExportasMP31, &QAction::triggered, this, [this] { emit ExportRequested(); });
+    connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { Sync(); });
+    connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {
+        Guarded([&] { m_state.Editor.SectionAtPixel(x); });
+        Sync();
+    });
+    connect(MP3Panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        Guarded([&] {
+            m_popupX = at.x() - MP3Panel->contentsRect().left();
+            m_state.Editor.SectionAtPixel(m_popupX);
+            Sync();
+            PopupMenu1->popup(MP3Panel->mapToGlobal(at));
+        });
+    });
+    connect(m_glyphs, &MarkerGlyphs::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu2->popup(at); }); });
+    connect(SectionPanel1, &SectionPanel::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
+    edit(AddMarker1, &QAction::triggered, [this, &editor] { editor.AddMarkerAtPixel(m_popupX); });
+    edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
+    on(ResetMarkers1, &QAction::triggered, [this, &editor] {
+        editor.ResetMarkers();
+        Refresh();
+    });
+    for (const bool length : {true, false}) {
+        for (QMenu* presets : length ? std::array{AutoSectionLength1, AutoSectionLength2}
+                                     : std::array{AutoSectionSize1, AutoSectionSize2}) {
+            const QList<QAction*> items = presets->actions();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const auto index = static_cast<std::size_t>(i);
+                connect(items[i], &QAction::triggered, this,
+                        [this, length, index] { ApplyPreset(length, index); });
+            }
+        }
+    }
+    for (QAction* command : {S1, SplitWizard1})
+        on(command, &QAction::triggered, [this] { OpenSplitWizard(); });
+
+    // Collapsing the display moves the panels below it up by the height it gave up.
+    connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
+        const int shift =
+            collapsed ? -VisualPanel1->CollapseShift() : VisualPanel1->CollapseShift();
+        for (QWidget* panel :
+             {static_cast<QWidget*>(RangePanel1), static_cast<QWidget*>(SectionPanel1)})
+            panel->move(panel->x(), panel->y() + shift);
+    });
+}
+
+void VisualEditorView::SetWindows(TProgressForm* progress, TSplitWizardForm* wizard)
+{
+    m_progress = progress;
+    m_wizard = wizard;
+    if (wizard == nullptr)
+        return;
+    connect(wizard, &TSplitWizardForm::MenuRequested, this,
+            [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
+    connect(wizard, &TSplitWizardForm::HelpRequested, this,
+            [this] { emit HelpRequested(QStringLiteral("::/Split.html")); });
+    connect(wizard, &TSplitWizardForm::PresetsChanged, this, [this, wizard] {
+        AutoSectionLength1->menuAction()->setEnabled(wizard->Model().LengthPresetsEnabled());
+        AutoSectionSize1->menuAction()->setEnabled(wizard->Model().SizePresetsEnabled());
+    });
+}
+
+QWidget* VisualEditorView::DropTarget() const
+{
+    return MP3Panel;
+}
+
+bool VisualEditorView::Open(const std::string& path)
+{
+    // The window paints and the scan's Cancel works while a file is opened; a second open
+    // (the menu, a recent file, a drop) waits for its end instead of reusing the file handle.
+    if (m_busy)
+        return false;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    MPEGData record;
+    AnalysisProblem problem;
+    if (AnalyseFile(m_state.File, path, record, problem) != ValidMpegFile) {
+        // A file that is there but is not MPEG audio, or one that cannot be read at all: the
+        // latter says why (no permission, a folder, an empty file).
+        m_dialogs.Information(VisualPanel1->window(), NotOpenedMessage(path, problem.Reason));
+        return false;
+    }
+    emit FileAccepted(path);
+    m_state.OpenFile = record;
+    FillDisplay();
+    m_state.Editor.ClearMarkers();
+    m_state.Editor.TakeInversions();
+    emit FileShown(m_state.OpenFile);
+    ScanAndMarkOpenFile();
+    return true;
+}
+
+bool VisualEditorView::ScanAndMarkOpenFile()
+{
+    MPEGData& open = m_state.OpenFile;
+    GainScanResult result;
+    if (m_progress != nullptr) {
+        CentreOverMain(VisualPanel1->window(), m_progress);
+        result = m_progress->RunScan(m_state.File, open, m_state.Profile);
+    } else {
+        result = RunGainScan(m_state.File, open, m_state.Profile);
+    }
+    // A stream too short to give one profile entry is still a file to edit; a file that cannot
+    // be read (gone, or unreadable since it was analysed) is not.
+    if (result == GainScanResult::ReadFailed) {
+        Close();
+        m_dialogs.Information(VisualPanel1->window(), tr("The file could not be read."));
+        return false;
+    }
+    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, result == GainScanResult::Cancelled);
+    m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
+    m_state.Editor.TakeInversions();
+    m_glyphs->update();
+    return true;
+}
+
+void VisualEditorView::Close()
+{
+    m_state.OpenFile = MPEGData{};
+    m_state.Profile = GainProfileData{};
+    m_state.Editor.ClearMarkers();
+    m_state.Editor.TakeInversions();
+    FillDisplay();
+    m_glyphs->update();
+}
+
+void VisualEditorView::FillDisplay()
+{
+    ImgMP3->SetColours(DisplayColours{});
+    ImgMP3->Clear();
+}
+
+void VisualEditorView::SetActive(bool active)
+{
+    m_active = active;
+    for (QWidget* panel : {static_cast<QWidget*>(VisualPanel1), static_cast<QWidget*>(RangePanel1),
+                           static_cast<QWidget*>(SectionPanel1)})
+        panel->setVisible(active);
+}
+
+void VisualEditorView::Refresh()
+{
+    m_displayHint->setVisible(m_state.OpenFile.FileSize <= 0);
+    // The edit marks are cleared, and the selected marker and section are selected again: the
+    // section's highlight is removed and drawn again, so it stays.
+    m_state.Editor.RefreshSelection();
+    Sync();
+}
+
+void VisualEditorView::Sync()
+{
+    EditorModel& editor = m_state.Editor;
+    RangePanel1->Refresh();
+    SectionPanel1->Refresh();
+    for (const auto& [left, right] : editor.TakeInversions())
+        ImgMP3->Invert(left, right);
+    m_glyphs->update();
+    if (m_active)
+        ApplyControls(editor.Controls());
+}
+
+void VisualEditorView::ApplyControls(const EditorControls& controls)
+{
+    RangePanel1->ApplyControls(controls);
+    SectionPanel1->ApplyControls(controls);
+    for (QAction* command : {AddMarker1, ResetMarkers1, S1, SplitWizard1})
+        command->setEnabled(controls.FileOpen);
+    DeleteMarker1->setEnabled(controls.DeleteMarker);
+    Play3SecsBefore1->setEnabled(controls.RangePos);
+    Play3SecsAfter1->setEnabled(controls.RangePos);
+    ExportasMP31->setEnabled(controls.SectionCommands);
+    for (QMenu* presets :
+         {AutoSectionLength2, AutoSectionSize2, AutoSectionLength1, AutoSectionSize1})
+        presets->menuAction()->setEnabled(controls.SectionCommands);
+    emit ControlsChanged(controls);
+}
+
+void VisualEditorView::PlayPreview(bool after)
+{
+    const EditorModel& editor = m_state.Editor;
+    const std::int32_t marker = editor.SelectedMarker();
+    if (m_busy || marker < 1 || m_state.OpenFile.FileSize <= 0)
+        return;
+    const std::int32_t frame = editor.Position(marker);
+    // The buttons and menu items stay off while the preview plays; the events that keep the
+    // window painted meanwhile must not start a second one.
+    m_busy = true;
+    RangePanel1->SetPreviewsEnabled(false);
+    Play3SecsBefore1->setEnabled(false);
+    Play3SecsAfter1->setEnabled(false);
+    const PreviewResult result =
+        mevrada::PlayPreview(m_state.File, m_state.OpenFile, frame,
+                             after ? PreviewDirection::After : PreviewDirection::Before);
+    m_busy = false;
+    Sync();
+    if (result.Error.empty())
+        return;
+    // The audio library's own words ("audio output pulse,alsa: cannot open: ...") mean nothing
+    // to the user; they go to the program's error output for whoever looks into it.
+    qWarning("Preview: %s", result.Error.c_str());
+    RangePanel1->ShowPreviewNote(
+        result.NoSoundDevice ? tr("No sound device could be opened")
+                             : tr("No preview: %1").arg(QString::fromStdString(result.Error)));
+}
+
+void VisualEditorView::OpenSplitWizard()
+{
+    if (m_wizard == nullptr || m_wizard->IsOpen() || !m_state.Editor.FileOpen())
+        return;
+    // The wizard's fields take PopupMenu3 as their menu, where it cannot open itself again.
+    SplitWizard1->setVisible(false);
+    CentreOverMain(VisualPanel1->window(), m_wizard);
+    m_wizard->Open();
+    SplitWizard1->setVisible(true);
+    AutoSectionLength1->menuAction()->setEnabled(true);
+    AutoSectionSize1->menuAction()->setEnabled(true);
+    // The new markers, and the editor's own rule for the preset menus once more.
+    Sync();
+}
+
+void VisualEditorView::ApplyPreset(bool length, std::size_t index)
+{
+    // While the split wizard is open its fields take the presets instead of the section's.
+    if (m_wizard != nullptr && m_wizard->IsOpen()) {
+        if (length)
+            m_wizard->ApplyLengthPreset(index);
+        else
+            m_wizard->ApplySizePreset(index);
+        return;
+    }
+    Guarded([&] {
+        if (length)
+            m_state.Editor.ApplyLengthPreset(index);
+        else
+            m_state.Editor.ApplySizePreset(index);
+    });
+    Sync();
+}
+
+} // namespace mevrada

@@ -1,0 +1,199 @@
+#include "gui/tools/info_panel.h"
+
+#include "analysis/id3.h"
+#include "editor/stream_info.h"
+#include "gui/art.h"
+#include "gui/guard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace mevrada {
+
+namespace {
+
+constexpr int SectionLeft = 6;
+// The characters the genre box keeps room for, and the height of a box's frame and margins.
+constexpr int GenreBoxCharacters = 14;
+constexpr int BoxFrameHeight = 6;
+
+// The widest text each value of the MPEG section can show in `metrics`: the values of records of
+// every MPEG version, layer and emphasis, with a file size of some gigabytes and a long play time.
+std::array<int, 9> WidestValues(const QFontMetrics& metrics)
+{
+    std::array<int, 9> widest{};
+    const auto measure = [&](const MPEGData& data) {
+        const auto rows = StreamInfoRows(data, QLocale().groupSeparator().toStdString());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            widest[i] = std::max(widest[i],
+                                 metrics.horizontalAdvance(QString::fromStdString(rows[i].Value)));
+    };
+    measure(MPEGData{});
+    MPEGData data;
+    data.FileSize = 9'999'999'999;
+    data.FrameCount = 10'000'000;
+    data.BitrateText = "448";
+    for (std::uint8_t code = 0; code < 4; ++code) {
+        data.VersionCode = data.LayerCode = data.Emphasis = code;
+        for (data.SampleRateIndex = 0; data.SampleRateIndex < 3; ++data.SampleRateIndex)
+            measure(data);
+    }
+    return widest;
+}
+
+} // namespace
+
+InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* parent)
+    : GradientPanel(Colours::InfoBegin, Colours::InfoEnd, Qt::Vertical, parent),
+      m_upperTop(upperTop), m_lowerTop(lowerTop)
+{
+    setObjectName(QStringLiteral("InfoPanel1"));
+
+    m_mpegPanel = new CollapsiblePanel(QStringLiteral("MPEGPanel1"), tr("MP3 Information"),
+                                       Picture::Information, QStringLiteral("MPEG_Up"),
+                                       QStringLiteral("MPEG_Down"), sectionHeight, this);
+    {
+        QWidget* body = m_mpegPanel->Body();
+        // One line per pair, so that a long value ("MPEG Version 2.5 Layer III") may use the
+        // room its short label leaves.
+        auto* rows = new QVBoxLayout(body);
+        rows->setContentsMargins(8, 4, 8, 4);
+        rows->setSpacing(0);
+        const auto labels = StreamInfoRows(MPEGData{});
+        // Each value keeps the room of its widest text, so a label never runs into its value.
+        const std::array<int, 9> widest = WidestValues(QFontMetrics(font()));
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            auto* label = new QLabel(
+                QString::fromUtf8(labels[i].Label.data(), static_cast<int>(labels[i].Label.size())),
+                body);
+            label->setObjectName(QStringLiteral("MPEGLbl%1").arg(i + 1));
+            m_values[i] = new QLabel(tr("None"), body);
+            m_values[i]->setObjectName(QStringLiteral("MPEGTxt%1").arg(i + 1));
+            m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            m_values[i]->setMinimumWidth(widest[i]);
+            auto* line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(label);
+            line->addWidget(m_values[i], 1);
+            rows->addLayout(line);
+        }
+    }
+
+    m_id3Panel = new CollapsiblePanel(QStringLiteral("ID3Panel1"), tr("View ID3 v1 Tag"),
+                                      Picture::Tag, QStringLiteral("ID3_Up"),
+                                      QStringLiteral("ID3_Down"), sectionHeight, this);
+    {
+        QWidget* body = m_id3Panel->Body();
+        auto* grid = new QGridLayout(body);
+        grid->setContentsMargins(8, 5, 8, 5);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(3);
+        for (int i = 0; i < 5; ++i) {
+            m_tagTexts[i] = new QLineEdit(body);
+            m_tagTexts[i]->setObjectName(QStringLiteral("ID3Text%1").arg(i + 1));
+            m_tagTexts[i]->setReadOnly(true);
+            // Read-only: it takes the focus only when clicked, to select and copy its text.
+            m_tagTexts[i]->setFocusPolicy(Qt::ClickFocus);
+            m_tagTexts[i]->setMaxLength(i == 3 ? int(TagYearWidth) : int(TagTextWidth));
+            grid->addWidget(
+                new QLabel(QString::fromLatin1(TagLabels[i].data(), int(TagLabels[i].size())),
+                           body),
+                i, 0);
+            grid->addWidget(m_tagTexts[i], i, 1);
+        }
+        m_genre = new QComboBox(body);
+        m_genre->setObjectName(QStringLiteral("ID3Genre"));
+        m_genre->addItem(QString());
+        for (const auto name : GenreNames)
+            m_genre->addItem(QString::fromLatin1(name.data(), int(name.size())));
+        m_genre->setMaxVisibleItems(16);
+        m_genre->setFocusPolicy(Qt::ClickFocus);
+        // The box only shows the genre of the file; it takes the room the grid gives it and shows
+        // a long name shortened rather than widening the panel.
+        m_genre->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_genre->setMinimumContentsLength(GenreBoxCharacters);
+        // Six boxes of the style's height do not quite fit the section at the usual font sizes;
+        // each needs only its text line and its frame.
+        const int boxHeight = QFontMetrics(font()).height() + BoxFrameHeight;
+        for (QWidget* box :
+             {static_cast<QWidget*>(m_genre), static_cast<QWidget*>(m_tagTexts[0]),
+              static_cast<QWidget*>(m_tagTexts[1]), static_cast<QWidget*>(m_tagTexts[2]),
+              static_cast<QWidget*>(m_tagTexts[3]), static_cast<QWidget*>(m_tagTexts[4])})
+            box->setMinimumHeight(boxHeight);
+        grid->addWidget(new QLabel(tr("Genre:"), body), 5, 0);
+        grid->addWidget(m_genre, 5, 1);
+        grid->setColumnStretch(1, 1);
+    }
+
+    m_mpegPanel->resize(m_mpegPanel->width(), sectionHeight);
+    m_id3Panel->resize(m_id3Panel->width(), sectionHeight);
+    // Collapsing the MPEG section moves the tag section up by the height it gave up.
+    connect(m_mpegPanel, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
+        const int shift = m_mpegPanel->CollapseShift();
+        m_id3Panel->move(m_id3Panel->x(), m_id3Panel->y() + (collapsed ? -shift : shift));
+    });
+    connect(m_genre, &QComboBox::activated, this, [this] { Guarded([&] { ID3GenreChange(); }); });
+}
+
+void InfoPanel::resizeEvent(QResizeEvent* event)
+{
+    GradientPanel::resizeEvent(event);
+    PlaceSections();
+}
+
+void InfoPanel::PlaceSections()
+{
+    // The sections take the panel's width whenever it is placed.
+    const int width = this->width() - 2 * SectionLeft;
+    m_mpegPanel->setGeometry(SectionLeft, m_upperTop, width, m_mpegPanel->height());
+    m_id3Panel->setGeometry(
+        SectionLeft, m_lowerTop - (m_mpegPanel->IsCollapsed() ? m_mpegPanel->CollapseShift() : 0),
+        width, m_id3Panel->height());
+}
+
+QSize InfoPanel::SectionMinimum(bool mpeg) const
+{
+    const QSize section = (mpeg ? m_mpegPanel : m_id3Panel)->ContentsMinimum();
+    return {section.width() + 2 * SectionLeft, section.height()};
+}
+
+void InfoPanel::PlaceSections(int upperTop, int lowerTop, int mpegHeight, int id3Height)
+{
+    m_upperTop = upperTop;
+    m_lowerTop = lowerTop;
+    m_mpegPanel->resize(m_mpegPanel->width(), mpegHeight);
+    m_id3Panel->resize(m_id3Panel->width(), id3Height);
+    PlaceSections();
+}
+
+void InfoPanel::ShowFileInfo(const MPEGData& data)
+{
+    const auto rows = StreamInfoRows(data, QLocale().groupSeparator().toStdString());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        m_values[i]->setText(QString::fromStdString(rows[i].Value));
+    const auto tags = TagDisplayTexts(data);
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        m_tagTexts[i]->setText(QString::fromStdString(Windows1252ToUtf8(tags[i])));
+    m_genre->setCurrentIndex(GenreBoxIndex(data));
+}
+
+void InfoPanel::SetGenreOwner(std::function<const MPEGData*()> genreOwner)
+{
+    m_genreOwner = std::move(genreOwner);
+}
+
+void InfoPanel::ID3GenreChange()
+{
+    m_genre->setCurrentIndex(0);
+    const MPEGData* owner = m_genreOwner ? m_genreOwner() : nullptr;
+    if (owner != nullptr && owner->HasTagV1 == 1)
+        m_genre->setCurrentIndex(GenreBoxIndex(*owner));
+}
+
+} // namespace mevrada

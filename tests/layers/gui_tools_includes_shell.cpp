@@ -1,0 +1,10 @@
+// Compiled as a source of gui/tools: the main window above it is out of reach, so this file must
+// not compile.
+#include "gui/tools/info_panel.h"
+#include "shell/main_form.h"
+
+int LayerProbe()
+{
+    return static_cast<int>(sizeof(mevrada::TMevradaForm)) +
+           static_cast<int>(sizeof(mevrada::InfoPanel));
+}
