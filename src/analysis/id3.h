@@ -2,6 +2,8 @@
 // ID3 tags: the 128-byte ID3 v1 tag at the end of a file, the size of a leading (ID3 v2
 // style) tag, and the genre list shared by every genre box.
 
+#include "base/windows1252.h" // tag texts are Windows-1252 bytes: the conversions
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,13 +41,5 @@ std::string TagFieldText(std::span<const std::uint8_t> field);
 // The text of a tag field as shown to the user: also without trailing spaces and control
 // characters. Bytes stay raw (Windows-1252).
 std::string TagDisplayText(std::span<const std::uint8_t> field);
-
-// Windows-1252 bytes as UTF-8 (the five undefined codes map to the Latin-1 control characters).
-std::string Windows1252ToUtf8(std::string_view bytes);
-
-// UTF-8 text as Windows-1252 bytes, the encoding every ID3 v1 reader assumes. Returns nullopt
-// when `text` holds a character Windows-1252 has no byte for (`bad` then receives it) or is not
-// valid UTF-8 (`bad` is then empty).
-std::optional<std::string> Utf8ToWindows1252(std::string_view text, std::string& bad);
 
 } // namespace mevrada
