@@ -1,5 +1,8 @@
 #pragma once
-// Byte files of the job runner and the safe way to give an output its final name.
+// Byte files of the job runner. The temporary names and the safe way to give an output its
+// final name are in base/files.h, which comes with this header.
+
+#include "base/files.h"
 
 #include <cstdint>
 #include <string>
@@ -54,22 +57,5 @@ private:
 // Tests only: false makes every ByteFile::CopyFrom go by read and write, as on a file system that
 // refuses in-kernel copies (true, the default, lets the kernel copy where it can).
 void UseKernelCopies(bool use);
-
-// Creates a new empty file "<prefix><hex digits>.tmp" in `folder` (O_CREAT | O_EXCL, trying
-// further numbers on a collision) and returns its path. Throws FileError when the folder is
-// missing or not writable.
-std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
-
-// Gives tempFile the name destFile in one rename(2): an existing destFile stays whole until the
-// new file takes its place, and the new file then keeps its permission bits (and its owner and
-// group where the system allows), its data flushed to the disk before. When the rename fails,
-// tempFile is removed and FileError thrown; destFile is untouched.
-void ReplaceFile(const std::string& tempFile, const std::string& destFile);
-
-// The folder part of a path ("." when it has none).
-std::string FolderOf(const std::string& path);
-
-// True when both paths name the same existing file (same device and inode).
-bool SameFile(const std::string& a, const std::string& b);
 
 } // namespace mevrada
