@@ -96,6 +96,23 @@ inline FrameGains ReadFrameGains(const FrameHeader& h, const std::uint8_t* frame
     return gains;
 }
 
+// The side information of one granule and channel, 59 bits in MPEG 1 (63 in MPEG 2 and 2.5,
+// whose scalefac_compress has 9 bits and which have no preflag):
+//   part2_3_length 12, big_values 9, global_gain 8, scalefac_compress 4,
+//   window_switching_flag 1, then either block_type 2, mixed_block_flag 1, table_select 2 x 5,
+//   subblock_gain 3 x 3, or table_select 3 x 5, region0_count 4, region1_count 3;
+//   then preflag 1, scalefac_scale 1, count1table_select 1.
+// An upper estimate of the level of the loudest block of a Layer III frame, in dB
+// below full scale, from its side information alone: no decoded value is larger than the
+// quantiser step of global_gain (2^((gain - 210) / 4), 1.5 dB per step) times the largest
+// quantised magnitude its Huffman tables can code (15 plus the table's linbits) to the power
+// 4/3; scale factors and subblock gains only make values smaller. Measured by decoding, a frame
+// is at most a few dB louder than the estimate (a bound on the largest value says little of the
+// RMS), and usually 10 to 40 dB quieter.
+// SilentBlocksLevel when every block is zero (part2_3_length 0).
+inline constexpr int SilentBlocksLevel = -128;
+int EstimateFrameLevel(const FrameHeader& h, const std::uint8_t* frame, const FrameGains& gains);
+
 // Writes the gains into the frame and, when it carries a CRC, refreshes it.
 void WriteFrameGains(const FrameHeader& h, std::uint8_t* frame, const FrameGains& gains);
 

@@ -71,6 +71,7 @@ std::vector<std::unique_ptr<Command>> AllCommands();
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeScanCommand();
 std::unique_ptr<Command> MakeSectionsCommand();
+std::unique_ptr<Command> MakeSilencesCommand();
 std::unique_ptr<Command> MakeSplitCommand();
 std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeJoinCommand();

@@ -28,6 +28,7 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(MakeInfoCommand());
     commands.push_back(MakeScanCommand());
     commands.push_back(MakeSectionsCommand());
+    commands.push_back(MakeSilencesCommand());
     commands.push_back(MakeSplitCommand());
     commands.push_back(MakeExportCommand());
     commands.push_back(MakeJoinCommand());

@@ -36,6 +36,17 @@ Result& Result::Text(std::string_view key, std::string_view value, Shown shown)
     return Add(std::move(field));
 }
 
+Result& Result::Decimal(std::string_view key, double value, int places, Shown shown)
+{
+    Field field = NewField(key, shown, Kind::Decimal);
+    std::ostringstream digits;
+    digits.setf(std::ios::fixed);
+    digits.precision(places);
+    digits << value;
+    field.Words = digits.str();
+    return Add(std::move(field));
+}
+
 Result& Result::Numbers(std::string_view key, std::span<const std::uint8_t> values, Shown shown)
 {
     Field field = NewField(key, shown, Kind::Numbers);
@@ -70,6 +81,9 @@ std::string Result::Json() const
             break;
         case Kind::Text:
             WriteJsonString(out, field.Words);
+            break;
+        case Kind::Decimal:
+            out << field.Words;
             break;
         case Kind::Numbers:
             out << '[';
@@ -111,7 +125,7 @@ std::string Result::Text(std::string_view format) const
             text += format.substr(open, close + 1 - open);
         } else if (found->Type == Kind::Number) {
             text += std::to_string(found->Value);
-        } else if (found->Type == Kind::Text) {
+        } else if (found->Type == Kind::Text || found->Type == Kind::Decimal) {
             text += found->Words;
         } else if (found->Type == Kind::Numbers) {
             for (std::size_t i = 0; i < found->Values.size(); ++i)

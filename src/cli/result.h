@@ -26,6 +26,8 @@ class Result
 public:
     Result& Number(std::string_view key, std::int64_t value, Shown shown = Shown::Both);
     Result& Text(std::string_view key, std::string_view value, Shown shown = Shown::Both);
+    // A number with `places` decimals (seconds, decibels): a JSON number, the same digits in text.
+    Result& Decimal(std::string_view key, double value, int places, Shown shown = Shown::Both);
     // A list of small numbers: a JSON array, or the numbers separated by commas in text.
     Result& Numbers(std::string_view key, std::span<const std::uint8_t> values,
                     Shown shown = Shown::Both);
@@ -47,6 +49,7 @@ private:
         Text,
         Numbers,
         List,
+        Decimal,
     };
     struct Field
     {
@@ -54,7 +57,7 @@ private:
         Shown Where = Shown::Both;
         Kind Type = Kind::Number;
         std::int64_t Value = 0;
-        std::string Words;                // a text, or a list's line format
+        std::string Words;                // a text, a list's line format, a decimal's digits
         std::vector<std::uint8_t> Values; // Numbers
         std::vector<Result> Items;        // List
     };

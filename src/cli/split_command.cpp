@@ -9,6 +9,7 @@
 #include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/marker_options.h"
 #include "editor/positions.h"
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
@@ -23,7 +24,8 @@ public:
     std::string_view Name() const override { return "split"; }
     std::string_view Synopsis() const override
     {
-        return "split FILE --at POS[,POS...] | --count N | --length TIME | --size KB [-o DIR]\n"
+        return "split FILE --at POS[,POS...] | --count N | --length TIME | --size KB |\n"
+               "                          --at-silences [-o DIR]\n"
                "                          one MP3 file per section";
     }
     std::string_view Help() const override
@@ -31,6 +33,7 @@ public:
         static const std::string text =
             std::string(R"(Usage: mevrada-cli split FILE --at POS[,POS...] [-o DIR] [OPTIONS]
        mevrada-cli split FILE --count N | --length TIME | --size KB [-o DIR] [OPTIONS]
+       mevrada-cli split FILE --at-silences [--threshold DB] [--min-length SEC] [OPTIONS]
 
 Cuts FILE at markers placed at the positions (and at its start and end) and writes one MP3 file
 per section, frame by frame, without decoding. A position is a frame number or a time
@@ -53,8 +56,8 @@ extension: "Part 01 - FILE" by default.
   --no-zeros                  no "0" before the number
   --exact                     gapless: the files play back to back exactly as FILE (see below);
                               a position may then also be seconds such as 83.25s, a sample
-)") + JobOptionsHelp +
-            ExactHelp +
+)") + MarkerSourceHelp +
+            JobOptionsHelp + ExactHelp +
             "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "
             "file failed,\n2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished "
             "one is removed).\n";
@@ -72,6 +75,8 @@ extension: "Part 01 - FILE" by default.
                                    {"--suffix", "", true},
                                    {"--no-zeros", "", false},
                                    {"--exact", "", false}});
+        const auto sources = MarkerSourceOptionSpecs();
+        specs.insert(specs.end(), sources.begin(), sources.end());
         return specs;
     }
 
@@ -105,11 +110,14 @@ extension: "Part 01 - FILE" by default.
         if (args.Operands.size() != 1)
             return UsageError(output.Err, Name(), "give exactly one FILE");
         const int ways = int{args.Has("--at")} + int{args.Has("--count")} +
-                         int{args.Has("--length")} + int{args.Has("--size")};
+                         int{args.Has("--length")} + int{args.Has("--size")} +
+                         int{HasMarkerSource(args)};
         if (ways != 1)
             return UsageError(output.Err, Name(),
-                              "give the cut positions with --at, or one of --count, --length "
-                              "and --size");
+                              "give the cut positions with --at, or one of --count, --length, "
+                              "--size and --at-silences");
+        if (const std::string error = CheckMarkerSourceOptions(args); !error.empty())
+            return UsageError(output.Err, Name(), error);
         SaveOptions options;
         if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
@@ -143,7 +151,14 @@ extension: "Part 01 - FILE" by default.
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
         std::vector<std::int32_t> markers{0, data.FrameCount};
-        if (!args.Has("--at")) {
+        if (HasMarkerSource(args)) {
+            std::vector<SourceMarker> found;
+            if (const int status =
+                    ReadSourceMarkers(args, data, profile, Name(), output, found, notes);
+                status != ExitOk)
+                return status;
+            markers = MarkerPositions(found);
+        } else if (!args.Has("--at")) {
             // The split wizard's arithmetic, on the field the user would have typed into.
             SplitWizardFields fields = ActivateFields(data);
             int method = 1;

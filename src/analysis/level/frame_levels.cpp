@@ -1,0 +1,155 @@
+#include "analysis/level/frame_levels.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "analysis/analysis_file.h"
+#include "analysis/frame_offset.h"
+
+namespace mevrada {
+namespace {
+
+// Frames decoded before the first one measured. Layer III's bit reservoir reaches at most 511
+// bytes back (main_data_begin), five frames of the smallest MPEG 1 size at 32 kbit/s, and
+// the synthesis filter bank and the IMDCT overlap carry one granule over; more is cheap.
+constexpr std::int32_t Preroll = 8;
+
+// Frames of one piece of a whole-stream decode.
+constexpr std::int32_t PieceFrames = 2048;
+
+struct DecoderDeleter
+{
+    void operator()(mpg123_handle* handle) const
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+
+std::unique_ptr<mpg123_handle, DecoderDeleter> NewLevelDecoder()
+{
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr)
+        throw std::runtime_error(std::string("cannot set up the decoder: ") +
+                                 mpg123_plain_strerror(error));
+    std::unique_ptr<mpg123_handle, DecoderDeleter> decoder(handle);
+    // Every frame counts as one, the Xing or Info frame too (it decodes to silence), and no
+    // samples are trimmed: the decoder's frame numbers are the stream's.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_IGNORE_INFOFRAME, 0);
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open_feed(handle) != MPG123_OK)
+        throw std::runtime_error(std::string("cannot set up the decoder: ") +
+                                 mpg123_strerror(handle));
+    return decoder;
+}
+
+float LevelOf(const float* samples, std::size_t count)
+{
+    if (count == 0)
+        return NoSoundLevel;
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += double{samples[i]} * samples[i];
+    const double meanSquare = sum / static_cast<double>(count);
+    if (meanSquare <= 0)
+        return NoSoundLevel;
+    return std::max(NoSoundLevel, static_cast<float>(10 * std::log10(meanSquare)));
+}
+
+} // namespace
+
+std::vector<float> DecodeFrameLevels(const MPEGData& data, std::int32_t first, std::int32_t end)
+{
+    first = std::max<std::int32_t>(first, 0);
+    end = std::min(end, data.FrameCount);
+    if (end <= first)
+        return {};
+    std::vector<float> levels(static_cast<std::size_t>(end - first), 0.0f);
+    const std::int32_t from = std::max<std::int32_t>(0, first - Preroll);
+    AnalysisFile file;
+    const std::int64_t begin = FrameToOffset(file, data, from);
+    // One frame more than measured: the decoder sees the header after the last one.
+    const std::int64_t stop =
+        end + 1 >= data.FrameCount ? data.AudioEnd : FrameToOffset(file, data, end + 1);
+    if (begin < 0 || stop <= begin)
+        return levels;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stop - begin));
+    file.Open(data.FileName);
+    file.Read(begin, bytes.data(), bytes.size());
+    file.Close();
+
+    const auto decoder = NewLevelDecoder();
+    mpg123_feed(decoder.get(), bytes.data(), bytes.size());
+    for (;;) {
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        std::size_t size = 0;
+        const int result = mpg123_decode_frame(decoder.get(), &number, &audio, &size);
+        if (result == MPG123_NEW_FORMAT)
+            continue;
+        if (result != MPG123_OK)
+            break;
+        const std::int64_t frame = from + static_cast<std::int64_t>(number);
+        if (frame >= end)
+            break;
+        if (frame >= first)
+            levels[static_cast<std::size_t>(frame - first)] =
+                LevelOf(reinterpret_cast<const float*>(audio), size / sizeof(float));
+    }
+    return levels;
+}
+
+std::vector<float> DecodeAllFrameLevels(const MPEGData& data, int threads)
+{
+    const std::int32_t frames = std::max<std::int32_t>(data.FrameCount, 0);
+    std::vector<float> levels(static_cast<std::size_t>(frames), 0.0f);
+    const std::int32_t pieces = (frames + PieceFrames - 1) / PieceFrames;
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::clamp(threads, 1, std::max(pieces, 1));
+    std::atomic<std::int32_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        try {
+            for (std::int32_t piece; (piece = next++) < pieces;) {
+                const std::int32_t first = piece * PieceFrames;
+                const std::int32_t end = std::min(frames, first + PieceFrames);
+                const std::vector<float> part = DecodeFrameLevels(data, first, end);
+                std::copy(part.begin(), part.end(), levels.begin() + first);
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = pieces;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return levels;
+}
+
+} // namespace mevrada

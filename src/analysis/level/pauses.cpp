@@ -1,0 +1,145 @@
+#include "analysis/level/pauses.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/frame_gains.h"
+#include "analysis/level/frame_levels.h"
+#include "analysis/mpeg_tables.h"
+
+namespace mevrada {
+namespace {
+
+// How far above the threshold a frame's estimate may lie and the frame still be decoded. The
+// estimate bounds the level from above (a few dB below the decoded level at worst), and for a
+// quiet noise floor lies 20 to 40 dB above it (most for white noise at high bitrates); sound a
+// listener hears as music lies higher still. A frame or two of a pause above the margin is
+// bridged by the joining of stretches below.
+constexpr int EstimateMargin = 30;
+// Frames decoded beyond each end of a candidate stretch: the level of a frame that straddles
+// the end of the sound is only known from its decoded samples.
+constexpr std::int32_t EdgeFrames = 3;
+// Candidate stretches this close are decoded as one.
+constexpr std::int32_t JoinGap = 2 * EdgeFrames + 2;
+
+float MeanLevel(const std::vector<float>& levels, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += std::pow(10.0, levels[i] / 10.0);
+    const double mean = sum / static_cast<double>(to - from);
+    return std::max(NoSoundLevel, static_cast<float>(10 * std::log10(std::max(mean, 1e-30))));
+}
+
+} // namespace
+
+std::string CheckPauseOptions(const PauseOptions& options)
+{
+    if (!(options.ThresholdDb >= -96 && options.ThresholdDb <= -1))
+        return "the threshold is a level from -96 to -1 dB";
+    if (!(options.MinSeconds >= 0.05 && options.MinSeconds <= 3600))
+        return "the minimum length is from 0.05 to 3600 seconds";
+    if (!(options.Offset >= 0 && options.Offset <= 1))
+        return "the offset is a fraction of the pause from 0 to 1";
+    return {};
+}
+
+double FrameSeconds(const MPEGData& data)
+{
+    const int rate = SampleRateHz(data.VersionCode, data.SampleRateIndex);
+    const int samples = SamplesPerFrame(data.VersionCode, data.LayerCode);
+    return rate > 0 && samples > 0 ? static_cast<double>(samples) / rate : 0.026;
+}
+
+std::vector<Pause> PausesInLevels(const std::vector<float>& levels, std::int32_t first,
+                                  std::int32_t minFrames, const PauseOptions& options)
+{
+    std::vector<Pause> pauses;
+    const auto threshold = static_cast<float>(options.ThresholdDb);
+    std::size_t i = 0;
+    while (i < levels.size()) {
+        if (levels[i] >= threshold) {
+            ++i;
+            continue;
+        }
+        std::size_t stop = i;
+        while (stop < levels.size() && levels[stop] < threshold)
+            ++stop;
+        if (static_cast<std::int32_t>(stop - i) >= minFrames) {
+            Pause pause;
+            pause.Start = first + static_cast<std::int32_t>(i);
+            pause.End = first + static_cast<std::int32_t>(stop);
+            pause.LevelDb = MeanLevel(levels, i, stop);
+            const double place = pause.Start + options.Offset * (pause.End - pause.Start);
+            pause.Cut = static_cast<std::int32_t>(std::lround(place));
+            if (options.Quietest) {
+                // The quietest frame; of equals, the one nearest the offset's place.
+                std::size_t best = i;
+                for (std::size_t f = i; f < stop; ++f) {
+                    const double distance = std::abs(static_cast<double>(first + f) - place);
+                    const double bestDistance = std::abs(static_cast<double>(first + best) - place);
+                    if (levels[f] < levels[best] ||
+                        (levels[f] == levels[best] && distance < bestDistance))
+                        best = f;
+                }
+                pause.Cut = first + static_cast<std::int32_t>(best);
+            }
+            pauses.push_back(pause);
+        }
+        i = stop;
+    }
+    return pauses;
+}
+
+PauseSearch FindPauses(const MPEGData& data, const GainProfileData& profile,
+                       const PauseOptions& options)
+{
+    PauseSearch search;
+    const std::int32_t frames = data.FrameCount;
+    const auto minFrames = std::max<std::int32_t>(
+        1, static_cast<std::int32_t>(std::ceil(options.MinSeconds / FrameSeconds(data) - 1e-9)));
+    const auto& estimates = profile.LevelEstimate;
+    if (estimates.size() != static_cast<std::size_t>(frames) ||
+        !HasGlobalGain(data.VersionCode, data.LayerCode)) {
+        const std::vector<float> levels = DecodeAllFrameLevels(data);
+        search.FramesDecoded = static_cast<std::int64_t>(levels.size());
+        search.Pauses = PausesInLevels(levels, 0, minFrames, options);
+        return search;
+    }
+    search.FromSideInfo = true;
+    // Stretches of candidates long enough to hold a pause, joined when close.
+    const int ceiling = static_cast<int>(std::floor(options.ThresholdDb)) + EstimateMargin;
+    struct Stretch
+    {
+        std::int32_t Start, End;
+    };
+    std::vector<Stretch> stretches;
+    for (std::int32_t f = 0; f < frames;) {
+        if (estimates[static_cast<std::size_t>(f)] >= ceiling) {
+            ++f;
+            continue;
+        }
+        std::int32_t stop = f;
+        while (stop < frames && estimates[static_cast<std::size_t>(stop)] < ceiling)
+            ++stop;
+        // The decoded pause may run up to a frame beyond the candidates at either end.
+        if (stop - f + 2 >= minFrames) {
+            const std::int32_t from = std::max<std::int32_t>(0, f - EdgeFrames);
+            const std::int32_t to = std::min(frames, stop + EdgeFrames);
+            if (!stretches.empty() && from <= stretches.back().End + JoinGap)
+                stretches.back().End = to;
+            else
+                stretches.push_back({from, to});
+        }
+        f = stop;
+    }
+    for (const Stretch& stretch : stretches) {
+        const std::vector<float> levels = DecodeFrameLevels(data, stretch.Start, stretch.End);
+        search.FramesDecoded += static_cast<std::int64_t>(levels.size());
+        for (const Pause& pause : PausesInLevels(levels, stretch.Start, minFrames, options))
+            search.Pauses.push_back(pause);
+    }
+    return search;
+}
+
+} // namespace mevrada
