@@ -10,6 +10,8 @@ packages=(
     libmpg123-dev mpg123            # decoder and audio output (libmpg123, libout123 and its modules)
     libgtest-dev libgmock-dev       # unit tests
     clang-format                    # the format check of the test command
+    libcue-dev                      # cue sheets
+    sox lame twolame                # the recordings the pause tests make and encode
     fonts-dejavu-core               # a font for the windows, also under the offscreen platform
     dpkg-dev file                   # make deb: dpkg-shlibdeps, and file to find the programs
     desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
@@ -21,6 +23,7 @@ if [ "${1:-}" = bench ]; then
         hyperfine                   # times whole processes
         time                        # GNU time: peak memory of a process
         mp3gain                     # the gain tool the gain change is compared with
+        mp3splt ffmpeg              # the splitter and silencedetect the pause search is compared with
     )
 fi
 

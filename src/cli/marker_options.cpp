@@ -70,7 +70,20 @@ std::string ReadPauseOptions(const Arguments& args, PauseOptions& options)
         options.Quietest = true;
     else if (std::string error = read("--offset", options.Offset); !error.empty())
         return error;
-    return CheckPauseOptions(options);
+    // Each value on its own, so the message names the option that is wrong.
+    PauseOptions one;
+    one.ThresholdDb = options.ThresholdDb;
+    if (std::string error = CheckPauseOptions(one); !error.empty())
+        return "--threshold " + args.Value("--threshold") + ": " + error;
+    one = {};
+    one.MinSeconds = options.MinSeconds;
+    if (std::string error = CheckPauseOptions(one); !error.empty())
+        return "--min-length " + args.Value("--min-length") + ": " + error;
+    one = {};
+    one.Offset = options.Offset;
+    if (std::string error = CheckPauseOptions(one); !error.empty())
+        return "--offset " + args.Value("--offset") + ": " + error;
+    return {};
 }
 
 std::string CheckMarkerSourceOptions(const Arguments& args)
