@@ -112,6 +112,28 @@ for ((i = 1; i <= small; ++i)); do
     mkdir -p "$folder"
     cp "$data/cbr128.mp3" "$folder/$i.mp3"
 done
+# A recording with pauses: a minute of music-like sound (pink noise and a chord with a tremolo)
+# and silence, a low hiss and a rumble between, encoded by lame and repeated to the large size.
+pausesInput() {
+    local parts=() i=0
+    for synth in "pinknoise synth sine mix 220 synth sine mix 330 tremolo 3 60 gain -n -10" \
+        "sine 440 vol 0" "whitenoise vol 0.001" "brownnoise gain -n -56"; do
+        sox -q -n -r 44100 -c 2 -b 16 "$work/part$i.wav" synth 2 $synth
+        parts+=("$work/part$i.wav")
+        i=$((i + 1))
+    done
+    sox -q -n -r 44100 -c 2 -b 16 "$work/music.wav" synth 14 pinknoise synth sine mix 220 \
+        synth sine mix 330 tremolo 3 60 gain -n -10
+    sox -q "$work/music.wav" "$work/part1.wav" "$work/music.wav" "$work/part2.wav" \
+        "$work/music.wav" "$work/part3.wav" "$work/music.wav" "$work/pauses.wav"
+    lame --quiet -b 128 "$work/pauses.wav" "$work/pauses-short.mp3"
+    "$bindir/mevrada_bench_input" "$work/pauses-short.mp3" "$work/pauses.mp3" "$megabytes"
+}
+havePausePeers=1
+for tool in sox lame mp3splt; do
+    command -v "$tool" > /dev/null || havePausePeers=0
+done
+[ "$havePausePeers" -eq 1 ] && pausesInput
 cat "$work/large.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
 frames=$("$cli" scan --json "$work/crc.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
 
@@ -122,6 +144,18 @@ echo
 row "scan" 1.2 "$rounds" ":" \
     "'$cli' scan '$work/large.mp3'" \
     "cat '$work/large.mp3' > /dev/null"
+
+# Finding the pauses reads what the scan reads and decodes only the frames around pauses.
+if [ "$havePausePeers" -eq 1 ]; then
+    row "silences / scan" 1.3 "$rounds" ":" \
+        "'$cli' silences '$work/pauses.mp3'" \
+        "'$cli' scan '$work/pauses.mp3'"
+    row "silences / mp3splt -s (decodes all)" "" "$slowRounds" "rm -rf '$work/splt'" \
+        "'$cli' silences '$work/pauses.mp3'" \
+        "mp3splt -q -s -P -p th=-48,min=1.0,off=0.8 -d '$work/splt' '$work/pauses.mp3'"
+else
+    skip "silences" "sox, lame or mp3splt is missing; scripts/setup-deps.sh bench installs them"
+fi
 
 row "split into 10 / cp" 1.2 "$rounds" "rm -rf '$work/split' '$work/copy.mp3'; mkdir '$work/split'" \
     "'$cli' split '$work/large.mp3' --count 10 -o '$work/split' --quiet" \

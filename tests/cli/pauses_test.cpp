@@ -12,25 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/level/frame_levels.h"
 #include "analysis/level/pauses.h"
 #include "cli_run.h"
-#include "../jobs/decoder.h"
 
 namespace mevrada::test {
 namespace {
 
-constexpr int Rate = 44100;
 // lame's encoder delay (576) and the decoder's (529): the decoded stream is late by this.
 constexpr double DelaySamples = 576 + 529;
-constexpr double FrameSamples = 1152;
+
+// The stream's sample rate and samples per frame.
+struct Stream
+{
+    double Rate = 44100, FrameSamples = 1152;
+};
 
 // The frame (fractional) at which a time of the recording is heard in the decoded stream.
-double FrameAt(double seconds)
+double FrameAt(double seconds, const Stream& stream)
 {
-    return (seconds * Rate + DelaySamples) / FrameSamples;
+    return (seconds * stream.Rate + DelaySamples) / stream.FrameSamples;
 }
 
 struct Segment
@@ -128,12 +132,13 @@ PauseSearch Search(const std::string& path, const PauseOptions& options, MPEGDat
 // stops and starts), none other is, and each cut lies inside its pause within one frame of the
 // place the offset names.
 void ExpectPauses(const PauseSearch& search, const std::vector<ExpectedPause>& expected,
-                  double offset, const std::string& label)
+                  double offset, const std::string& label, const Stream& stream = {})
 {
     ASSERT_EQ(search.Pauses.size(), expected.size()) << label;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Pause& found = search.Pauses[i];
-        const double start = FrameAt(expected[i].Start), end = FrameAt(expected[i].End);
+        const double start = FrameAt(expected[i].Start, stream),
+                     end = FrameAt(expected[i].End, stream);
         SCOPED_TRACE(label + ", pause " + std::to_string(i + 1));
         EXPECT_NEAR(found.Start, start, expected[i].StartFrames);
         EXPECT_NEAR(found.End, end, 1.5);
@@ -169,13 +174,15 @@ TEST_F(PauseRecordings, EveryPauseAndNoOtherAtEveryEncoding)
     {
         const char* Encoder;
         const char* Name;
-        bool SideInfo; // MPEG 1 Layer III: candidates from the gains
+        bool SideInfo; // Layer III: candidates from the gains
+        Stream Format = {};
     };
     const Case cases[] = {
         {"lame --quiet -b 128", "cbr128.mp3", true},
         {"lame --quiet -b 320", "cbr320.mp3", true},
         {"lame --quiet -V 2", "vbr2.mp3", true},
         {"lame --quiet -V 6 --resample 44.1", "vbr6.mp3", true},
+        {"lame --quiet -b 64 --resample 22.05", "mpeg2.mp3", true, {22050, 576}},
         {"twolame --quiet -b 192", "layer2.mp2", false},
     };
     for (const Case& c : cases) {
@@ -184,7 +191,7 @@ TEST_F(PauseRecordings, EveryPauseAndNoOtherAtEveryEncoding)
         PauseOptions options;
         const PauseSearch search = Search(path, options, data);
         EXPECT_EQ(search.FromSideInfo, c.SideInfo) << c.Name;
-        ExpectPauses(search, recording->Pauses, 0.8, c.Name);
+        ExpectPauses(search, recording->Pauses, 0.8, c.Name, c.Format);
         if (c.SideInfo) // only the frames around the candidates are decoded
             EXPECT_LT(search.FramesDecoded, data.FrameCount / 2) << c.Name;
         else
@@ -196,9 +203,10 @@ TEST_F(PauseRecordings, EveryPauseAndNoOtherAtEveryEncoding)
         options.Offset = 0.0;
         std::vector<ExpectedPause> all = recording->Pauses;
         all.insert(all.begin() + 2, recording->ShortPauses.front());
-        ExpectPauses(Search(path, options, data), all, 0.0, std::string(c.Name) + " 0.4 s");
+        ExpectPauses(Search(path, options, data), all, 0.0, std::string(c.Name) + " 0.4 s",
+                     c.Format);
         options.Offset = 1.0;
-        ExpectPauses(Search(path, options, data), all, 1.0, std::string(c.Name) + " end");
+        ExpectPauses(Search(path, options, data), all, 1.0, std::string(c.Name) + " end", c.Format);
     }
 }
 
@@ -232,8 +240,8 @@ TEST_F(PauseRecordings, SilencesListsAndSplitCutsThere)
 
     for (const bool exact : {false, true}) {
         TempDir out;
-        std::vector<std::string> args{"split", path, "--at-silences", "-o", out.Path.string(),
-                                      "--quiet"};
+        std::vector<std::string> args{"split",           path,     "--at-silences", "-o",
+                                      out.Path.string(), "--quiet"};
         if (exact)
             args.push_back("--exact");
         const CliRun run = Cli(args);
@@ -272,9 +280,9 @@ TEST(PauseOptionsCheck, BadValuesAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(Cli(splitArgs).status, 2) << option[0] << ' ' << option[1];
     }
     // Pause options without --at-silences are a mistake, not ignored.
-    EXPECT_EQ(Cli({"split", file, "--at", "10", "--threshold", "-50", "-o", out.Path.string()})
-                  .status,
-              2);
+    EXPECT_EQ(
+        Cli({"split", file, "--at", "10", "--threshold", "-50", "-o", out.Path.string()}).status,
+        2);
     EXPECT_TRUE(std::filesystem::is_empty(out.Path));
 }
 

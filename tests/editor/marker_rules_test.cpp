@@ -43,8 +43,8 @@ TEST(MarkerRules, EndsOrderDuplicatesAndOutsideTable)
 TEST(MarkerRules, TextsStayWithTheirFrameAndTheFirstOfEqualsWins)
 {
     std::vector<std::string> notes;
-    const auto markers = ApplyMarkerRules(
-        {{50, "second", "B"}, {0, "first", "A"}, {50, "again", "C"}}, 100, notes);
+    const auto markers =
+        ApplyMarkerRules({{50, "second", "B"}, {0, "first", "A"}, {50, "again", "C"}}, 100, notes);
     ASSERT_EQ(markers.size(), 3u);
     EXPECT_EQ(markers[0].Title, "first");
     EXPECT_EQ(markers[0].Performer, "A");
