@@ -150,7 +150,7 @@ if [ "$havePausePeers" -eq 1 ]; then
     row "silences / scan" 1.3 "$rounds" ":" \
         "'$cli' silences '$work/pauses.mp3'" \
         "'$cli' scan '$work/pauses.mp3'"
-    row "silences / mp3splt -s (decodes all)" "" "$slowRounds" "rm -rf '$work/splt'" \
+    row "silences / mp3splt -s (decodes all)" "" "$slowRounds" "rm -rf '$work/splt'; mkdir '$work/splt'" \
         "'$cli' silences '$work/pauses.mp3'" \
         "mp3splt -q -s -P -p th=-48,min=1.0,off=0.8 -d '$work/splt' '$work/pauses.mp3'"
 else

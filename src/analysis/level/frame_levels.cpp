@@ -115,40 +115,50 @@ std::vector<float> DecodeFrameLevels(const MPEGData& data, std::int32_t first, s
     return levels;
 }
 
-std::vector<float> DecodeAllFrameLevels(const MPEGData& data, int threads)
+void ForEachOnCores(std::size_t count, const std::function<void(std::size_t)>& work, int threads)
 {
-    const std::int32_t frames = std::max<std::int32_t>(data.FrameCount, 0);
-    std::vector<float> levels(static_cast<std::size_t>(frames), 0.0f);
-    const std::int32_t pieces = (frames + PieceFrames - 1) / PieceFrames;
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::clamp(threads, 1, std::max(pieces, 1));
-    std::atomic<std::int32_t> next{0};
+    threads = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(count, 1)));
+    std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
-    const auto work = [&] {
+    const auto run = [&] {
         try {
-            for (std::int32_t piece; (piece = next++) < pieces;) {
-                const std::int32_t first = piece * PieceFrames;
-                const std::int32_t end = std::min(frames, first + PieceFrames);
-                const std::vector<float> part = DecodeFrameLevels(data, first, end);
-                std::copy(part.begin(), part.end(), levels.begin() + first);
-            }
+            for (std::size_t i; (i = next++) < count;)
+                work(i);
         } catch (...) {
             const std::lock_guard lock(failureLock);
             if (!failure)
                 failure = std::current_exception();
-            next = pieces;
+            next = count;
         }
     };
     std::vector<std::thread> workers;
     for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
+        workers.emplace_back(run);
+    run();
     for (std::thread& worker : workers)
         worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::vector<float> DecodeAllFrameLevels(const MPEGData& data, int threads)
+{
+    const std::int32_t frames = std::max<std::int32_t>(data.FrameCount, 0);
+    std::vector<float> levels(static_cast<std::size_t>(frames), 0.0f);
+    const auto pieces = static_cast<std::size_t>((frames + PieceFrames - 1) / PieceFrames);
+    ForEachOnCores(
+        pieces,
+        [&](std::size_t piece) {
+            const auto first = static_cast<std::int32_t>(piece) * PieceFrames;
+            const std::int32_t end = std::min(frames, first + PieceFrames);
+            const std::vector<float> part = DecodeFrameLevels(data, first, end);
+            std::copy(part.begin(), part.end(), levels.begin() + first);
+        },
+        threads);
     return levels;
 }
 

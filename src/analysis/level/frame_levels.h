@@ -2,7 +2,9 @@
 // The level of frames measured by decoding them with libmpg123: for the few frames around a
 // pause the side information points to, or for a whole stream whose frames carry no gains.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "analysis/mpeg_data.h"
@@ -20,6 +22,11 @@ inline constexpr float NoSoundLevel = -120.0f;
 // decoder gives nothing for gets 0 dB (never taken for quiet). Throws FileError when the file
 // cannot be read.
 std::vector<float> DecodeFrameLevels(const MPEGData& data, std::int32_t first, std::int32_t end);
+
+// Runs work(0) .. work(count - 1) on up to `threads` threads (the cores when 0), the calling
+// one included; the first exception thrown is rethrown once all have stopped.
+void ForEachOnCores(std::size_t count, const std::function<void(std::size_t)>& work,
+                    int threads = 0);
 
 // The same for every frame, decoded in pieces on `threads` threads (the cores when 0).
 std::vector<float> DecodeAllFrameLevels(const MPEGData& data, int threads = 0);

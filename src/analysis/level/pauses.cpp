@@ -133,11 +133,18 @@ PauseSearch FindPauses(const MPEGData& data, const GainProfileData& profile,
         }
         f = stop;
     }
-    for (const Stretch& stretch : stretches) {
-        const std::vector<float> levels = DecodeFrameLevels(data, stretch.Start, stretch.End);
-        search.FramesDecoded += static_cast<std::int64_t>(levels.size());
-        for (const Pause& pause : PausesInLevels(levels, stretch.Start, minFrames, options))
-            search.Pauses.push_back(pause);
+    // The stretches are decoded side by side on every core, each by a decoder of its own.
+    std::vector<std::vector<Pause>> found(stretches.size());
+    std::vector<std::int64_t> decoded(stretches.size(), 0);
+    ForEachOnCores(stretches.size(), [&](std::size_t i) {
+        const std::vector<float> levels =
+            DecodeFrameLevels(data, stretches[i].Start, stretches[i].End);
+        decoded[i] = static_cast<std::int64_t>(levels.size());
+        found[i] = PausesInLevels(levels, stretches[i].Start, minFrames, options);
+    });
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        search.FramesDecoded += decoded[i];
+        search.Pauses.insert(search.Pauses.end(), found[i].begin(), found[i].end());
     }
     return search;
 }
