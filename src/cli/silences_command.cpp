@@ -31,7 +31,7 @@ minimum length. The level of a frame is the RMS of its decoded samples in dB bel
 For MPEG 1 Layer III the frames' global gains and bit counts rule out the frames that cannot be
 quiet, so only the frames around each possible pause are decoded; other streams are decoded
 whole, on every core. Each pause is given with its start and end (seconds and frames, from the
-start of the audio), its level and the frame where 'split --at-silences' cuts it.
+start of the audio), its level and the frame where a split at the pauses cuts it.
 
 )") + PauseOptionsHelp +
             R"(  --json                    one JSON object: FileName, Frames, FrameSeconds, Threshold,
