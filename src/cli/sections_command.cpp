@@ -2,15 +2,22 @@
 // visual editor lists them, optionally after a length or size preset.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
+#include "base/file_names.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/marker_options.h"
 #include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "editor/editor_model.h"
+#include "editor/marker_sources/cue_sheet.h"
+#include "editor/marker_sources/label_file.h"
 #include "editor/positions.h"
 
 namespace mevrada::cli {
@@ -40,6 +47,12 @@ later (one earlier at the end), as in the editor.
   --length TIME apply the automatic length preset TIME (HH:MM:SS:XX) to section S
   --size KB     apply the automatic size preset KB (Kbytes of 1000 bytes) to section S
   --section S   the section a preset applies to (default 1)
+  --at-silences, --cue SHEET, --labels FILE  markers from the pauses, a cue sheet or a label
+                file, as for 'mevrada-cli split' (with --threshold, --min-length, --offset,
+                --cue-encoding)
+  --write-cue OUT.cue     write the sections as a cue sheet for FILE: a track per section,
+                its INDEX 01 at the section's start, titles and performers where known
+  --write-labels OUT.txt  write the sections as a label file (start, end, title)
   --json        one JSON array of objects with the keys Section (from 1), FirstFrame, Frames,
                 Length (as the section length field shows it) and SizeKb
   --help        this text
@@ -47,11 +60,13 @@ later (one earlier at the end), as in the editor.
     }
     std::vector<OptionSpec> Options() const override
     {
-        return {{"--json", "", false},
-                {"--at", "", true},
-                {"--length", "", true},
-                {"--size", "", true},
-                {"--section", "", true}};
+        std::vector<OptionSpec> specs{{"--json", "", false},       {"--at", "", true},
+                                      {"--length", "", true},      {"--size", "", true},
+                                      {"--section", "", true},     {"--write-cue", "", true},
+                                      {"--write-labels", "", true}};
+        const auto sources = MarkerSourceOptionSpecs();
+        specs.insert(specs.end(), sources.begin(), sources.end());
+        return specs;
     }
 
     int Run(const Arguments& args, Output& output) override
@@ -60,6 +75,10 @@ later (one earlier at the end), as in the editor.
             return UsageError(output.Err, Name(), "give exactly one FILE");
         if (args.Has("--length") && args.Has("--size"))
             return UsageError(output.Err, Name(), "give --length or --size, not both");
+        if (const std::string error = CheckMarkerSourceOptions(args); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        if (HasMarkerSource(args) && args.Has("--at"))
+            return UsageError(output.Err, Name(), "give --at or a source of markers, not both");
         if (args.Has("--section") && !args.Has("--length") && !args.Has("--size"))
             return UsageError(output.Err, Name(), "--section needs --length or --size");
         std::int64_t lengthValue = -1, sizeValue = -1, section = 1;
@@ -101,6 +120,20 @@ later (one earlier at the end), as in the editor.
 
         EditorModel model;
         model.Open(data);
+        SourceMarkers source;
+        if (HasMarkerSource(args)) {
+            if (const int status =
+                    ReadSourceMarkers(args, file, data, profile, false, Name(), output, source);
+                status != ExitOk)
+                return status;
+            for (const std::string& note : source.Notes)
+                output.Err << "mevrada-cli sections: note: " << note << '\n';
+            for (const SourceMarker& marker : source.Markers)
+                if (marker.Position > 0 && marker.Position < data.FrameCount)
+                    model.AddMarker(
+                        FrameToPixel(marker.Position, model.FrameCount(), model.DisplayWidth()),
+                        marker.Position);
+        }
         const auto positions = ParsePositionList(atValues, FrameDurationOf(data), badItem);
         for (const TypedPosition& typed : *positions) {
             if (model.MarkerCount() >= MaxMarkers) {
@@ -126,11 +159,67 @@ later (one earlier at the end), as in the editor.
             else
                 model.ApplySizeValue(sizeValue);
         }
+        if (args.Has("--write-cue") || args.Has("--write-labels")) {
+            const int status = WriteSheets(args, file, data, model, source.Markers, output);
+            if (status != ExitOk)
+                return status;
+        }
         Write(model, args.Has("--json"), output.Out);
         return ExitOk;
     }
 
 private:
+    // The sections as a cue sheet and as a label file, each written under a temporary name
+    // beside its destination and renamed when whole.
+    static int WriteSheets(const Arguments& args, AnalysisFile& file, const MPEGData& data,
+                           const EditorModel& model, const std::vector<SourceMarker>& texts,
+                           Output& output)
+    {
+        CueSheet sheet;
+        std::vector<Label> labels;
+        for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
+            const SectionRange range = model.Section(s);
+            const double start = SecondOfFrame(file, data, range.Start);
+            const double end = SecondOfFrame(file, data, range.End);
+            CueTrack track;
+            track.Start = std::llround(start * CueFramesPerSecond);
+            for (const SourceMarker& marker : texts)
+                if (marker.Position == range.Start) {
+                    track.Title = marker.Title;
+                    track.Performer = marker.Performer;
+                }
+            labels.push_back(
+                {start, end, track.Title.empty() ? "Section " + std::to_string(s) : track.Title});
+            sheet.Tracks.push_back(std::move(track));
+        }
+        const auto save = [&](const std::string& path, const std::string& text) {
+            const std::string temp = path + ".mevrada-tmp";
+            {
+                std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+                out << text;
+                out.close();
+                if (!out) {
+                    std::remove(temp.c_str());
+                    output.Err << "mevrada-cli sections: " << path << ": cannot write\n";
+                    return false;
+                }
+            }
+            if (std::rename(temp.c_str(), path.c_str()) != 0) {
+                std::remove(temp.c_str());
+                output.Err << "mevrada-cli sections: " << path << ": cannot write\n";
+                return false;
+            }
+            return true;
+        };
+        if (args.Has("--write-cue") &&
+            !save(args.Value("--write-cue"), WriteCueSheet(FileNamePart(data.FileName), sheet)))
+            return ExitFailed;
+        if (args.Has("--write-labels") &&
+            !save(args.Value("--write-labels"), WriteLabelFile(labels)))
+            return ExitFailed;
+        return ExitOk;
+    }
+
     static void Write(const EditorModel& model, bool json, std::ostream& out)
     {
         std::vector<Result> sections;

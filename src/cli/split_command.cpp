@@ -151,13 +151,14 @@ extension: "Part 01 - FILE" by default.
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
         std::vector<std::int32_t> markers{0, data.FrameCount};
+        SourceMarkers source;
         if (HasMarkerSource(args)) {
-            std::vector<SourceMarker> found;
-            if (const int status =
-                    ReadSourceMarkers(args, data, profile, Name(), output, found, notes);
+            if (const int status = ReadSourceMarkers(args, file, data, profile, options.Exact,
+                                                     Name(), output, source);
                 status != ExitOk)
                 return status;
-            markers = MarkerPositions(found);
+            notes.insert(notes.end(), source.Notes.begin(), source.Notes.end());
+            markers = MarkerPositions(source.Markers);
         } else if (!args.Has("--at")) {
             // The split wizard's arithmetic, on the field the user would have typed into.
             SplitWizardFields fields = ActivateFields(data);
@@ -192,7 +193,7 @@ extension: "Part 01 - FILE" by default.
         }
         // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
         std::vector<std::string> items;
-        MarkerSamples inside;
+        MarkerSamples inside = source.Inside;
         for (const std::string& value :
              args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
             for (std::size_t begin = 0;;) {
@@ -238,7 +239,10 @@ extension: "Part 01 - FILE" by default.
         std::optional<std::vector<PlannedOutput>> planned;
         try {
             FixedAnswer answer(args.Has("--force"));
-            planned = BuildSplitJobs(jobs, file, {data, markers, &inside}, folder, options, answer);
+            planned = BuildSplitJobs(
+                jobs, file,
+                {data, markers, &inside, source.Markers.empty() ? nullptr : &source.Markers},
+                folder, options, answer);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli split: " << error.what() << '\n';
             return ExitFailed;

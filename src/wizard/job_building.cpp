@@ -1,5 +1,8 @@
 #include "wizard/job_building.h"
 
+#include "base/utf8.h"
+#include "base/windows1252.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -36,6 +39,47 @@ PlannedOutput PlanOf(const JobStacker& job, AnalysisFile& file, const MPEGData& 
 {
     return {job.DestFile,
             CountFrames(file, data, job.AudioOffset, job.AudioOffset + job.AudioLength)};
+}
+
+} // namespace
+
+namespace {
+
+// ID3 v1 holds Windows-1252: a character it has no byte for becomes '?'.
+std::string TagBytes(std::string_view text)
+{
+    std::string bytes;
+    while (!text.empty()) {
+        const Utf8Character c = DecodeUtf8(text);
+        const std::size_t length = c.Length == 0 ? 1 : c.Length;
+        const auto byte = c.Length == 0 ? std::nullopt : Windows1252Byte(c.CodePoint);
+        bytes += byte ? static_cast<char>(*byte) : '?';
+        text.remove_prefix(length);
+    }
+    return bytes.substr(0, 30);
+}
+
+// The title and performer a source gave section j (opened by marker j when the first marker
+// stands at frame 0, as a source's markers do).
+void TakeSectionTexts(JobStacker& job, const SectionSource& source, int j,
+                      const SectionTagOptions& tags)
+{
+    if (source.Texts == nullptr || !tags.CreateTagV1 || j < 1 ||
+        static_cast<std::size_t>(j) > source.Texts->size())
+        return;
+    const SourceMarker& texts = (*source.Texts)[static_cast<std::size_t>(j - 1)];
+    if (texts.Title.empty() && texts.Performer.empty())
+        return;
+    if (job.WriteTagV1 == 0) {
+        // The source has no tag: the other fields stay empty.
+        job.WriteTagV1 = 1;
+        job.Title = job.Artist = job.Album = job.Year = job.Comment = {};
+        job.Genre = GenreFromItem(tags.SetGenre ? tags.GenreItem : 0);
+    }
+    if (!texts.Title.empty() && !tags.SetTitle)
+        job.Title = TagBytes(texts.Title);
+    if (!texts.Performer.empty() && !tags.SetArtist)
+        job.Artist = TagBytes(texts.Performer);
 }
 
 } // namespace
@@ -85,8 +129,10 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
         if (FileExistsAndNotEmpty(name))
             overwrite = true;
         if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
-                          options.SplitNorm, options.Exact, source.Inside))
+                          options.SplitNorm, options.Exact, source.Inside)) {
+            TakeSectionTexts(jobs.back(), source, j, options.SplitTag);
             planned.push_back(PlanOf(jobs.back(), file, source.Data));
+        }
     }
     if (jobs.empty()) {
         jobs.clear();

@@ -10,6 +10,7 @@
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_data.h"
 #include "base/ask_user.h"
+#include "editor/marker_sources/marker_rules.h"
 #include "wizard/save_options.h"
 
 namespace mevrada {
@@ -26,6 +27,11 @@ struct SectionSource
     const std::vector<std::int32_t>& Markers;
     // Exact cuts inside frames (see MarkerSamples), or none.
     const MarkerSamples* Inside = nullptr;
+    // Texts of the sections from a source of markers (a cue sheet's titles and performers),
+    // by the marker that opens each section, or none. A section with a title or performer gets
+    // an ID3 v1 tag with them (unless the tag options leave out the tag or set those fields),
+    // whether the source file has a tag or not.
+    const std::vector<SourceMarker>* Texts = nullptr;
 };
 
 // One file a job list makes: its final name and the frames of audio its jobs copy into it
