@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "editor/positions.h"
+#include "jobs/output_file.h"
 #include "wizard/job_building.h"
 
 namespace mevrada::cli {
@@ -37,8 +38,9 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                       --from and --to may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
             ExactHelp +
-            "\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, 1 a file "
-            "failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
+            "\nAn existing non-empty OUT is refused unless --force. With --force, OUT may be FILE "
+            "itself:\nFILE is then trimmed to the section in place (the rest of it is gone).\n"
+            "Exit status: 0 done, 1 a file failed, 2 usage, 3 cancelled with Ctrl-C.\n";
         return text;
     }
     std::vector<OptionSpec> Options() const override
@@ -140,6 +142,16 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             return ExitFailed;
         }
         std::vector<std::string> notes;
+        // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
+        // section, through the same checked replace as the window's trim, which refuses an
+        // output that does not read back as the section.
+        if (SameFile(target, path)) {
+            AllowExportOverSource(jobs);
+            const std::int64_t first = markers[static_cast<std::size_t>(section - 1)];
+            const std::int64_t end = markers[static_cast<std::size_t>(section)];
+            notes.push_back("trims " + path + " in place to the section: " +
+                            TrimLossText(data, first, end) + " is gone");
+        }
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
         return RunAndReport(jobs, planned, args, output, "export", notes);

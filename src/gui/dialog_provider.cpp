@@ -24,6 +24,14 @@ bool QtDialogProvider::Question(QWidget* parent, const QString& text)
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+bool QtDialogProvider::ConfirmLoss(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QStringList QtDialogProvider::OpenFiles(QWidget* parent, const OpenFilesRequest& request)
 {
     QFileDialog dialog(parent, request.Title, request.StartFolder);
@@ -47,6 +55,7 @@ QString QtDialogProvider::SaveFile(QWidget* parent, const SaveFileRequest& reque
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.Filters);
     dialog.setDefaultSuffix(request.DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
     // Only a start folder that exists is taken; the dialog otherwise keeps its last one.
     if (!request.StartFolder.isEmpty() && QFileInfo(request.StartFolder).isDir())
         dialog.setDirectory(request.StartFolder);

@@ -28,6 +28,9 @@ struct SaveFileRequest
     QString StartFolder;   // "" = the folder of FileName, or the dialog's last one
     QString DefaultSuffix; // added to a name typed without an extension ("mp3")
     QStringList Filters;   // Qt name filters, the first chosen
+    // The dialog asks before an existing file is replaced; off when the caller asks its own
+    // question.
+    bool ConfirmOverwrite = true;
 };
 
 class DialogProvider
@@ -38,6 +41,9 @@ public:
     virtual void Information(QWidget* parent, const QString& text) = 0;
     // A question with OK and Cancel: true for OK.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // A question whose Yes destroys data the user cannot get back: Yes and No, No the default
+    // (Enter and Escape answer No); true for Yes.
+    virtual bool ConfirmLoss(QWidget* parent, const QString& title, const QString& text) = 0;
     // Existing files chosen in an open dialog, in the order given; empty when cancelled.
     virtual QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) = 0;
     // A folder chosen in a folder browser; "" when cancelled.
@@ -55,6 +61,7 @@ class QtDialogProvider : public DialogProvider
 public:
     void Information(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
+    bool ConfirmLoss(QWidget* parent, const QString& title, const QString& text) override;
     QStringList OpenFiles(QWidget* parent, const OpenFilesRequest& request) override;
     QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     QString SaveFile(QWidget* parent, const SaveFileRequest& request) override;

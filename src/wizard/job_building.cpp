@@ -10,6 +10,8 @@
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "editor/positions.h"
+#include "editor/time_text.h"
 #include "jobs/catalog.h"
 #include "jobs/gain.h"
 #include "jobs/output_file.h"
@@ -314,6 +316,21 @@ void BuildCatalogJobs(JobList& jobs, const std::string& catalogFileName, bool ta
     }
     jobs.back().DestFile = catalogFileName;
     jobs.back().FinishOutput = 1;
+}
+
+std::string TrimLossText(const MPEGData& data, std::int64_t first, std::int64_t end)
+{
+    const std::int64_t total = data.FrameCount;
+    first = std::clamp<std::int64_t>(first, 0, total);
+    end = std::clamp<std::int64_t>(end, first, total);
+    const FrameDuration duration = FrameDurationOf(data);
+    const std::int64_t gone = total - (end - first);
+    // The bytes of the frames left out, and of the file as it is.
+    const auto goneBytes =
+        static_cast<std::int64_t>(static_cast<long double>(gone) * AverageFrameSize(data));
+    return ShortTimeText(FramesToHundredths(gone, duration)) + " of its " +
+           ShortTimeText(FramesToHundredths(total, duration)) + " of audio (" +
+           KbText(std::min(goneBytes, data.FileSize)) + " of its " + KbText(data.FileSize) + ")";
 }
 
 } // namespace mevrada

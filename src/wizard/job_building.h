@@ -60,6 +60,10 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
 // runner refuses such a run before writing anything.
 void AllowExportOverSource(JobList& jobs);
 
+// What trimming a file in place to its frames [first, end) takes away for good, in words:
+// "00:03:12 of its 00:04:05 of audio (7,331Kb of its 9,600Kb)".
+std::string TrimLossText(const MPEGData& data, std::int64_t first, std::int64_t end);
+
 // Split into one file per chosen section in outputDir. When a file of an output name exists
 // and is not empty, `ask` is asked the overwrite question; on Cancel the list is emptied. All
 // jobs share one temporary file; only the last closes the source. Returns the outputs planned,

@@ -1,10 +1,12 @@
 #include "gui/wizard/save_commands.h"
 
+#include "base/file_names.h"
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
 #include "jobs/output_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -100,10 +102,31 @@ void SaveCommands::ExportSelection(EditorState& state)
     dialog.StartFolder = Text(FolderOf(state.OpenFile.FileName));
     dialog.DefaultSuffix = QStringLiteral("mp3");
     dialog.Filters = Mp3Filters;
+    // The questions about an existing file are asked below: the open file has one of its own.
+    dialog.ConfirmOverwrite = false;
     const QString chosen = m_dialogs.SaveFile(m_mainWindow, dialog);
-    if (!chosen.isEmpty()) {
+    const bool trim = !chosen.isEmpty() && SameFile(Bytes(chosen), state.OpenFile.FileName);
+    bool go = !chosen.isEmpty();
+    if (trim) {
+        // Trimming the open file to its selection is a feature, and it destroys the rest of
+        // the file: a question of its own that says how much, No the default.
+        const SectionRange range = state.Editor.Section(section);
+        go = m_dialogs.ConfirmLoss(
+            m_mainWindow, QStringLiteral("Trim the Open File?"),
+            QStringLiteral("Trim \"%1\" to the selected section?\n\nThe file itself is replaced "
+                           "by the section: %2 will be gone for good.\n\nChoose No and give "
+                           "another name to keep the file as it is.")
+                .arg(QString::fromStdString(FileNamePart(state.OpenFile.FileName)),
+                     QString::fromStdString(TrimLossText(state.OpenFile, range.Start, range.End))));
+    } else if (go && QFileInfo::exists(chosen)) {
+        go = m_dialogs.Question(m_mainWindow,
+                                QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
+                                    .arg(QFileInfo(chosen).fileName()));
+    }
+    if (go) {
         m_exportFileName = Bytes(chosen);
         SaveRequest request;
+        request.TrimInPlace = trim;
         request.Tool = SaveTool::Export;
         request.File = &state.File;
         request.OpenFile = &state.OpenFile;

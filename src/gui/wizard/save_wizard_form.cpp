@@ -494,6 +494,13 @@ void TSaveWizardForm::ResetOptionPages()
     BatchSection_Check1Click();
 }
 
+std::string TSaveWizardForm::TrimLoss() const
+{
+    const MPEGData& open = *m_request->OpenFile;
+    const auto range = SectionOf(m_request->Markers, open.FrameCount, m_request->Section);
+    return range ? TrimLossText(open, range->Start, range->End) : std::string();
+}
+
 void TSaveWizardForm::HideAllPages()
 {
     for (QWidget* page : m_pages)
@@ -515,6 +522,11 @@ void TSaveWizardForm::ShowPage(std::size_t index)
         QString::fromLatin1(page == WizardPage::Final ? StartCaption : NextCaption));
     if (page == WizardPage::Final && m_request != nullptr && m_request->Tool == SaveTool::Batch)
         CheckBatchFiles();
+    if (page == WizardPage::Final && m_request != nullptr && m_request->TrimInPlace)
+        Final_Detail->setText(QStringLiteral("Start trims %1 in place to the selected section: "
+                                             "%2 will be gone for good.")
+                                  .arg(QString::fromStdString(m_request->OutputFile),
+                                       QString::fromStdString(TrimLoss())));
 }
 
 void TSaveWizardForm::EnableProgressLabels(bool on)
@@ -690,9 +702,16 @@ RunEnd TSaveWizardForm::BuildAndRun()
     case SaveTool::Export:
         BuildExportJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
                         request.Section, request.OutputFile, options);
-        // The save dialog has asked whether an existing file may be replaced, the open file too.
-        AllowExportOverSource(m_jobs);
-        return RunList();
+        {
+            // The save command has asked whether the open file may be trimmed to the section.
+            if (request.TrimInPlace)
+                AllowExportOverSource(m_jobs);
+            RunEnd end = RunList();
+            if (request.TrimInPlace && end.Outcome == RunOutcome::Finished && !end.List.empty())
+                end.Detail = "Trimmed: " + request.OutputFile +
+                             " now holds only the selected section; " + TrimLoss() + " is gone.";
+            return end;
+        }
     case SaveTool::Split: {
         WizardQuestions ask(m_dialogs, this);
         // A refused overwrite leaves an empty list: the run ends at once, nothing written.

@@ -48,6 +48,8 @@ struct SaveRequest
     const MPEGData* OpenFile = nullptr;
     std::vector<std::int32_t> Markers;
     int Section = 0; // export: the selected section (1-based)
+    // Export onto the open file itself, which the user has agreed to trim to the section.
+    bool TrimInPlace = false;
     // Split: the output folder. Export, join and catalogue: the output file. WAV: the folder
     // when Placement is OneDirectory.
     std::string OutputDir;
@@ -169,6 +171,8 @@ private:
     // What the finished jobs of the list wrote, after a run of it ended as `result`.
     RunEnd WrittenBy(const RunResult& result) const;
     void ShowElapsed();
+    // An export that trims the open file: what of the file will be gone, in words.
+    std::string TrimLoss() const;
     // Batch Mode's final page: finds the files, plans each one without writing, and says what
     // Start will change; Start is offered only then. Back and Cancel stop the check.
     void CheckBatchFiles();

@@ -51,6 +51,15 @@ public:
         QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
     }
 
+    // The same, the page left up for a look at it.
+    void StartAndFinishKeepingPage() const
+    {
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_EQ(Label("Final_Status")->text(), "Finished")
+            << Label("Final_Detail")->text().toStdString();
+        EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+    }
+
     // A copy of a fixture in the test folder, under `name`.
     fs::path Copy(const char* fixture, const fs::path& name) const
     {
@@ -157,24 +166,61 @@ TEST_F(SaveCommandsTest, ExportOfTheSelectedSectionWithAFadeOut)
     ExpectSame(out, cli);
 }
 
-TEST_F(SaveCommandsTest, ExportOverTheOpenFileReopensItInTheEditor)
+TEST_F(SaveCommandsTest, TrimmingTheOpenFileAsksItsOwnQuestionAndReopensIt)
 {
     Start();
     const fs::path song = Copy("cbr128.mp3", Temp.File("in/song.mp3"));
+    const std::vector<uint8_t> before = ReadFile(song);
     Form->OpenInEditor(song.string());
     Child<QPushButton>(*Form, "Range_Add")->click();
     const std::int32_t middle = State.Editor.Position(2);
     const std::int32_t frames = State.OpenFile.FrameCount;
     Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(1);
-    // The proposed name is the open file itself.
+    // The proposed name is the open file itself. The save dialog asks nothing of its own: the
+    // trim has its own question, and No, its default, leaves the file and opens nothing.
     Dialogs.SaveAnswer = QString::fromStdString(song.string());
-    ThroughWizard([&] { Trigger("ExportasMP31"); }, [&](TSaveWizardForm&) { StartAndFinish(); });
-    // The file holds the first section now, as mevrada-cli writes it from the same source.
+    bool opened = false;
+    QTimer::singleShot(0, Wizard(), [&] {
+        opened = Wizard()->isVisible();
+        if (opened)
+            Wizard()->done(QDialog::Rejected);
+    });
+    Trigger("ExportasMP31");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
+    EXPECT_FALSE(Dialogs.SaveRequests[0].ConfirmOverwrite);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << "no generic overwrite question";
+    ASSERT_EQ(Dialogs.LossQuestions.size(), 1);
+    EXPECT_EQ(Dialogs.LossQuestions[0],
+              "Trim the Open File?: Trim \"song.mp3\" to the selected section?\n\nThe file itself "
+              "is replaced by the section: 00:00:01 of its 00:00:02 of audio (17Kb of its 35Kb) "
+              "will be gone for good.\n\nChoose No and give another name to keep the file as it "
+              "is.");
+    EXPECT_EQ(ReadFile(song), before);
+
+    // Yes: the final page says before Start what goes, and after it that the file was trimmed.
+    Dialogs.LossAnswer = true;
+    QString beforeStart, afterRun;
+    ThroughWizard([&] { Trigger("ExportasMP31"); },
+                  [&](TSaveWizardForm&) {
+                      NextToFinal();
+                      beforeStart = Label("Final_Detail")->text();
+                      StartAndFinishKeepingPage();
+                      afterRun = Label("Final_Detail")->text();
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                  });
+    EXPECT_EQ(beforeStart, "Start trims " + QString::fromStdString(song.string()) +
+                               " in place to the selected section: 00:00:01 of its 00:00:02 of "
+                               "audio (17Kb of its 35Kb) will be gone for good.");
+    EXPECT_EQ(afterRun, "Trimmed: " + QString::fromStdString(song.string()) +
+                            " now holds only the selected section; 00:00:01 of its 00:00:02 of "
+                            "audio (17Kb of its 35Kb) is gone.");
+    // The file holds the first section now, as mevrada-cli trims a copy in place with --force.
     const fs::path original = Copy("cbr128.mp3", Temp.File("cli/song.mp3"));
-    const fs::path cli = Temp.File("cli/first.mp3");
     Cli({"export", original.string(), "--from", "0", "--to", std::to_string(middle), "-o",
-         cli.string()});
-    ExpectSame(song, cli);
+         original.string(), "--force"});
+    ExpectSame(song, original);
     EXPECT_TRUE(TempFilesIn(song.parent_path()).empty());
     // The editor shows the file as it is now: its new size, markers at its start and end.
     EXPECT_EQ(State.OpenFile.FileSize, static_cast<std::int64_t>(fs::file_size(song)));
@@ -182,6 +228,27 @@ TEST_F(SaveCommandsTest, ExportOverTheOpenFileReopensItInTheEditor)
     EXPECT_EQ(State.Editor.MarkerCount(), 2);
     EXPECT_EQ(State.Editor.Position(1), 0);
     EXPECT_EQ(State.Editor.Position(2), State.OpenFile.FrameCount);
+
+    // Another existing file: the plain question, answered Cancel, opens nothing.
+    const fs::path other = Copy("tagged.mp3", Temp.File("in/other.mp3"));
+    Dialogs.SaveAnswer = QString::fromStdString(other.string());
+    Dialogs.QuestionAnswer = false;
+    Dialogs.LossQuestions.clear();
+    Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(1);
+    ASSERT_EQ(State.Editor.SelectedSection(), 1);
+    opened = false;
+    QTimer::singleShot(0, Wizard(), [&] {
+        opened = Wizard()->isVisible();
+        if (opened)
+            Wizard()->done(QDialog::Rejected);
+    });
+    Trigger("ExportasMP31");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Dialogs.Messages,
+              QStringList{"\"other.mp3\" already exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(Dialogs.LossQuestions.isEmpty());
+    EXPECT_EQ(ReadFile(other), ReadFile(FixturePath("tagged.mp3")));
 }
 
 TEST_F(SaveCommandsTest, JoinWithATitleAndAutomaticNormalisation)

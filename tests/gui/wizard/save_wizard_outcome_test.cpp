@@ -5,6 +5,7 @@
 #include "save_wizard_fixture.h"
 
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSlider>
 
 #include <filesystem>

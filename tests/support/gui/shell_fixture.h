@@ -75,6 +75,11 @@ public:
         Messages << text;
         return QuestionAnswer;
     }
+    bool ConfirmLoss(QWidget*, const QString& title, const QString& text) override
+    {
+        LossQuestions << title + QStringLiteral(": ") + text;
+        return LossAnswer;
+    }
     QStringList OpenFiles(QWidget*, const OpenFilesRequest& request) override
     {
         OpenRequests.push_back(request);
@@ -99,6 +104,8 @@ public:
 
     QStringList Messages;
     bool QuestionAnswer = true;
+    QStringList LossQuestions; // "title: text" of each question about data that would be lost
+    bool LossAnswer = false;   // No, the questions' default
     std::deque<QStringList> FileAnswers;
     std::vector<OpenFilesRequest> OpenRequests;
     QString FolderAnswer;
