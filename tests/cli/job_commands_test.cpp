@@ -171,8 +171,9 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"export", dir.File("48k.mp3").string(), "--from", "00:00:01:00", "--to", "41", "-o", out},
          2,
          "--from must lie before --to"},
-        // On a copy: were the refusal ever lost, the shared fixture would be overwritten.
-        {{"export", own, "--from", "0", "--to", "3", "-o", own, "--force"}, 1, "replace"},
+        // On a copy: were the refusal ever lost, the shared fixture would be overwritten. The
+        // file itself as OUT trims it, only with --force.
+        {{"export", own, "--from", "0", "--to", "3", "-o", own}, 1, "use --force to replace it"},
         {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("layer2.mp2")},
          1,
          "You Cannot Mix MPEG Versions or Layers."},
@@ -216,6 +217,24 @@ TEST(CliJobs, UsageErrorsAndFailures)
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 3);
     EXPECT_EQ(test::ReadFile(own), test::ReadFile(test::FixturePath("cbr128.mp3")));
+}
+
+TEST(CliJobs, ExportOntoItsOwnFileWithForceTrimsItInPlace)
+{
+    test::TempDir dir;
+    const std::string own = dir.File("own.mp3").string();
+    const std::string other = dir.File("other.mp3").string();
+    fs::copy_file(test::FixturePath("cbr128.mp3"), own);
+    const auto apart = Cli({"export", own, "--from", "5", "--to", "30", "-o", other});
+    ASSERT_EQ(apart.status, 0) << apart.err;
+    const auto trim = Cli({"export", own, "--from", "5", "--to", "30", "-o", own, "--force"});
+    ASSERT_EQ(trim.status, 0) << trim.err;
+    EXPECT_NE(trim.err.find("note: trims " + own + " in place to the section: "), std::string::npos)
+        << trim.err;
+    EXPECT_NE(trim.err.find(" is gone"), std::string::npos) << trim.err;
+    EXPECT_EQ(test::ReadFile(own), test::ReadFile(other)) << "the section, as written elsewhere";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2)
+        << "no temporary file left";
 }
 
 TEST(CliJobs, LimitedOrIgnoredRequestsAreTold)
