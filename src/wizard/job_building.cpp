@@ -18,15 +18,23 @@
 
 namespace mevrada {
 
-std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number)
+std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number,
+                          int count)
 {
     std::string name = folder;
     if (name.empty() || name.back() != '/')
         name += '/';
     const std::size_t nameStart = name.size();
-    // One "0" before the number whatever its length: file 10 becomes "010".
-    name +=
-        options.PreText + (options.Zeros ? "0" : "") + std::to_string(number) + options.PostText;
+    // Zeros pad every number to the width of the last one, at least two digits, so that the
+    // names sort in their order: "Part 01" .. "Part 10", "Part 001" .. "Part 100".
+    std::string digits = std::to_string(number);
+    if (options.Zeros) {
+        const std::size_t width =
+            std::max<std::size_t>(2, std::to_string(std::max(count, number)).size());
+        if (digits.size() < width)
+            digits.insert(0, width - digits.size(), '0');
+    }
+    name += options.PreText + digits + options.PostText;
     const auto lastSlash = name.rfind('/');
     const std::size_t from = lastSlash == std::string::npos ? nameStart : lastSlash + 1;
     if (name.find('.', from) == std::string::npos)
@@ -120,20 +128,23 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     jobs.clear();
     const std::string temp = jobs.MakeTempFile(outputDir, "mp3");
     std::vector<PlannedOutput> planned;
-    bool overwrite = false;
+    std::vector<std::string> existing;
     const int count = SectionCount(source.Markers, source.Data.FrameCount);
+    int chosen = 0;
+    for (int j = 1; j <= count; ++j)
+        chosen += SectionChosen(options.SplitFile.Sections, j) ? 1 : 0;
     for (int j = 1; j <= count; ++j) {
         if (!SectionChosen(options.SplitFile.Sections, j))
             continue;
         // Files are numbered in the order they are made, whatever the section numbers.
         const int number = static_cast<int>(jobs.size()) + 1;
-        const std::string name = SplitFileName(outputDir, options.SplitFile, number);
-        if (FileExistsAndNotEmpty(name))
-            overwrite = true;
+        const std::string name = SplitFileName(outputDir, options.SplitFile, number, chosen);
         if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
                           options.SplitNorm, options.Exact, source.Inside)) {
             TakeSectionTexts(jobs.back(), source, j, options.SplitTag);
             planned.push_back(PlanOf(jobs.back(), file, source.Data));
+            if (FileExistsAndNotEmpty(name))
+                existing.push_back(name);
         }
     }
     if (jobs.empty()) {
@@ -144,11 +155,37 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     for (JobStacker& job : jobs)
         job.CloseSource = 0;
     jobs.back().CloseSource = 1;
-    if (overwrite && !ask.Confirm(OverwriteQuestion)) {
+    if (!existing.empty() && !ask.Confirm(OverwriteQuestionFor(existing))) {
         jobs.clear();
         return std::nullopt;
     }
     return planned;
+}
+
+std::string OverwriteQuestionFor(const std::vector<std::string>& files)
+{
+    // The question itself, then which files and how many: the first few by name.
+    constexpr std::size_t Named = 8;
+    bool oneFolder = !files.empty();
+    for (const std::string& file : files)
+        oneFolder = oneFolder && FolderOf(file) == FolderOf(files.front());
+    std::string text = std::string(OverwriteQuestion) + "\n\n" + std::to_string(files.size()) +
+                       (files.size() == 1 ? " file is replaced" : " files are replaced") +
+                       (oneFolder ? " in " + FolderOf(files.front()) : std::string()) + ":";
+    for (std::size_t i = 0; i < files.size() && i < Named; ++i)
+        text += "\n" + (oneFolder ? std::string(FileNamePart(files[i])) : files[i]);
+    if (files.size() > Named)
+        text += "\nand " + std::to_string(files.size() - Named) + " more";
+    return text;
+}
+
+std::vector<std::string> ExistingOutputs(const JobList& jobs)
+{
+    std::vector<std::string> existing;
+    for (const JobStacker& job : jobs)
+        if (job.FinishOutput == 1 && FileExistsAndNotEmpty(job.DestFile))
+            existing.push_back(job.DestFile);
+    return existing;
 }
 
 bool SameVersionAndLayer(const std::vector<MPEGData>& files)

@@ -43,9 +43,18 @@ struct PlannedOutput
     std::int64_t Frames = 0;
 };
 
-// The name of split output file `number`: folder, pre text, "0" when zeros are chosen, the
-// number, post text, and ".mp3" when the file name has no extension.
-std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number);
+// The name of split output file `number` of `count`: folder, pre text, the number (with zeros
+// chosen, padded with leading zeros to the width of count, at least two digits), post text, and
+// ".mp3" when the file name has no extension.
+std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number,
+                          int count = 0);
+
+// The overwrite question naming the files that would be replaced (all in the folder of the
+// first) and how many: the question's own words, then the count and the first few names.
+std::string OverwriteQuestionFor(const std::vector<std::string>& files);
+
+// The outputs of a list that exist now and are not empty, in order.
+std::vector<std::string> ExistingOutputs(const JobList& jobs);
 
 // Export of section `section` into exportFileName: one job, or none when the section is empty
 // (its temporary file is then removed). The jobs list is emptied first. Returns the output

@@ -22,25 +22,42 @@ TEST(SplitNames, NumberZerosAndExtension)
     {
         std::string Pre, Post;
         bool Zeros;
-        int Number;
+        int Number, Count;
         std::string Expected;
     };
+    // Zeros pad to the width of the count (at least two digits), so the names sort in order.
     const Case cases[] = {
-        {"Part ", " - Song.mp3", true, 1, "/out/Part 01 - Song.mp3"},
-        {"Part ", " - Song.mp3", false, 1, "/out/Part 1 - Song.mp3"},
-        {"Part ", " - Song.mp3", true, 10, "/out/Part 010 - Song.mp3"},
-        {"Part ", "", true, 1, "/out/Part 01.mp3"},
-        {"Part ", " live.2", true, 1, "/out/Part 01 live.2"},
-        {"Track", "", false, 3, "/out/Track3.mp3"},
+        {"Part ", " - Song.mp3", true, 1, 5, "/out/Part 01 - Song.mp3"},
+        {"Part ", " - Song.mp3", false, 1, 5, "/out/Part 1 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 10, 10, "/out/Part 10 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 9, 10, "/out/Part 09 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 1, 100, "/out/Part 001 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 100, 100, "/out/Part 100 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 42, 1000, "/out/Part 0042 - Song.mp3"},
+        {"Part ", " - Song.mp3", false, 42, 1000, "/out/Part 42 - Song.mp3"},
+        {"Part ", " - Song.mp3", true, 10, 0, "/out/Part 10 - Song.mp3"},
+        {"Part ", "", true, 1, 2, "/out/Part 01.mp3"},
+        {"Part ", " live.2", true, 1, 2, "/out/Part 01 live.2"},
+        {"Track", "", false, 3, 3, "/out/Track3.mp3"},
     };
     for (const Case& c : cases) {
         SplitFileOptions options;
         options.PreText = c.Pre;
         options.PostText = c.Post;
         options.Zeros = c.Zeros;
-        EXPECT_EQ(SplitFileName("/out", options, c.Number), c.Expected);
-        EXPECT_EQ(SplitFileName("/out/", options, c.Number), c.Expected);
+        EXPECT_EQ(SplitFileName("/out", options, c.Number, c.Count), c.Expected);
+        EXPECT_EQ(SplitFileName("/out/", options, c.Number, c.Count), c.Expected);
     }
+    // The overwrite question names the files and their count.
+    EXPECT_EQ(OverwriteQuestionFor({"/out/Part 01.mp3", "/out/Part 02.mp3"}),
+              "This Will Overwrite Existing Files, Click OK To Continue:\n\n2 files are "
+              "replaced in /out:\nPart 01.mp3\nPart 02.mp3");
+    std::vector<std::string> many;
+    for (int i = 1; i <= 10; ++i)
+        many.push_back("/d" + std::to_string(i) + "/a.wav");
+    const std::string asked = OverwriteQuestionFor(many);
+    EXPECT_NE(asked.find("10 files are replaced:\n/d1/a.wav\n"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("/d8/a.wav\nand 2 more"), std::string::npos) << asked;
     SplitFileOptions example;
     example.PreText = "Track";
     example.Zeros = false;

@@ -151,6 +151,16 @@ private:
     QWidget* m_parent;
 };
 
+// The end of a run whose overwrite question was answered Cancel.
+RunEnd OverwriteDeclined()
+{
+    RunEnd declined(RunOutcome::Cancelled, "Cancelled",
+                    "Nothing was written: the overwrite question was answered Cancel, so every "
+                    "file stays as it was.");
+    declined.NothingWritten = true;
+    return declined;
+}
+
 } // namespace
 
 // The final page as the view of a run: the job, its step, the share done; the wizard's pause and
@@ -717,11 +727,7 @@ RunEnd TSaveWizardForm::BuildAndRun()
         // A refused overwrite leaves an empty list: the run ends at once, nothing written.
         if (!BuildSplitJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
                             request.OutputDir, options, ask)) {
-            RunEnd declined(RunOutcome::Cancelled, "Cancelled",
-                            "Nothing was written: the overwrite question was answered Cancel, "
-                            "so every file stays as it was.");
-            declined.NothingWritten = true;
-            return declined;
+            return OverwriteDeclined();
         }
         return RunList();
     }
@@ -731,9 +737,19 @@ RunEnd TSaveWizardForm::BuildAndRun()
             return {RunOutcome::Failed, "Failed", std::move(mismatch)};
         BuildJoinJobs(m_jobs, request.JoinFiles, request.OutputFile, options);
         return RunList();
-    case SaveTool::Wav:
+    case SaveTool::Wav: {
         BuildWavJobs(m_jobs, request.WavFiles, request.OutputDir, request.Placement);
+        // WAV files of the names exist: the same question as for a split, naming them.
+        if (const std::vector<std::string> existing = ExistingOutputs(m_jobs);
+            !existing.empty() &&
+            !m_dialogs.Question(this, QString::fromStdString(OverwriteQuestionFor(existing)))) {
+            for (const JobStacker& job : m_jobs)
+                m_jobs.RemoveTempFile(job.TempFile);
+            m_jobs.clear();
+            return OverwriteDeclined();
+        }
         return RunList();
+    }
     case SaveTool::Catalog:
         if (!FindFiles())
             return {RunOutcome::Cancelled, "Cancelled",

@@ -207,3 +207,56 @@ TEST_F(SaveWizardOutcomeTest, BatchCheckStopsOnBackAndOnCancel)
 
 } // namespace
 } // namespace mevrada::test
+
+namespace mevrada::test {
+namespace {
+
+// A WAV run asks before it replaces WAV files that exist, as a split does, naming them; Cancel
+// writes nothing and says so, OK replaces them.
+TEST_F(SaveWizardOutcomeTest, WavRunAsksBeforeReplacingExistingWavFiles)
+{
+    Start();
+    const fs::path out = Temp.File("wav");
+    fs::create_directory(out);
+    fs::copy_file(Bytes(Fixture("cbr128.mp3")), Temp.File("a.mp3"));
+    fs::copy_file(Bytes(Fixture("mono.mp3")), Temp.File("b.mp3"));
+    WriteFile(out / "b.wav", {7, 7, 7});
+    SaveRequest request;
+    request.Tool = SaveTool::Wav;
+    request.WavFiles = {Temp.File("a.mp3").string(), Temp.File("b.mp3").string()};
+    request.OutputDir = out.string();
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        Dialogs.Messages.clear();
+        Dialogs.QuestionAnswer = answer;
+        QString header, detail;
+        QStringList list;
+        RunWizard(request, [&](TSaveWizardForm& wizard) {
+            wizard.SetWorkerCount(1);
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            header = Label("Wizard_Label1")->text();
+            detail = Label("Final_Detail")->text();
+            list = Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText().split('\n');
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+        EXPECT_EQ(Dialogs.Messages,
+                  QStringList{"This Will Overwrite Existing Files, Click OK To Continue:\n\n1 "
+                              "file is replaced in " +
+                              QString::fromStdString(out.string()) + ":\nb.wav"});
+        EXPECT_TRUE(TempFilesIn(out).empty());
+        if (!answer) {
+            EXPECT_EQ(header, "Nothing Written");
+            EXPECT_TRUE(detail.startsWith("Nothing was written")) << detail.toStdString();
+            EXPECT_EQ(ReadFile(out / "b.wav"), (std::vector<uint8_t>{7, 7, 7}));
+            EXPECT_FALSE(fs::exists(out / "a.wav"));
+        } else {
+            EXPECT_EQ(header, "Finished");
+            EXPECT_EQ(detail, "2 files written in " + QString::fromStdString(out.string()) + ".");
+            EXPECT_EQ(list, (QStringList{"a.wav", "b.wav"}));
+            EXPECT_GT(fs::file_size(out / "b.wav"), 44U);
+        }
+    }
+}
+
+} // namespace
+} // namespace mevrada::test

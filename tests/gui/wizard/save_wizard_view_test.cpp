@@ -616,8 +616,11 @@ TEST_F(SaveWizardTest, OverwriteQuestionAnsweredBothWays)
             EXPECT_TRUE(wizard.isVisible());
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
         });
+        // The question names the file that exists, and only that one.
         EXPECT_EQ(Dialogs.Messages,
-                  QStringList{"This Will Overwrite Existing Files, Click OK To Continue:"});
+                  QStringList{"This Will Overwrite Existing Files, Click OK To Continue:\n\n1 "
+                              "file is replaced in " +
+                              QString::fromStdString(out.string()) + ":\nPart 01 - cbr128.mp3"});
         EXPECT_TRUE(TempFilesIn(out).empty());
         if (!answer) {
             EXPECT_EQ(ReadFile(first), (std::vector<uint8_t>{1, 2, 3}));
