@@ -78,7 +78,8 @@ void SaveCommands::SaveSplit(EditorState& state)
     if (!state.Editor.FileOpen())
         return;
     const QString folder =
-        AskFolder(QStringLiteral("Select Directory for Split Section Output:"), m_splitOutputDir);
+        AskFolder(QStringLiteral("Select Directory for Split Section Output:"),
+                  m_splitOutputDir.empty() ? FolderOf(state.OpenFile.FileName) : m_splitOutputDir);
     if (folder.isEmpty())
         return;
     m_splitOutputDir = Bytes(folder);
@@ -144,6 +145,10 @@ void SaveCommands::SaveJoined(EditorState& state)
         return;
     SaveFileRequest dialog;
     dialog.FileName = QStringLiteral("Joined.mp3");
+    // The folder of the last joined file, else of the first file to join: never the folder
+    // the program happened to start in.
+    dialog.StartFolder = Text(m_joinedFileName.empty() ? FolderOf(state.JoinList.Record(0).FileName)
+                                                       : FolderOf(m_joinedFileName));
     dialog.DefaultSuffix = QStringLiteral("mp3");
     dialog.Filters = Mp3Filters;
     const QString chosen = m_dialogs.SaveFile(m_mainWindow, dialog);
@@ -163,8 +168,10 @@ void SaveCommands::SaveWav(EditorState& state, bool besideEachMp3)
     request.Tool = SaveTool::Wav;
     request.Placement = besideEachMp3 ? WavPlacement::BesideEachMp3 : WavPlacement::OneDirectory;
     if (!besideEachMp3) {
-        const QString folder =
-            AskFolder(QStringLiteral("Select Directory for WAV Output:"), m_wavOutputDir);
+        const QString folder = AskFolder(QStringLiteral("Select Directory for WAV Output:"),
+                                         !m_wavOutputDir.empty() || state.WavList.Count() == 0
+                                             ? m_wavOutputDir
+                                             : FolderOf(state.WavList.Record(0).FileName));
         if (folder.isEmpty())
             return;
         m_wavOutputDir = Bytes(folder);

@@ -120,6 +120,9 @@ TEST_F(SaveCommandsTest, SplitWithATitleTwoStepsLouderAndAFadeIn)
                       StartAndFinish();
                   });
     EXPECT_EQ(Dialogs.FolderTitles, QStringList{"Select Directory for Split Section Output:"});
+    // The first time, the folder dialog starts in the open file's folder.
+    EXPECT_EQ(Dialogs.FolderStarts,
+              QStringList{QString::fromStdString(song.parent_path().string())});
     const fs::path cliOut = Temp.File("cli");
     fs::create_directory(cliOut);
     Cli({"split", song.string(), "--at", std::to_string(middle), "-o", cliOut.string(), "--title",
@@ -270,6 +273,8 @@ TEST_F(SaveCommandsTest, JoinWithATitleAndAutomaticNormalisation)
                   });
     ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
     EXPECT_EQ(Dialogs.SaveRequests[0].FileName, "Joined.mp3");
+    EXPECT_EQ(Dialogs.SaveRequests[0].StartFolder, QString::fromStdString(a.parent_path().string()))
+        << "the first file's folder, not the program's";
     const fs::path cli = Temp.File("cli.mp3");
     Cli({"join", a.string(), b.string(), "-o", cli.string(), "--title", "Joined Title",
          "--normalise", "auto"});
@@ -329,6 +334,8 @@ TEST_F(SaveCommandsTest, WavBesideEachMp3AndInOneFolder)
     Dialogs.FolderAnswer = QString::fromStdString(folder.string());
     ThroughWizard([&] { Trigger("FileSaveMenu"); }, [&](TSaveWizardForm&) { StartAndFinish(); });
     EXPECT_EQ(Dialogs.FolderTitles, QStringList{"Select Directory for WAV Output:"});
+    EXPECT_EQ(Dialogs.FolderStarts, QStringList{QString::fromStdString(a.parent_path().string())})
+        << "the first file's folder, not the program's";
     ExpectSame(folder / "a.wav", Temp.File("cli/a.wav"));
 }
 
