@@ -72,8 +72,10 @@ void QtDialogProvider::OpenUrl(const QUrl& url)
 
 QString NotOpenedMessage(const std::string& path, const std::string& whyNot)
 {
+    // Every message names the file: of several added at once, the user must know which.
     if (whyNot.empty() || whyNot == NotValidText)
-        return QString::fromUtf8(NotValidText);
+        return QString::fromStdString(ShortenName(FileNamePart(path), NameForm::Long)) +
+               QStringLiteral(": ") + QString::fromUtf8(NotValidText);
     return QString::fromStdString(ShortenName(FileNamePart(path), NameForm::Long)) +
            QStringLiteral(": ") + QString::fromStdString(whyNot);
 }

@@ -68,8 +68,8 @@ public:
     void OpenUrl(const QUrl& url) override;
 };
 
-// The message for a file that was not opened, from the analyser's reason: "Not a Valid MPEG
-// File." for a file that was read but is not MPEG audio, else the file's name and why it could
+// The message for a file that was not opened, from the analyser's reason: the file's name and
+// "Not a Valid MPEG File." for a file that was read but is not MPEG audio, else why it could
 // not be used ("a.mp3: cannot open: Permission denied", "Music: is a folder").
 QString NotOpenedMessage(const std::string& path, const std::string& whyNot);
 

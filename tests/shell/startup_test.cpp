@@ -266,8 +266,8 @@ TEST_F(StartupTest, RecentItemsActByTool)
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     Child<QAction>(form, "MRUFile2")->trigger();
     Child<QAction>(form, "MRUFile3")->trigger();
-    EXPECT_EQ(Dialogs.Messages,
-              (QStringList{"You Cannot Mix MPEG Versions or Layers.", "Not a Valid MPEG File."}));
+    EXPECT_EQ(Dialogs.Messages, (QStringList{"You Cannot Mix MPEG Versions or Layers.",
+                                             "junk.mp3: Not a Valid MPEG File."}));
     EXPECT_EQ(Child<FileListBox>(form, "JoinListBox1")->topLevelItemCount(), 1);
     EXPECT_EQ(form.RecentFiles(), before); // adding to a list leaves the recent files alone
 
@@ -285,7 +285,7 @@ TEST_F(StartupTest, RecentItemsActByTool)
 
     form.SelectTool(VisualEditorTool);
     Child<QAction>(form, "MRUFile3")->trigger();
-    EXPECT_EQ(Dialogs.Messages.last(), "Not a Valid MPEG File.");
+    EXPECT_EQ(Dialogs.Messages.last(), "junk.mp3: Not a Valid MPEG File.");
     EXPECT_TRUE(State.OpenFile.FileName.empty());
 }
 

@@ -392,8 +392,9 @@ TEST_F(EditorViewTest, FilesThatCannotBeOpenedSayWhy)
         QString message;
         bool unreadable; // checked as a user without the right to read it
     } cases[] = {
-        {"not MPEG audio", Bytes(JunkFile("notes.mp3")), "Not a Valid MPEG File.", false},
-        {"one frame", Bytes(Mpeg1File("short.mp3", 1)), "Not a Valid MPEG File.", false},
+        {"not MPEG audio", Bytes(JunkFile("notes.mp3")), "notes.mp3: Not a Valid MPEG File.",
+         false},
+        {"one frame", Bytes(Mpeg1File("short.mp3", 1)), "short.mp3: Not a Valid MPEG File.", false},
         {"a folder", Temp.File("Music").string(), "Music: is a folder", false},
         {"an empty file", Temp.File("empty.mp3").string(), "empty.mp3: the file is empty", false},
         {"a link to nothing", Temp.File("gone.mp3").string(), "gone.mp3: No such file or directory",
@@ -477,7 +478,7 @@ TEST_F(EditorViewTest, VeryShortFilesOpenWithoutACurve)
         EXPECT_FALSE(Progress()->isVisible());
         EXPECT_FALSE(form.Busy());
         if (frames == 1) {
-            EXPECT_EQ(Dialogs.Messages, QStringList{"Not a Valid MPEG File."});
+            EXPECT_EQ(Dialogs.Messages, QStringList{"short.mp3: Not a Valid MPEG File."});
             EXPECT_EQ(Total(), "None");
             Finish();
             continue;

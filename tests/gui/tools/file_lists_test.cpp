@@ -21,7 +21,8 @@ using FileListTest = ShellTest;
 
 const QString MixFromDialog = QStringLiteral("You Cannot Mix MPEG Versions or Layers.");
 const QString MixFromDrop = QStringLiteral("You Cannot Mix MPEG Versions or Layers");
-const QString NotValid = QStringLiteral("Not a Valid MPEG File.");
+// Every message names the file.
+const QString NotValid = QStringLiteral("junk.mp3: Not a Valid MPEG File.");
 
 TEST_F(FileListTest, JoinerRefusesAnotherVersionOrLayer)
 {
