@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 #include <vector>
@@ -234,7 +235,9 @@ public:
 private:
     void RunJob(JobStacker& job);
     // Processes messages, waits while paused; throws Cancelled when the run is cancelled.
-    void Yield();
+    // `holdWork` runs at every turn of a pause, before the first wait too: it holds the work
+    // that goes on on other threads (the WAV decoding).
+    void Yield(const std::function<void()>& holdWork = {});
     void OpenInput(const JobStacker& job);
     void OpenOutput(const JobStacker& job);
     void Append(const void* data, std::size_t count);
@@ -284,7 +287,7 @@ private:
     std::vector<std::string> m_notMpeg;    // catalogue sources that are not MPEG audio
 };
 
-void Runner::Yield()
+void Runner::Yield(const std::function<void()>& holdWork)
 {
     ProcessMessages();
     const auto report = [&] {
@@ -297,7 +300,18 @@ void Runner::Yield()
         }
     };
     report();
-    if (!WaitWhilePaused(m_report, report))
+    if (!holdWork) {
+        if (!WaitWhilePaused(m_report, report))
+            throw Cancelled{};
+        return;
+    }
+    if (m_report.PauseRequested() && !m_report.CancelRequested())
+        holdWork();
+    const auto waiting = [&] {
+        holdWork();
+        report();
+    };
+    if (!WaitWhilePaused(m_report, waiting))
         throw Cancelled{};
 }
 
@@ -650,8 +664,9 @@ bool Runner::WriteWavOnThreads(JobStacker& job)
     } catch (const FileError& e) {
         throw named(e);
     }
+    // A pause of the run holds the decoding threads, not only this loop.
+    const auto hold = [&] { wav.SetPaused(true); };
     for (;;) {
-        // A pause of the run holds the decoding threads, not only this loop.
         wav.SetPaused(m_report.PauseRequested() && !m_report.CancelRequested());
         const ThreadedWav::State state = wav.WriteReady(WavPollMilliseconds);
         if (state == ThreadedWav::State::Done)
@@ -662,7 +677,7 @@ bool Runner::WriteWavOnThreads(JobStacker& job)
             return false;
         if (state == ThreadedWav::State::OutputFailed)
             throw FileError(job.DestFile + ": " + wav.Error());
-        Yield();
+        Yield(hold);
         ShowProgress(wav.Share());
     }
     try {
@@ -687,9 +702,13 @@ void Runner::WriteWav(JobStacker& job)
         if (player.Mode() == PlayerMode::Paused)
             player.Resume();
         // A pause of the run holds the decoder, not only this loop.
+        const auto hold = [&] {
+            if (player.Mode() == PlayerMode::Playing)
+                player.Pause();
+        };
         if (m_report.PauseRequested() && !m_report.CancelRequested())
-            player.Pause();
-        Yield();
+            hold();
+        Yield(hold);
         ShowProgress(static_cast<double>(player.Position()) / size);
         player.WaitWhilePlaying(WavPollMilliseconds);
     }

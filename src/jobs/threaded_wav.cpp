@@ -37,6 +37,9 @@ constexpr std::int64_t StartAlignment = 16;
 constexpr std::int64_t WalkMemory = 4096;
 // Bytes the header walk reads at once.
 constexpr std::size_t WalkBlock = 1 << 20;
+// Bytes of samples a decoding thread asks libmpg123 for at once (about 0.2 s of CD audio, a
+// millisecond of work): between two such blocks it looks whether the run is paused or stopped.
+constexpr std::size_t DecodeBlock = 32 * 1024;
 
 // A decoder as the Player sets it up: quiet, 16-bit output at every rate. Gapless trimming is
 // left on for the whole stream and taken off for stretches, which the owner trims itself.
@@ -391,6 +394,7 @@ void ThreadedWav::Work()
             if (m_stop || !m_decodeError.empty() || m_nextToDecode >= m_stretches.size())
                 return;
             index = m_nextToDecode++;
+            ++m_decoding;
         }
         Pcm pcm;
         {
@@ -408,8 +412,10 @@ void ThreadedWav::Work()
             error = e.what();
         }
         std::lock_guard<std::mutex> hold(m_lock);
+        --m_decoding;
         if (!decoded) {
-            if (m_decodeError.empty())
+            // An empty error: the decoding was stopped.
+            if (m_decodeError.empty() && !error.empty())
                 m_decodeError = "stretch " + std::to_string(index) + ": " + error;
         } else {
             m_done[index] = std::move(pcm);
@@ -419,8 +425,20 @@ void ThreadedWav::Work()
     }
 }
 
+bool ThreadedWav::HoldWhilePaused()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_paused && !m_stop) {
+        --m_decoding;
+        m_changed.notify_all();
+        m_changed.wait(hold, [&] { return !m_paused || m_stop; });
+        ++m_decoding;
+    }
+    return !m_stop;
+}
+
 bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
-                                std::string& error) const
+                                std::string& error)
 {
     file.resize(static_cast<std::size_t>(stretch.DecodeEnd - stretch.DecodeFrom));
     if (!ReadAt(m_fd, stretch.DecodeFrom, file.data(), file.size())) {
@@ -459,10 +477,22 @@ bool ThreadedWav::DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t
     }
     std::size_t filled = 0;
     int result = MPG123_OK;
+    bool stopped = false;
     while (result != MPG123_DONE && result != MPG123_ERR && filled < room) {
+        if (!HoldWhilePaused()) {
+            stopped = true;
+            break;
+        }
         std::size_t got = 0;
-        result = mpg123_read(decoder, pcm.Bytes.get() + filled, room - filled, &got);
+        result = mpg123_read(decoder, pcm.Bytes.get() + filled,
+                             std::min(DecodeBlock, room - filled), &got);
         filled += got;
+        m_bytesDecoded += static_cast<std::int64_t>(got);
+    }
+    if (stopped) {
+        mpg123_close(decoder);
+        mpg123_delete(decoder);
+        return false;
     }
     if (result == MPG123_ERR)
         error = std::string("decoding failed: ") + mpg123_strerror(decoder);
@@ -498,7 +528,7 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
     if (m_nextToWrite < count && !m_ready[m_nextToWrite])
         m_changed.wait_for(hold, std::chrono::milliseconds(waitMs),
                            [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); });
-    while (m_nextToWrite < count && m_ready[m_nextToWrite] && m_decodeError.empty()) {
+    if (m_nextToWrite < count && m_ready[m_nextToWrite] && m_decodeError.empty()) {
         Pcm pcm = std::move(m_done[m_nextToWrite]);
         m_done[m_nextToWrite] = {};
         m_ready[m_nextToWrite] = false;
@@ -528,11 +558,14 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
 
 void ThreadedWav::SetPaused(bool paused)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (m_paused == paused)
-        return;
-    m_paused = paused;
-    m_changed.notify_all();
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_paused != paused) {
+        m_paused = paused;
+        m_changed.notify_all();
+    }
+    // A pause holds once no thread is in the middle of a block.
+    if (paused)
+        m_changed.wait(hold, [&] { return m_decoding == 0 || m_stop; });
 }
 
 double ThreadedWav::Share() const

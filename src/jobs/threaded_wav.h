@@ -67,12 +67,16 @@ public:
         DecodeFailed, // a stretch did not decode as expected: decode the file with the Player
         OutputFailed, // the WAV file refused samples (Error tells why)
     };
-    // Writes the stretches decoded so far, in order, waiting up to waitMs for the next one;
-    // writes nothing while paused.
+    // Writes the next stretch once it is decoded, waiting up to waitMs for it; writes nothing
+    // while paused. One stretch per call, so that the caller looks at pause and cancel between
+    // any two stretches.
     State WriteReady(int waitMs);
-    // Holds the threads after their current stretch and the writing (true), or lets them go
-    // on (false).
+    // Holds the decoding threads and the writing (true), or lets them go on (false). A pause
+    // returns once every thread holds: the threads look at it between blocks of a stretch (a
+    // few frames), so it takes hold within a millisecond or two.
     void SetPaused(bool paused);
+    // Bytes of samples the threads have decoded so far (tests look at it during a pause).
+    std::int64_t BytesDecoded() const { return m_bytesDecoded.load(); }
     // Share of the samples written, 0..1.
     double Share() const;
     // What failed, for DecodeFailed and OutputFailed.
@@ -102,8 +106,12 @@ private:
     };
     void Work();
     // Decodes one stretch; returns its samples (between the trims) or sets m_decodeError.
+    // Between its blocks it holds while the run is paused; false with an empty error when the
+    // decoding is stopped.
     bool DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
-                       std::string& error) const;
+                       std::string& error);
+    // Called by a decoding thread between two blocks: waits while paused; false once stopped.
+    bool HoldWhilePaused();
     void Stop();
 
     WavThreading m_threading;
@@ -134,9 +142,11 @@ private:
     std::vector<bool> m_ready;
     bool m_paused = false;
     bool m_stop = false;
+    int m_decoding = 0; // threads decoding a stretch and not holding for a pause
     std::string m_decodeError;
     std::string m_outputError;
     std::atomic<std::int64_t> m_samplesWritten{0};
+    std::atomic<std::int64_t> m_bytesDecoded{0};
 };
 
 } // namespace mevrada

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "analysis/analyser.h"
@@ -49,6 +50,80 @@ public:
 
 private:
     bool m_cancel = false;
+};
+
+inline std::int64_t SizeOf(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Pauses or cancels a run in the middle of job `job`: at the first poll after the run has
+// reported progress of that job (a share above the one shown when it started, below 100 %).
+// A pause is held for HeldPolls polls; the size of the watched file is noted at the second (the
+// runner holds its work when it sees the first: a decoder finishes the block it is writing)
+// and at the last. Driven by the run's own reports, whatever the speed of the machine.
+class MidJobReport final : public JobReport
+{
+public:
+    enum class Act
+    {
+        Pause,
+        Cancel,
+    };
+    static constexpr int HeldPolls = 12; // the runner sleeps 20 ms per poll while paused
+
+    MidJobReport(std::filesystem::path watched, Act act, int job = 0)
+        : m_watched(std::move(watched)), m_act(act), m_job(job)
+    {
+    }
+    std::int64_t SizeAtPause = -1;
+    std::int64_t SizeAfterPause = -1;
+    int PositionAtPause = -1;
+    bool CancelSent = false;
+    std::vector<int> Positions;
+
+    void JobStarted(int index, int, const std::string&) override
+    {
+        if (index == m_job)
+            m_startPercent = Positions.empty() ? 0 : Positions.back();
+    }
+    void StepStarted(std::string_view) override {}
+    void SetPosition(int percent) override
+    {
+        Positions.push_back(percent);
+        if (m_startPercent >= 0 && percent > m_startPercent && percent < 100)
+            m_midJob = true;
+    }
+    bool PauseRequested() override
+    {
+        if (m_act != Act::Pause || !m_midJob || m_polls >= HeldPolls)
+            return false;
+        ++m_polls;
+        if (m_polls == 2) {
+            SizeAtPause = SizeOf(m_watched);
+            PositionAtPause = Positions.back();
+        }
+        if (m_polls == HeldPolls)
+            SizeAfterPause = SizeOf(m_watched);
+        return true;
+    }
+    bool CancelRequested() override
+    {
+        if (m_act == Act::Cancel && m_midJob)
+            CancelSent = true;
+        return CancelSent;
+    }
+
+private:
+    std::filesystem::path m_watched;
+    Act m_act;
+    int m_job;
+    int m_startPercent = -1;
+    bool m_midJob = false;
+    int m_polls = 0;
 };
 
 // Opened as the editor opens a file: analysis, then the gain scan.

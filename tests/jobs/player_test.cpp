@@ -91,14 +91,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
     return names;
 }
 
-std::int64_t SizeOf(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
 // A long stream (the audio frames of cbr128.mp3 repeated): decoding it takes long enough for a
 // pause or a cancel to land in the middle.
 fs::path MakeLongSource(const test::TempDir& dir, const std::string& name, int repeats = 40)
@@ -185,52 +177,6 @@ TEST(WavConversion, OneDirectoryRunConvertsEveryFileIntoTheFolder)
     ExpectDecodingOf(dir.File("out/mpeg25.wav"), sources[1]);
 }
 
-// Pauses the run once job `job`'s output has grown past a size, holds the pause for a number of
-// polls and notes the output's size at the start and at the end of the pause; can cancel
-// instead of pausing.
-class WatchingReport final : public JobReport
-{
-public:
-    WatchingReport(std::string watched, bool cancel)
-        : m_watched(std::move(watched)), m_cancel(cancel)
-    {
-    }
-    std::int64_t SizeAtPause = -1;
-    std::int64_t SizeAfterPause = -1;
-    bool CancelSent = false;
-
-    void JobStarted(int, int, const std::string&) override {}
-    void StepStarted(std::string_view) override {}
-    void SetPosition(int) override {}
-    bool PauseRequested() override
-    {
-        if (m_cancel || m_pausePolls > HeldPolls)
-            return false;
-        if (m_pausePolls == 0 && SizeOf(m_watched) < GrowthBeforePause)
-            return false;
-        ++m_pausePolls;
-        // The pause takes hold at once; the second poll sees the held decoder.
-        if (m_pausePolls == 2)
-            SizeAtPause = SizeOf(m_watched);
-        if (m_pausePolls == HeldPolls)
-            SizeAfterPause = SizeOf(m_watched);
-        return m_pausePolls <= HeldPolls;
-    }
-    bool CancelRequested() override
-    {
-        if (m_cancel && !CancelSent && SizeOf(m_watched) >= GrowthBeforePause)
-            CancelSent = true;
-        return CancelSent;
-    }
-
-private:
-    static constexpr std::int64_t GrowthBeforePause = 100000;
-    static constexpr int HeldPolls = 12; // the runner sleeps 20 ms per poll while paused
-    std::string m_watched;
-    bool m_cancel;
-    int m_pausePolls = 0;
-};
-
 TEST(WavConversion, PauseHoldsTheDecoderAndResumeGivesTheSameFile)
 {
     test::TempDir dir;
@@ -238,13 +184,14 @@ TEST(WavConversion, PauseHoldsTheDecoderAndResumeGivesTheSameFile)
     fs::create_directory(dir.File("paused"));
     JobList jobs;
     BuildWavJobs(jobs, {source.string()}, dir.File("paused").string(), WavPlacement::OneDirectory);
-    WatchingReport report(jobs.front().TempFile, false);
+    test::MidJobReport report(jobs.front().TempFile, test::MidJobReport::Act::Pause);
     const RunResult result = RunJobs(jobs, report);
     ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
     const fs::path wav = dir.File("paused/long.wav");
     ASSERT_GT(report.SizeAtPause, 0) << "the run was never paused";
+    // Once the pause holds, nothing is written until it ends.
     EXPECT_EQ(report.SizeAfterPause, report.SizeAtPause) << "the output grew while paused";
-    EXPECT_LT(report.SizeAtPause, SizeOf(wav.string())) << "paused after the decoding ended";
+    EXPECT_LT(report.SizeAtPause, test::SizeOf(wav)) << "paused after the decoding ended";
     ExpectDecodingOf(wav, source);
 }
 
@@ -256,7 +203,7 @@ TEST(WavConversion, CancelRemovesTheRunningJobsOutputAndKeepsFinishedOnes)
     const fs::path second = MakeLongSource(dir, "second.mp3");
     JobList jobs;
     BuildWavJobs(jobs, {first.string(), second.string()}, {}, WavPlacement::BesideEachMp3);
-    WatchingReport report(jobs.back().TempFile, true);
+    test::MidJobReport report(jobs.back().TempFile, test::MidJobReport::Act::Cancel, 1);
     const RunResult result = RunJobs(jobs, report);
     EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(report.CancelSent) << "cancel came before the second job wrote anything";
@@ -271,7 +218,7 @@ TEST(WavConversion, SourceDeletedDuringTheConversionStillGivesTheWholeFile)
     // The decoder holds the source open, so the deleted file's data stays readable to the end:
     // the WAV file is complete rather than cut short.
     test::TempDir dir;
-    const fs::path source = MakeLongSource(dir, "gone.mp3", 10);
+    const fs::path source = MakeLongSource(dir, "gone.mp3");
     const fs::path copy = dir.File("copy.mp3");
     fs::copy_file(source, copy);
     JobList jobs;
@@ -299,30 +246,26 @@ TEST(WavConversion, SourceDeletedDuringTheConversionStillGivesTheWholeFile)
     // Removed while decoding: the open file is read to its end.
     fs::copy_file(copy, source);
     BuildWavJobs(jobs, {source.string()}, {}, WavPlacement::BesideEachMp3);
+    // Removed once the run reports progress of the decoding.
     class DeleteWhenGrowing final : public JobReport
     {
     public:
-        DeleteWhenGrowing(fs::path source, std::string temp)
-            : m_source(std::move(source)), m_temp(std::move(temp))
-        {
-        }
+        explicit DeleteWhenGrowing(fs::path source) : m_source(std::move(source)) {}
         bool Deleted = false;
         void JobStarted(int, int, const std::string&) override {}
         void StepStarted(std::string_view) override {}
-        void SetPosition(int) override {}
-        bool CancelRequested() override
+        void SetPosition(int percent) override
         {
-            if (!Deleted && SizeOf(m_temp) > 0) {
+            if (!Deleted && percent > 0 && percent < 100) {
                 fs::remove(m_source);
                 Deleted = true;
             }
-            return false;
         }
+        bool CancelRequested() override { return false; }
 
     private:
         fs::path m_source;
-        std::string m_temp;
-    } growing(source, jobs.front().TempFile);
+    } growing(source);
     const RunResult result = RunJobs(jobs, growing);
     ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
     EXPECT_TRUE(growing.Deleted);

@@ -211,54 +211,6 @@ TEST(ThreadedWav, StretchThatDecodesDifferentlyFallsBackToThePlayer)
     EXPECT_TRUE(RunWav(source, {2, 40}, dir.File("run")) == PlayerWav(source, dir));
 }
 
-std::int64_t SizeOf(const fs::path& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
-// Pauses once the watched output has grown, for a number of polls, noting its size; or
-// cancels at that point.
-class MidRunReport final : public JobReport
-{
-public:
-    MidRunReport(fs::path watched, bool cancel) : m_watched(std::move(watched)), m_cancel(cancel) {}
-    std::int64_t SizeAtPause = -1;
-    std::int64_t SizeAfterPause = -1;
-    bool CancelSent = false;
-
-    void JobStarted(int, int, const std::string&) override {}
-    void StepStarted(std::string_view) override {}
-    void SetPosition(int percent) override { Positions.push_back(percent); }
-    bool PauseRequested() override
-    {
-        if (m_cancel || m_polls > HeldPolls || (m_polls == 0 && SizeOf(m_watched) < Growth))
-            return false;
-        ++m_polls;
-        if (m_polls == 2)
-            SizeAtPause = SizeOf(m_watched);
-        if (m_polls == HeldPolls)
-            SizeAfterPause = SizeOf(m_watched);
-        return m_polls <= HeldPolls;
-    }
-    bool CancelRequested() override
-    {
-        if (m_cancel && !CancelSent && SizeOf(m_watched) >= Growth)
-            CancelSent = true;
-        return CancelSent;
-    }
-    std::vector<int> Positions;
-
-private:
-    static constexpr std::int64_t Growth = 200000;
-    static constexpr int HeldPolls = 12;
-    fs::path m_watched;
-    bool m_cancel;
-    int m_polls = 0;
-};
-
 TEST(ThreadedWav, PauseHoldsEveryThreadAndTheFileStaysTheSame)
 {
     test::TempDir dir;
@@ -266,10 +218,11 @@ TEST(ThreadedWav, PauseHoldsEveryThreadAndTheFileStaysTheSame)
     fs::create_directory(dir.File("paused"));
     JobList jobs;
     BuildWavJobs(jobs, {source.string()}, dir.File("paused").string(), WavPlacement::OneDirectory);
-    MidRunReport report(jobs.front().TempFile, false);
+    test::MidJobReport report(jobs.front().TempFile, test::MidJobReport::Act::Pause);
     const RunResult result = RunJobs(jobs, report, RunSettings{{4, 20}});
     ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
     ASSERT_GT(report.SizeAtPause, 0) << "the run was never paused";
+    EXPECT_LT(report.PositionAtPause, 100);
     EXPECT_EQ(report.SizeAfterPause, report.SizeAtPause) << "the output grew while paused";
     const Bytes wav = test::ReadFile(dir.File("paused") / "long_vbr_xing.wav");
     EXPECT_LT(report.SizeAtPause, static_cast<std::int64_t>(wav.size()));
@@ -281,13 +234,44 @@ TEST(ThreadedWav, PauseHoldsEveryThreadAndTheFileStaysTheSame)
     EXPECT_EQ(report.Positions.back(), 100);
 }
 
+TEST(ThreadedWav, PauseReturnsWhenEveryThreadHoldsAndNothingIsDecodedUntilResumed)
+{
+    // Stretches of the default size: a thread holds in the middle of its stretch, not after it.
+    test::TempDir dir;
+    const fs::path source = Repeated(dir, "cbr128.mp3", 60);
+    for (const int threads : {2, 4, 16}) {
+        SCOPED_TRACE(threads);
+        ThreadedWav wav({threads, 0});
+        ASSERT_TRUE(wav.Prepare(source.string())) << wav.WhyNot();
+        ASSERT_GE(wav.StretchCount(), 4u);
+        const fs::path out = dir.File("threaded.wav");
+        wav.Start(out.string());
+        ASSERT_EQ(wav.WriteReady(60000), ThreadedWav::State::Running);
+        wav.SetPaused(true);
+        const std::int64_t decoded = wav.BytesDecoded();
+        const std::int64_t size = test::SizeOf(out);
+        // Work of the test's own while the threads hold: the reference file, on one thread.
+        const Bytes expected = PlayerWav(source, dir);
+        EXPECT_EQ(wav.WriteReady(10), ThreadedWav::State::Running);
+        EXPECT_EQ(wav.BytesDecoded(), decoded) << "a thread went on decoding while paused";
+        EXPECT_EQ(test::SizeOf(out), size) << "the output grew while paused";
+        wav.SetPaused(false);
+        ThreadedWav::State state = ThreadedWav::State::Running;
+        while (state == ThreadedWav::State::Running)
+            state = wav.WriteReady(60000);
+        ASSERT_EQ(state, ThreadedWav::State::Done) << wav.Error();
+        wav.Finish();
+        EXPECT_TRUE(test::ReadFile(out) == expected);
+    }
+}
+
 TEST(ThreadedWav, CancelInTheMiddleRemovesTheUnfinishedFile)
 {
     test::TempDir dir;
     const fs::path source = Repeated(dir, "cbr128.mp3", 40);
     JobList jobs;
     BuildWavJobs(jobs, {source.string()}, {}, WavPlacement::BesideEachMp3);
-    MidRunReport report(jobs.front().TempFile, true);
+    test::MidJobReport report(jobs.front().TempFile, test::MidJobReport::Act::Cancel);
     const RunResult result = RunJobs(jobs, report, RunSettings{{3, 20}});
     EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(report.CancelSent) << "cancel came before the job wrote anything";
