@@ -107,6 +107,15 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
         file.Close();
         return false;
     }
+    // The walk ends where frame s should start; a damaged stream may hold other bytes there.
+    // A lead is only built for a frame of the stream the walk went through.
+    const FrameHeader& before = frames.back().Header;
+    if (!lead.First.IsValid() || lead.First.Length() <= 0 ||
+        lead.First.VersionCode != before.VersionCode || lead.First.LayerCode != before.LayerCode ||
+        lead.First.SampleRateIndex != before.SampleRateIndex) {
+        lead = FrameLead{};
+        return false;
+    }
     const auto history =
         std::min<std::size_t>(static_cast<std::size_t>(HistoryFrames(lead.First)), frames.size());
     const WalkedFrame& start = frames[frames.size() - history];
@@ -192,6 +201,10 @@ std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
             break;
         }
     }
+    // Only a frame of a real stream is imitated: no reserved version, layer, sample rate or
+    // emphasis code (the bitrate is this frame's own).
+    if (!h.IsValid() || h.Length() < side + 4)
+        return {};
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(h.Length()), 0);
     const auto header = h.Encode();
     std::copy(header.begin(), header.end(), frame.begin());

@@ -46,7 +46,8 @@ struct FrameLead
 // estimate FrameToOffset gives a few frames further back and a walk forward from there to
 // sOffset (from the start of the audio when the estimate is not a frame start that leads
 // there). Frames == 0 for s == 0. Opens and closes `file` itself. Returns false when no walk
-// arrives at sOffset (a damaged stream).
+// arrives at sOffset or the bytes there are not a frame header of the same stream (a damaged
+// stream).
 bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std::int64_t sOffset,
                    FrameLead& lead);
 
@@ -59,7 +60,8 @@ std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t 
 // information zero, so main_data_begin 0 and no coded bits; Layers I and II: no bit allocated)
 // and whose last bytes are `tail`: the reservoir a following Layer III frame reads. No CRC and
 // no padding; the smallest bitrate whose main data area holds the tail (the largest when none
-// does, and then only the tail's last bytes).
+// does, and then only the tail's last bytes). Empty when `like` holds a reserved
+// version, layer, sample-rate or emphasis code.
 std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
                                           std::span<const std::uint8_t> tail);
 

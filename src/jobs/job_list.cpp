@@ -194,14 +194,19 @@ std::int32_t TakeLead(JobStacker& job, AnalysisFile& file, const MPEGData& data,
         !FindFrameLead(file, data, from, job.AudioOffset, found) || found.Frames < 1 ||
         found.First.LayerCode != 1)
         return 0;
+    // A silent frame right before the copied ones carries the reservoir bytes the first of them
+    // reads.
+    std::vector<std::uint8_t> filler;
+    if (!found.Reservoir.empty()) {
+        filler = MakeSilentFrame(found.First, found.Reservoir);
+        if (filler.empty())
+            return 0;
+    }
     job.Exact = 1;
     job.LeadOffset = found.Offset;
     job.LeadFrames = found.Frames;
-    // A silent frame right before the copied ones carries the reservoir bytes the first of them
-    // reads.
-    job.LeadFiller = found.Reservoir.empty() ? std::vector<std::uint8_t>()
-                                             : MakeSilentFrame(found.First, found.Reservoir);
-    const int silent = found.Reservoir.empty() ? 0 : 1;
+    job.LeadFiller = std::move(filler);
+    const int silent = job.LeadFiller.empty() ? 0 : 1;
     return found.Frames + silent;
 }
 
@@ -282,11 +287,14 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
         // A cut inside the frames of a source without a header frame, from its first frame:
         // a silent frame before it gives the delay room for the skip (a decoder's state after
         // it is that of a fresh start).
-        job.Exact = 1;
-        job.LeadOffset = job.AudioOffset;
-        job.LeadFrames = 0;
-        job.LeadFiller = MakeSilentFrame(HeaderOf(data), {});
-        lead = 1;
+        if (std::vector<std::uint8_t> filler = MakeSilentFrame(HeaderOf(data), {});
+            !filler.empty()) {
+            job.Exact = 1;
+            job.LeadOffset = job.AudioOffset;
+            job.LeadFrames = 0;
+            job.LeadFiller = std::move(filler);
+            lead = 1;
+        }
     }
     TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact, startSkip, endTrim);
     return true;

@@ -7,6 +7,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "analysis/analyser.h"
@@ -88,6 +89,64 @@ TEST(FrameHistory, ALeadIsFoundFromAWrongEstimate)
     EXPECT_EQ(lead.Offset, static_cast<std::int64_t>(starts[59]));
     // An offset that is no frame start has no lead.
     EXPECT_FALSE(FindFrameLead(file, data, 60, static_cast<std::int64_t>(starts[60]) + 7, lead));
+}
+
+// A stream of 128 kbit/s frames with four bytes of damage where frame `damaged` should start
+// (its length of bytes kept), and frames whose main data begins in the frame before.
+std::vector<std::uint8_t> DamagedStream(int damaged, const std::array<std::uint8_t, 4>& header)
+{
+    test::FrameSpec spec;
+    spec.Body = {0x10, 0x00}; // main_data_begin 32
+    test::StreamBuilder stream;
+    stream.Frames(spec, damaged);
+    auto frame = test::MakeFrame(spec);
+    std::copy(header.begin(), header.end(), frame.begin());
+    stream.Append(frame);
+    stream.Frames(spec, 30);
+    return stream.Bytes();
+}
+
+TEST(FrameHistory, BytesAtTheCutThatAreNoFrameOfTheStreamHaveNoLead)
+{
+    // A frame walk arrives at the cut, but what lies there is not a header of the stream: no
+    // lead may be built from it (a silent frame made from it had a length of 0).
+    struct Case
+    {
+        std::array<std::uint8_t, 4> header;
+        bool usable; // its codes make a frame (of another stream, or of another bitrate)
+    };
+    const Case cases[] = {
+        {{0xFC, 0xBA, 0x5D, 0x29}, false}, // no sync, sample-rate index 3
+        {{0xFF, 0xFB, 0x9C, 0x44}, false}, // sample-rate index 3
+        {{0xFF, 0xFB, 0xF0, 0x44}, true},  // bitrate index 15
+        {{0xFF, 0xFB, 0x00, 0x44}, true},  // free format
+        {{0xFF, 0xEB, 0x90, 0x44}, false}, // reserved version
+        {{0xFF, 0xFB, 0x90, 0x46}, false}, // reserved emphasis
+        {{0xFF, 0xF3, 0x90, 0x44}, true},  // MPEG 2
+        {{0xFF, 0xFD, 0x90, 0x44}, true},  // Layer II
+        {{0xFF, 0xFB, 0x94, 0x44}, true},  // 48 kHz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.header));
+        test::TempDir dir;
+        const auto path = dir.File("damaged.mp3");
+        test::WriteFile(path, DamagedStream(8, c.header));
+        AnalysisFile file;
+        MPEGData data;
+        ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
+        ASSERT_EQ(data.AudioStart, 0);
+        FrameLead lead;
+        EXPECT_FALSE(FindFrameLead(file, data, 8, 8 * 417, lead));
+        EXPECT_EQ(lead.Frames, 0);
+        EXPECT_TRUE(lead.Reservoir.empty());
+        // A frame of the stream before the damage has its lead.
+        ASSERT_TRUE(FindFrameLead(file, data, 7, 7 * 417, lead));
+        EXPECT_EQ(lead.Frames, 1);
+        // No silent frame is made in the image of a header with reserved codes.
+        const auto silent =
+            MakeSilentFrame(FrameHeader::Decode(c.header.data()), std::vector<std::uint8_t>(40, 1));
+        EXPECT_EQ(silent.empty(), !c.usable);
+    }
 }
 
 // Decodes a stream with libmpg123; the samples of every channel.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -434,6 +435,53 @@ TEST(ExactCuts, BatchLimitsInSecondsCutAtThatSample)
         const auto run = Cli(args);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find("seconds"), std::string::npos) << run.err;
+    }
+}
+
+TEST(ExactCuts, DamagedBytesAtASecondsCutAreNoFrameToBuildOn)
+{
+    // Four bytes of damage where the frame holding the cut should start: exact mode has no
+    // frame there to build its lead on. The file is cut as without --exact; Batch Mode goes
+    // on with the next file.
+    const std::array<std::uint8_t, 4> damage[] = {
+        {0xFC, 0xBA, 0x5D, 0x29}, // no sync, sample-rate index 3
+        {0xFF, 0xFB, 0x9C, 0x44}, // sample-rate index 3
+        {0xFF, 0xFB, 0xF0, 0x44}, // bitrate index 15
+        {0xFF, 0xF3, 0x90, 0x44}, // an MPEG 2 header
+    };
+    for (const auto& header : damage) {
+        SCOPED_TRACE(testing::PrintToString(header));
+        test::FrameSpec spec;
+        spec.Body = {0x10, 0x00}; // main_data_begin 32: each frame reads from the one before
+        test::StreamBuilder stream;
+        stream.Frames(spec, 8);
+        auto frame = test::MakeFrame(spec);
+        std::copy(header.begin(), header.end(), frame.begin());
+        stream.Append(frame);
+        stream.Frames(spec, 30);
+        test::TempDir dir;
+        const fs::path source = dir.File("damaged.mp3");
+        stream.WriteTo(source);
+        // 0.225 s is sample 9,922: frame 8, where the damage is.
+        const auto split = Cli({"split", source.string(), "--exact", "--at", "0.225s", "-o",
+                                dir.Path.string(), "--prefix", "p", "--suffix", ""});
+        EXPECT_EQ(split.status, 0) << split.err;
+        EXPECT_TRUE(fs::exists(dir.File("p01.mp3")) && fs::exists(dir.File("p02.mp3")));
+        const auto exported = Cli({"export", source.string(), "--exact", "--from", "0.225s", "--to",
+                                   "0.6s", "-o", dir.File("export.mp3").string()});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        EXPECT_TRUE(fs::exists(dir.File("export.mp3")));
+        // Batch Mode: the damaged file is dealt with alone, the next one is rewritten.
+        fs::create_directory(dir.File("batch"));
+        fs::copy_file(source, dir.File("batch/a.mp3"));
+        fs::copy_file(Fixture("cbr128.mp3"), dir.File("batch/b.mp3"));
+        const auto batch =
+            Cli({"batch", dir.File("batch").string(), "--exact", "--start", "0.225s"});
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        EXPECT_NE(batch.out.find("a.mp3"), std::string::npos) << batch.out;
+        EXPECT_NE(batch.out.find("rewritten  " + dir.File("batch/b.mp3").string()),
+                  std::string::npos)
+            << batch.out;
     }
 }
 
