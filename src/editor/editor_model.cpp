@@ -130,7 +130,28 @@ void EditorModel::AddMarkerAtPixel(std::int32_t x)
 
 void EditorModel::AddMarkerInMiddle()
 {
-    AddMarker(m_displayWidth / 2, m_frameCount / 2);
+    // The middle of the file, and once a marker stands there the middle of the longest section
+    // (the first of equal ones): every press divides the audio further, never puts a marker
+    // beside another one.
+    std::int64_t from = 0;
+    std::int64_t to = m_frameCount;
+    const std::vector<std::int32_t>& at = m_markers.Position;
+    const std::int64_t middle = m_frameCount / 2;
+    if (std::find(at.begin(), at.end(), static_cast<std::int32_t>(middle)) != at.end()) {
+        std::int64_t longest = -1;
+        for (std::size_t i = 0; i + 1 < at.size(); ++i)
+            if (at[i + 1] - at[i] > longest) {
+                longest = at[i + 1] - at[i];
+                from = at[i];
+                to = at[i + 1];
+            }
+        if (longest < 2) {
+            AddMarker(m_displayWidth / 2, m_frameCount / 2);
+            return;
+        }
+    }
+    const std::int64_t frame = (from + to) / 2;
+    AddMarker(FrameToPixel(frame, m_frameCount, m_displayWidth), static_cast<std::int32_t>(frame));
 }
 
 void EditorModel::SelectMarker(std::int32_t m)

@@ -80,16 +80,23 @@ TEST(EditorModel, AddingSeparatesTheNewMarker)
     EXPECT_TRUE(model.Controls().DeleteMarker);
     EXPECT_EQ(model.SectionCount(), 2);
 
-    model.AddMarkerInMiddle(); // on marker 2's frame: one frame later
-    EXPECT_EQ(model.Markers().Position, (Positions{0, 500, 501, 1000}));
-    EXPECT_EQ(model.SelectedMarker(), 3);
-    EXPECT_EQ(model.MarkerItems()[3], "Marker 3 - 00:00:13");
-    // The field was filled before the sort separated the marker (the order of the steps).
-    EXPECT_EQ(model.RangePosText(), "00:00:12:99");
+    // A marker stands in the middle: the next press halves the longest section, the first of
+    // equal ones, and never puts a marker beside another.
+    model.AddMarkerInMiddle();
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 250, 500, 1000}));
+    EXPECT_EQ(model.SelectedMarker(), 2);
+    model.AddMarkerInMiddle();
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 250, 500, 750, 1000}));
+    EXPECT_EQ(model.SelectedMarker(), 4);
+
+    model.AddMarker(102, 500); // on marker 3's frame: one frame later
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 250, 500, 501, 750, 1000}));
+    EXPECT_EQ(model.SelectedMarker(), 4);
+    EXPECT_EQ(model.MarkerItems()[4], "Marker 4 - 00:00:13");
 
     model.AddMarker(102, 1000); // at T: one frame earlier
-    EXPECT_EQ(model.Markers().Position, (Positions{0, 500, 501, 999, 1000}));
-    EXPECT_EQ(model.SelectedMarker(), 4);
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 250, 500, 501, 750, 999, 1000}));
+    EXPECT_EQ(model.SelectedMarker(), 6);
 }
 
 TEST(EditorModel, AFileOfOnePositionKeepsEveryMarkerAtFrameZero)

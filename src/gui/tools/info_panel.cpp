@@ -98,8 +98,14 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
             m_tagTexts[i] = new QLineEdit(body);
             m_tagTexts[i]->setObjectName(QStringLiteral("ID3Text%1").arg(i + 1));
             m_tagTexts[i]->setReadOnly(true);
-            // Read-only: it takes the focus only when clicked, to select and copy its text.
+            // Read-only: it takes the focus only when clicked, to select and copy its text. It
+            // shows the panel's own colour, not an edit's white, so it does not invite typing.
             m_tagTexts[i]->setFocusPolicy(Qt::ClickFocus);
+            QPalette shown = m_tagTexts[i]->palette();
+            shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+            m_tagTexts[i]->setPalette(shown);
+            m_tagTexts[i]->setToolTip(tr("The file's ID3 v1 tag (shown only; the save wizard "
+                                         "writes tags)"));
             m_tagTexts[i]->setMaxLength(i == 3 ? int(TagYearWidth) : int(TagTextWidth));
             grid->addWidget(
                 new QLabel(QString::fromLatin1(TagLabels[i].data(), int(TagLabels[i].size())),

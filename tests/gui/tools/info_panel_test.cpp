@@ -163,6 +163,10 @@ TEST_F(InfoPanelTest, TagFieldsAndGenre)
     EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentText(), "Jazz");
     EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->count(), 149);
     EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->isReadOnly());
+    // Shown only: the fields look like the panel, not like edits waiting for text.
+    for (const QLineEdit* field : Numbered<QLineEdit>(form, "ID3Text", 5))
+        EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window))
+            << field->objectName().toStdString();
 
     form.OpenInEditor(Bytes(Path("odd.mp3")));
     EXPECT_EQ(Child<QLineEdit>(form, "ID3Text1")->text(), QString::fromUtf8("Caf\xC3\xA9"));
