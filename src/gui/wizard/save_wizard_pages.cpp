@@ -534,6 +534,10 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_Detail->setWordWrap(true);
     Final_Detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Final_Detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the few lines of what a run did (Batch Mode's account before Start is the
+    // longest), so that the window, whose size is fixed, holds them whole.
+    Final_Detail->setMinimumHeight(Final_Detail->fontMetrics().lineSpacing() * 4);
+    Final_Detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* detail = new QHBoxLayout;
     detail->setSpacing(6);
     detail->addWidget(Final_Detail, 1);
@@ -545,7 +549,7 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_List = Named(new QPlainTextEdit(page), "Final_List");
     Final_List->setReadOnly(true);
     Final_List->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Final_List->setMinimumHeight(Final_List->fontMetrics().lineSpacing() * 3 + 8);
+    Final_List->setMinimumHeight(Final_List->fontMetrics().lineSpacing() * 5 + 8);
     Final_List->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Final_List->hide();
     layout->addWidget(Final_List, 1);

@@ -260,3 +260,85 @@ TEST_F(SaveWizardOutcomeTest, WavRunAsksBeforeReplacingExistingWavFiles)
 
 } // namespace
 } // namespace mevrada::test
+
+namespace mevrada::test {
+namespace {
+
+// WAV runs cancelled on their first report of progress: by the Cancel button, or by closing the
+// window. The run stops long before the decoding could end, and leaves no WAV file, finished
+// or not.
+TEST_F(SaveWizardOutcomeTest, CancelStopsAWavConversionAtOnceAndLeavesNoFile)
+{
+    Start();
+    // About 100 Mbytes of frames: decoding all of it takes many turns of the run.
+    const QString big = Mpeg1File("big.mp3", 240000);
+    std::vector<std::string> several;
+    for (int i = 0; i < 3; ++i)
+        several.push_back(Bytes(Mpeg1File("part" + std::to_string(i) + ".mp3", 80000)));
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::string> Files;
+        int Workers;
+        bool CloseWindow;
+    };
+    const Case cases[] = {
+        {"one file, Cancel", {Bytes(big)}, 1, false},
+        {"one file, window closed", {Bytes(big)}, 4, true},
+        {"three files on three workers, Cancel", several, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path out = Temp.File(std::string("out ") + c.Name);
+        fs::create_directory(out);
+        SaveRequest request;
+        request.Tool = SaveTool::Wav;
+        request.WavFiles = c.Files;
+        request.OutputDir = out.string();
+        auto* progress = Child<QProgressBar>(*Wizard(), "Final_Progress");
+        bool asked = false;
+        int progressAtEnd = -1;
+        QString status, header, detail;
+        bool cancelOn = true;
+        const auto connection =
+            QObject::connect(progress, &QProgressBar::valueChanged, Wizard(), [&](int value) {
+                if (asked || value < 1)
+                    return;
+                asked = true;
+                if (c.CloseWindow)
+                    Wizard()->close();
+                else
+                    QTest::mouseClick(Button("Wizard_Cancel"), Qt::LeftButton);
+            });
+        const int result = RunWizard(request, [&](TSaveWizardForm& wizard) {
+            wizard.SetWorkerCount(c.Workers);
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            progressAtEnd = progress->value();
+            status = Label("Final_Status")->text();
+            header = Label("Wizard_Label1")->text();
+            detail = Label("Final_Detail")->text();
+            cancelOn = Button("Wizard_Cancel")->isEnabled();
+            // The page stays up after the cancel; Done closes it.
+            EXPECT_TRUE(wizard.isVisible());
+            EXPECT_EQ(Button("Wizard_Next")->text(), "&Done");
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+        QObject::disconnect(connection);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(status, "Cancelled");
+        EXPECT_EQ(header, "Cancelled");
+        EXPECT_TRUE(detail.startsWith("Stopped before the end; the unfinished file was removed."))
+            << detail.toStdString();
+        EXPECT_FALSE(cancelOn) << "nothing left to cancel";
+        // One file: the bar stands where the decoding stopped. (Over several files the files
+        // stopped count as ended in the bar.)
+        if (c.Files.size() == 1) {
+            EXPECT_LT(progressAtEnd, 50) << "the decoding went on after the cancel";
+        }
+        EXPECT_TRUE(fs::is_empty(out)) << "no WAV file and no temporary file";
+    }
+}
+
+} // namespace
+} // namespace mevrada::test
