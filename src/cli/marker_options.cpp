@@ -11,7 +11,7 @@
 #include "base/file_names.h"
 #include "editor/marker_sources/cue_sheet.h"
 #include "editor/marker_sources/label_file.h"
-#include "editor/marker_sources/pause_markers.h"
+#include "jobs/source_times.h"
 
 namespace mevrada::cli {
 namespace {
@@ -135,104 +135,42 @@ std::string ReadSmallFile(const std::string& path)
 
 } // namespace
 
-double SecondOfFrame(AnalysisFile& file, const MPEGData& data, std::int64_t frame)
-{
-    // FrameOfSecond's inverse: the frame that holds second 0 and the samples before it.
-    const FrameSample zero = FrameOfSecond(file, data, 0.0);
-    const FrameHeader h = HeaderOf(data);
-    const std::int64_t spf = h.SamplesPerFrame();
-    const std::int64_t sample = (frame - zero.Frame) * spf - zero.Inside;
-    return std::max<std::int64_t>(sample, 0) / static_cast<double>(h.SampleRateHz());
-}
-
 int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data,
                       const GainProfileData& profile, bool exact, std::string_view command,
                       Output& output, SourceMarkers& result)
 {
-    std::vector<SourceMarker> proposals;
-    std::vector<std::string>& notes = result.Notes;
     const auto failed = [&](const std::string& what) {
         output.Err << "mevrada-cli " << command << ": " << what << '\n';
         return ExitFailed;
-    };
-    // A time of the sheet or label file as a marker: the frame that holds it, or the nearest
-    // frame start; false when it lies at or past the end of the audio.
-    const double end = SecondOfFrame(file, data, data.FrameCount);
-    const FrameHeader header = HeaderOf(data);
-    const auto place = [&](double seconds, SourceMarker marker) {
-        if (seconds >= end && seconds > 0)
-            return false;
-        // Second 0 lies after the encoder's delay, inside the first frames: a mark there
-        // means the start of the file.
-        const FrameSample at = seconds <= 0 ? FrameSample{} : FrameOfSecond(file, data, seconds);
-        auto frame = static_cast<std::int32_t>(at.Frame);
-        if (exact && at.Inside > 0)
-            result.Inside[frame] = at.Inside;
-        else if (!exact && 2 * at.Inside >= header.SamplesPerFrame())
-            ++frame;
-        marker.Position = std::min(frame, data.FrameCount);
-        proposals.push_back(std::move(marker));
-        return true;
     };
     try {
         if (args.Has("--at-silences")) {
             PauseOptions options;
             if (const std::string error = ReadPauseOptions(args, options); !error.empty())
                 return UsageError(output.Err, command, error);
-            const PauseSearch search = FindPauses(data, profile, options);
-            proposals = PauseMarkers(search.Pauses, data.FrameCount);
-            if (search.Pauses.empty())
-                notes.push_back("no pause found");
-            else if (proposals.empty())
-                notes.push_back("the pauses found lie at the start or the end of the file");
-        } else if (args.Has("--cue")) {
-            const std::string sheetPath = args.Value("--cue");
-            const CueReadResult read =
-                ParseCueSheet(ReadSmallFile(sheetPath), args.Value("--cue-encoding"));
-            if (!read.Sheet)
-                return failed(sheetPath + ": " + read.Error + "; nothing written");
-            std::vector<std::string> others;
-            for (const CueTrack& track : read.Sheet->Tracks) {
-                const std::string named = FileNamePart(track.File);
-                if (!track.File.empty() && named != FileNamePart(data.FileName) &&
-                    std::find(others.begin(), others.end(), named) == others.end())
-                    others.push_back(named);
-                if (!place(static_cast<double>(track.Start) / CueFramesPerSecond,
-                           {0, track.Title, track.Performer}))
-                    return failed(sheetPath + ": track " + std::to_string(track.Number) +
-                                  " starts at " + CueTimeText(track.Start) + ", past the end of " +
-                                  FileNamePart(data.FileName) + " (" +
-                                  CueTimeText(static_cast<std::int64_t>(end * CueFramesPerSecond)) +
-                                  "); nothing written");
-            }
-            for (const std::string& other : others)
-                notes.push_back("the sheet's FILE line names '" + other + "'; its times are " +
-                                "applied to " + FileNamePart(data.FileName));
-            if (!proposals.empty() && proposals.front().Position > 0)
-                // The audio before track 1's INDEX 01 (a pre-gap or hidden track) goes to
-                // track 1, so that parts and tracks keep their numbers.
-                proposals.front().Position = 0;
-        } else if (args.Has("--labels")) {
-            const std::string labelPath = args.Value("--labels");
-            const LabelReadResult read = ParseLabelFile(ReadSmallFile(labelPath));
-            if (!read.Labels)
-                return failed(labelPath + ": " + read.Error + "; nothing written");
-            for (const Label& label : *read.Labels)
-                if (!place(label.Start, {0, label.Text, {}}))
-                    return failed(labelPath + ": a label starts at " + std::to_string(label.Start) +
-                                  " s, past the end of " + FileNamePart(data.FileName) +
-                                  "; nothing written");
+            result = MarkersFromPauses(FindPauses(data, profile, options), data.FrameCount);
+            return ExitOk;
         }
+        const SourceTimes times = SourceTimesOf(file, data);
+        std::string path;
+        if (args.Has("--cue")) {
+            path = args.Value("--cue");
+            const CueReadResult read =
+                ParseCueSheet(ReadSmallFile(path), args.Value("--cue-encoding"));
+            if (!read.Sheet)
+                return failed(path + ": " + read.Error + "; nothing written");
+            result = MarkersFromCueSheet(*read.Sheet, times, exact);
+        } else if (args.Has("--labels")) {
+            path = args.Value("--labels");
+            const LabelReadResult read = ParseLabelFile(ReadSmallFile(path));
+            if (!read.Labels)
+                return failed(path + ": " + read.Error + "; nothing written");
+            result = MarkersFromLabels(*read.Labels, times, exact);
+        }
+        if (!result.Error.empty())
+            return failed(path + ": " + result.Error + "; nothing written");
     } catch (const std::exception& error) {
         return failed(error.what());
-    }
-    result.Markers = ApplyMarkerRules(std::move(proposals), data.FrameCount, notes);
-    // Inside samples only for markers that stayed.
-    for (auto it = result.Inside.begin(); it != result.Inside.end();) {
-        const bool kept =
-            std::any_of(result.Markers.begin(), result.Markers.end(),
-                        [&](const SourceMarker& m) { return m.Position == it->first; });
-        it = kept ? std::next(it) : result.Inside.erase(it);
     }
     return ExitOk;
 }

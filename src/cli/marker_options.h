@@ -10,8 +10,7 @@
 #include "analysis/level/pauses.h"
 #include "analysis/mpeg_data.h"
 #include "cli/command.h"
-#include "editor/marker_sources/marker_rules.h"
-#include "jobs/job_list.h" // MarkerSamples
+#include "editor/marker_sources/source_markers.h"
 
 namespace mevrada::cli {
 
@@ -33,25 +32,11 @@ std::string ReadPauseOptions(const Arguments& args, PauseOptions& options);
 // wrong (pause options given without --at-silences, a bad value).
 std::string CheckMarkerSourceOptions(const Arguments& args);
 
-// What a source gave: the markers after the marker rules (ApplyMarkerRules), with the texts of
-// the sections they open; with exact cuts, the samples inside frames; notes on what was left
-// out or applied with a reservation.
-struct SourceMarkers
-{
-    std::vector<SourceMarker> Markers;
-    MarkerSamples Inside;
-    std::vector<std::string> Notes;
-};
-
 // The markers the source on the command line gives for the open file (`exact`: cue and label
 // times to the sample, else to the nearest frame). Returns ExitOk, or ExitFailed / ExitUsage
 // with the reason written to output.Err as "mevrada-cli COMMAND: ...".
 int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data,
                       const GainProfileData& profile, bool exact, std::string_view command,
                       Output& output, SourceMarkers& result);
-
-// The seconds from the start of the decoded audio (as a gapless decoder counts) at which frame
-// `frame` begins; never below 0.
-double SecondOfFrame(AnalysisFile& file, const MPEGData& data, std::int64_t frame);
 
 } // namespace mevrada::cli

@@ -19,6 +19,7 @@
 #include "editor/marker_sources/cue_sheet.h"
 #include "editor/marker_sources/label_file.h"
 #include "editor/positions.h"
+#include "jobs/source_times.h"
 
 namespace mevrada::cli {
 namespace {
@@ -175,23 +176,14 @@ private:
                            const EditorModel& model, const std::vector<SourceMarker>& texts,
                            Output& output)
     {
-        CueSheet sheet;
-        std::vector<Label> labels;
-        for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
-            const SectionRange range = model.Section(s);
-            const double start = SecondOfFrame(file, data, range.Start);
-            const double end = SecondOfFrame(file, data, range.End);
-            CueTrack track;
-            track.Start = std::llround(start * CueFramesPerSecond);
-            for (const SourceMarker& marker : texts)
-                if (marker.Position == range.Start) {
-                    track.Title = marker.Title;
-                    track.Performer = marker.Performer;
-                }
-            labels.push_back(
-                {start, end, track.Title.empty() ? "Section " + std::to_string(s) : track.Title});
-            sheet.Tracks.push_back(std::move(track));
-        }
+        const SourceTimes times = SourceTimesOf(file, data);
+        std::vector<std::int32_t> markers;
+        for (std::int32_t s = 1; s <= model.SectionCount(); ++s)
+            markers.push_back(model.Section(s).Start);
+        if (model.SectionCount() >= 1)
+            markers.push_back(model.Section(model.SectionCount()).End);
+        const CueSheet sheet = SectionsAsCueSheet(markers, texts, times);
+        const std::vector<Label> labels = SectionsAsLabels(markers, texts, times);
         const auto save = [&](const std::string& path, const std::string& text) {
             const std::string temp = path + ".mevrada-tmp";
             {

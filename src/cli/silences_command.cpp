@@ -8,6 +8,7 @@
 #include "cli/job_options.h"
 #include "cli/marker_options.h"
 #include "cli/result.h"
+#include "jobs/source_times.h"
 
 namespace mevrada::cli {
 namespace {
@@ -30,8 +31,9 @@ Lists the pauses of FILE: the stretches whose level stays below the threshold fo
 minimum length. The level of a frame is the RMS of its decoded samples in dB below full scale.
 For MPEG 1 Layer III the frames' global gains and bit counts rule out the frames that cannot be
 quiet, so only the frames around each possible pause are decoded; other streams are decoded
-whole, on every core. Each pause is given with its start and end (seconds and frames, from the
-start of the audio), its level and the frame where a split at the pauses cuts it.
+whole, on every core. Each pause is given with its start and end (in seconds as a gapless
+player counts them, and as frames), its level and the frame where a split at the pauses cuts
+it.
 
 )") + PauseOptionsHelp +
             R"(  --json                    one JSON object: FileName, Frames, FrameSeconds, Threshold,
@@ -70,13 +72,14 @@ start of the audio), its level and the frame where a split at the pauses cuts it
             return ExitFailed;
         }
         const double seconds = FrameSeconds(data);
+        const SourceTimes times = SourceTimesOf(file, data);
         std::vector<Result> pauses;
         for (std::size_t i = 0; i < search.Pauses.size(); ++i) {
             const Pause& pause = search.Pauses[i];
             pauses.push_back(Result()
                                  .Number("Pause", static_cast<std::int64_t>(i + 1))
-                                 .Decimal("Start", pause.Start * seconds, 3)
-                                 .Decimal("End", pause.End * seconds, 3)
+                                 .Decimal("Start", times.TimeOf(pause.Start), 3)
+                                 .Decimal("End", times.TimeOf(pause.End), 3)
                                  .Decimal("Length", (pause.End - pause.Start) * seconds, 3)
                                  .Number("StartFrame", pause.Start)
                                  .Number("EndFrame", pause.End)

@@ -193,7 +193,7 @@ extension: "Part 01 - FILE" by default.
         }
         // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
         std::vector<std::string> items;
-        MarkerSamples inside = source.Inside;
+        MarkerSamples inside(source.Inside.begin(), source.Inside.end());
         for (const std::string& value :
              args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
             for (std::size_t begin = 0;;) {
