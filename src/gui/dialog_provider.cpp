@@ -5,12 +5,47 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QMessageBox>
 #include <QUrl>
 
 namespace mevrada {
+
+std::optional<PauseDialogValues> DialogProvider::AskPauseOptions(QWidget* parent,
+                                                                 const PauseDialogValues& start)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PauseDialog"));
+    dialog.setWindowTitle(QCoreApplication::translate("PauseDialog", "Markers at Pauses"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* threshold = new QDoubleSpinBox(&dialog);
+    threshold->setObjectName(QStringLiteral("PauseThreshold"));
+    threshold->setRange(-96, -1);
+    threshold->setDecimals(1);
+    threshold->setSuffix(QStringLiteral(" dB"));
+    threshold->setValue(start.ThresholdDb);
+    auto* length = new QDoubleSpinBox(&dialog);
+    length->setObjectName(QStringLiteral("PauseMinLength"));
+    length->setRange(0.05, 3600);
+    length->setDecimals(2);
+    length->setSingleStep(0.1);
+    length->setSuffix(QStringLiteral(" s"));
+    length->setValue(start.MinSeconds);
+    layout->addRow(QCoreApplication::translate("PauseDialog", "Quieter than:"), threshold);
+    layout->addRow(QCoreApplication::translate("PauseDialog", "For at least:"), length);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PauseDialogValues{threshold->value(), length->value()};
+}
 
 void QtDialogProvider::Information(QWidget* parent, const QString& text)
 {

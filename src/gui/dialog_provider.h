@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 class QUrl;
@@ -33,10 +34,21 @@ struct SaveFileRequest
     bool ConfirmOverwrite = true;
 };
 
+// The values of the "Markers at Pauses" dialog.
+struct PauseDialogValues
+{
+    double ThresholdDb = -48; // dB below full scale, -96..-1
+    double MinSeconds = 1.0;  // 0.05..3600
+};
+
 class DialogProvider
 {
 public:
     virtual ~DialogProvider() = default;
+    // The "Markers at Pauses" dialog, filled with `start`: the values chosen, or nullopt when
+    // cancelled. The real dialog unless a provider answers it otherwise.
+    virtual std::optional<PauseDialogValues> AskPauseOptions(QWidget* parent,
+                                                             const PauseDialogValues& start);
     // An information message with an OK button.
     virtual void Information(QWidget* parent, const QString& text) = 0;
     // A question with OK and Cancel: true for OK.

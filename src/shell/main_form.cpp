@@ -344,6 +344,16 @@ void TMevradaForm::ConnectHandlers()
     };
     on(menus.FileMP3Menu, &QAction::triggered, exportSelection);
     on(m_editor, &VisualEditorView::ExportRequested, exportSelection);
+    const auto inEditor = [this](void (VisualEditorView::*command)()) {
+        return [this, command] {
+            if (CurrentTool() == VisualEditorTool)
+                (m_editor->*command)();
+        };
+    };
+    on(menus.ImportCueSheet1, &QAction::triggered, inEditor(&VisualEditorView::ImportCueSheet));
+    on(menus.ImportLabelFile1, &QAction::triggered, inEditor(&VisualEditorView::ImportLabelFile));
+    on(menus.ExportCueSheet1, &QAction::triggered, inEditor(&VisualEditorView::ExportCueSheet));
+    on(menus.ExportLabelFile1, &QAction::triggered, inEditor(&VisualEditorView::ExportLabelFile));
 
     // The genre box puts back the genre of the open file in the Visual Editor.
     m_infoPanel->SetGenreOwner([this]() -> const MPEGData* {

@@ -27,6 +27,13 @@ MainMenus::MainMenus(QMainWindow& window) : QObject(&window)
     FileOpenMenu = AddItem(File1, "FileOpenMenu", tr("&Open MP3..."));
     FileSaveMenu = AddItem(File1, "FileSaveMenu", tr("&Save Split MP3's..."));
     FileMP3Menu = AddItem(File1, "FileMP3Menu", tr("Export Selection as &MP3..."));
+    File1->addSeparator();
+    ImportCueSheet1 = AddItem(File1, "ImportCueSheet1", tr("Import &Cue Sheet..."));
+    ImportLabelFile1 = AddItem(File1, "ImportLabelFile1", tr("Import &Label File..."));
+    ExportCueSheet1 = AddItem(File1, "ExportCueSheet1", tr("Export Markers as C&ue Sheet..."));
+    ExportLabelFile1 = AddItem(File1, "ExportLabelFile1", tr("Export Markers as La&bel File..."));
+    SetMarkerFileCommandsEnabled(false);
+    File1->addSeparator();
     Recent = new RecentFilesMenu(File1);
     Exit1 = AddItem(File1, "Exit1", tr("E&xit"));
 
@@ -66,6 +73,12 @@ void MainMenus::ShowToolCaptions(std::uint8_t tool)
         return;
     FileOpenMenu->setText(tr(OpenCaptions[tool]));
     FileSaveMenu->setText(tr(SaveCaptions[tool]));
+}
+
+void MainMenus::SetMarkerFileCommandsEnabled(bool enabled)
+{
+    for (QAction* command : {ImportCueSheet1, ImportLabelFile1, ExportCueSheet1, ExportLabelFile1})
+        command->setEnabled(enabled);
 }
 
 void MainMenus::SetSaveCommandsEnabled(bool save, bool exportSelection)

@@ -27,6 +27,8 @@ public:
     // The captions of the File menu's open and save commands for tool 0..4.
     void ShowToolCaptions(std::uint8_t tool);
     void SetSaveCommandsEnabled(bool save, bool exportSelection);
+    // The marker file commands: with a file open in the Visual Editor.
+    void SetMarkerFileCommandsEnabled(bool enabled);
     // The list popup's items, as the current list allows them.
     void SetListCommandsEnabled(const ListCommands& commands);
 
@@ -34,6 +36,11 @@ public:
     QAction* FileOpenMenu;
     QAction* FileSaveMenu;
     QAction* FileMP3Menu;
+    // The Visual Editor's markers from and to cue sheets and label files.
+    QAction* ImportCueSheet1;
+    QAction* ImportLabelFile1;
+    QAction* ExportCueSheet1;
+    QAction* ExportLabelFile1;
     RecentFilesMenu* Recent;
     QAction* Exit1;
     QMenu* Tools1;

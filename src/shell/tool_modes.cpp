@@ -88,6 +88,7 @@ void ToolModes::RefreshListTool(ListToolView& view, bool joiner)
     SetTitleFor(view.SelectedRow() >= 0 ? &shown : nullptr);
     // Joining needs two files; converting one.
     m_menus.SetSaveCommandsEnabled(view.Count() >= (joiner ? 2 : 1), false);
+    m_menus.SetMarkerFileCommandsEnabled(false);
     m_menus.SetListCommandsEnabled(view.UpdateControls());
 }
 
@@ -97,13 +98,16 @@ void ToolModes::RefreshDirectoryTool(DirectoryPanel& panel)
     SetTitleFor(nullptr);
     const bool chosen = !panel.Folder().isEmpty();
     m_menus.SetSaveCommandsEnabled(chosen, false);
+    m_menus.SetMarkerFileCommandsEnabled(false);
     panel.SetStartEnabled(chosen);
 }
 
 void ToolModes::ApplyEditorControls(const EditorControls& controls)
 {
-    if (m_current == VisualEditorTool)
+    if (m_current == VisualEditorTool) {
         m_menus.SetSaveCommandsEnabled(controls.FileOpen, controls.SectionCommands);
+        m_menus.SetMarkerFileCommandsEnabled(controls.FileOpen);
+    }
 }
 
 void ToolModes::SetTitleFor(const MPEGData* shown)

@@ -124,6 +124,15 @@ const SourceMarker* TextsAt(const std::vector<SourceMarker>& texts, std::int32_t
 
 } // namespace
 
+std::vector<std::int32_t> SectionBounds(std::vector<std::int32_t> markers, std::int32_t frameCount)
+{
+    if (markers.empty() || markers.front() > 0)
+        markers.insert(markers.begin(), 0);
+    if (markers.back() < frameCount)
+        markers.push_back(frameCount);
+    return markers;
+}
+
 CueSheet SectionsAsCueSheet(const std::vector<std::int32_t>& markers,
                             const std::vector<SourceMarker>& texts, const SourceTimes& times)
 {

@@ -57,6 +57,11 @@ SourceMarkers MarkersFromLabels(const std::vector<Label>& labels, const SourceTi
 // A marker at each pause's cut (none for a pause at the start or the end of the file).
 SourceMarkers MarkersFromPauses(const PauseSearch& search, std::int32_t frameCount);
 
+// The frames that bound the sections of the editor's markers (ascending): the markers, with 0
+// before them when the first stands later and frameCount after them when the last stands
+// earlier (the leading and trailing sections).
+std::vector<std::int32_t> SectionBounds(std::vector<std::int32_t> markers, std::int32_t frameCount);
+
 // The sections between markers (ascending frames, the first at 0 and the last at T as the
 // marker rules leave them) as a cue sheet and as labels, titles and performers from `texts`
 // (by the frame of the marker that opens a section; "Section n" for a label without one).

@@ -1,6 +1,7 @@
 #include "gui/editor/visual_editor_view.h"
 
 #include "analysis/analyser.h"
+#include "base/file_names.h"
 #include "gui/art.h"
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
@@ -14,12 +15,17 @@
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 #include "jobs/preview.h"
+#include "jobs/source_times.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace mevrada {
@@ -113,6 +119,7 @@ void VisualEditorView::BuildMenus(QWidget* owner)
     PopupMenu1 = Named(new QMenu(owner), "PopupMenu1");
     AddMarker1 = AddItem(PopupMenu1, "AddMarker1", tr("&Add Marker"));
     ResetMarkers1 = AddItem(PopupMenu1, "ResetMarkers1", tr("&Reset Markers"));
+    MarkersatPauses1 = AddItem(PopupMenu1, "MarkersatPauses1", tr("Markers at &Pauses..."));
     PopupMenu1->addSeparator();
     ExportasMP31 = AddItem(PopupMenu1, "ExportasMP31", tr("Export as &MP3..."));
     S1 = AddItem(PopupMenu1, "S1", tr("&Split Wizard..."));
@@ -183,8 +190,10 @@ void VisualEditorView::Connect()
     edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
     on(ResetMarkers1, &QAction::triggered, [this, &editor] {
         editor.ResetMarkers();
+        m_markerTexts.clear();
         Refresh();
     });
+    connect(MarkersatPauses1, &QAction::triggered, this, [this] { MarkersAtPauses(); });
     for (const bool length : {true, false}) {
         for (QMenu* presets : length ? std::array{AutoSectionLength1, AutoSectionLength2}
                                      : std::array{AutoSectionSize1, AutoSectionSize2}) {
@@ -251,6 +260,7 @@ bool VisualEditorView::Open(const std::string& path)
     FillDisplay();
     m_state.Editor.ClearMarkers();
     m_state.Editor.TakeInversions();
+    m_markerTexts.clear();
     emit FileShown(m_state.OpenFile);
     ScanAndMarkOpenFile();
     return true;
@@ -285,6 +295,7 @@ void VisualEditorView::Close()
     m_state.OpenFile = MPEGData{};
     m_state.Profile = GainProfileData{};
     m_state.Editor.ClearMarkers();
+    m_markerTexts.clear();
     m_state.Editor.TakeInversions();
     FillDisplay();
     m_glyphs->update();
@@ -401,6 +412,194 @@ void VisualEditorView::ApplyPreset(bool length, std::size_t index)
             m_state.Editor.ApplySizePreset(index);
     });
     Sync();
+}
+
+namespace {
+
+// The whole of a small file chosen in a dialog; nullopt when it cannot be read.
+std::optional<std::string> ReadChosenFile(const QString& path, QString& why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    return bytes.toStdString();
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+void VisualEditorView::TakeSourceMarkers(const SourceMarkers& markers, const QString& sourceName)
+{
+    QWidget* parent = MP3Panel->window();
+    if (!markers.Error.empty()) {
+        m_dialogs.Information(parent, sourceName + QStringLiteral(": ") + FromUtf8(markers.Error) +
+                                          tr("; the markers are unchanged."));
+        return;
+    }
+    Guarded([&] { m_state.Editor.ReplaceMarkers(MarkerPositions(markers.Markers)); });
+    m_markerTexts = markers.Markers;
+    Refresh();
+    if (!markers.Notes.empty()) {
+        QString text = sourceName + QStringLiteral(":");
+        for (const std::string& note : markers.Notes)
+            text += QStringLiteral("\n") + FromUtf8(note);
+        m_dialogs.Information(parent, text);
+    }
+}
+
+void VisualEditorView::MarkersAtPauses()
+{
+    if (!m_state.Editor.FileOpen() || m_busy)
+        return;
+    const std::optional<PauseDialogValues> values =
+        m_dialogs.AskPauseOptions(MP3Panel->window(), m_pauseValues);
+    if (!values)
+        return;
+    PauseOptions options;
+    options.ThresholdDb = values->ThresholdDb;
+    options.MinSeconds = values->MinSeconds;
+    if (const std::string error = CheckPauseOptions(options); !error.empty()) {
+        m_dialogs.Information(MP3Panel->window(), FromUtf8(error));
+        return;
+    }
+    m_pauseValues = *values;
+    SourceMarkers markers;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        markers = MarkersFromPauses(FindPauses(m_state.OpenFile, m_state.Profile, options),
+                                    m_state.OpenFile.FrameCount);
+    } catch (const std::exception& error) {
+        markers.Error = error.what();
+    }
+    TakeSourceMarkers(markers, tr("Markers at Pauses"));
+    m_markerTexts.clear();
+}
+
+void VisualEditorView::ImportCueSheet()
+{
+    if (!m_state.Editor.FileOpen() || m_busy)
+        return;
+    OpenFilesRequest request;
+    request.Title = tr("Import Cue Sheet");
+    request.StartFolder = QFileInfo(QString::fromStdString(m_state.OpenFile.FileName)).path();
+    request.Filters = {tr("Cue Sheets (*.cue *.CUE)"), tr("All Files (*)")};
+    const QStringList chosen = m_dialogs.OpenFiles(MP3Panel->window(), request);
+    if (chosen.isEmpty())
+        return;
+    const QString name = QFileInfo(chosen.front()).fileName();
+    QString why;
+    const std::optional<std::string> bytes = ReadChosenFile(chosen.front(), why);
+    SourceMarkers markers;
+    if (!bytes) {
+        markers.Error = why.toStdString();
+    } else if (const CueReadResult read = ParseCueSheet(*bytes); !read.Sheet) {
+        markers.Error = read.Error;
+    } else {
+        try {
+            markers = MarkersFromCueSheet(*read.Sheet,
+                                          SourceTimesOf(m_state.File, m_state.OpenFile), false);
+        } catch (const std::exception& error) {
+            markers.Error = error.what();
+        }
+    }
+    TakeSourceMarkers(markers, name);
+}
+
+void VisualEditorView::ImportLabelFile()
+{
+    if (!m_state.Editor.FileOpen() || m_busy)
+        return;
+    OpenFilesRequest request;
+    request.Title = tr("Import Label File");
+    request.StartFolder = QFileInfo(QString::fromStdString(m_state.OpenFile.FileName)).path();
+    request.Filters = {tr("Label Files (*.txt *.TXT)"), tr("All Files (*)")};
+    const QStringList chosen = m_dialogs.OpenFiles(MP3Panel->window(), request);
+    if (chosen.isEmpty())
+        return;
+    const QString name = QFileInfo(chosen.front()).fileName();
+    QString why;
+    const std::optional<std::string> bytes = ReadChosenFile(chosen.front(), why);
+    SourceMarkers markers;
+    if (!bytes) {
+        markers.Error = why.toStdString();
+    } else if (const LabelReadResult read = ParseLabelFile(*bytes); !read.Labels) {
+        markers.Error = read.Error;
+    } else {
+        try {
+            markers = MarkersFromLabels(*read.Labels, SourceTimesOf(m_state.File, m_state.OpenFile),
+                                        false);
+        } catch (const std::exception& error) {
+            markers.Error = error.what();
+        }
+    }
+    TakeSourceMarkers(markers, name);
+}
+
+bool VisualEditorView::WriteChosenFile(const QString& title, const QString& suffix,
+                                       const QString& filter, const std::string& text)
+{
+    const QFileInfo source(QString::fromStdString(m_state.OpenFile.FileName));
+    SaveFileRequest request;
+    request.FileName = source.completeBaseName() + QStringLiteral(".") + suffix;
+    request.StartFolder = source.path();
+    request.DefaultSuffix = suffix;
+    request.Filters = {filter};
+    Q_UNUSED(title);
+    const QString path = m_dialogs.SaveFile(MP3Panel->window(), request);
+    if (path.isEmpty())
+        return false;
+    // Written under a temporary name and renamed when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        m_dialogs.Information(MP3Panel->window(), QFileInfo(path).fileName() +
+                                                      QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void VisualEditorView::ExportCueSheet()
+{
+    if (!m_state.Editor.FileOpen() || m_busy)
+        return;
+    Guarded([&] {
+        const SourceTimes times = SourceTimesOf(m_state.File, m_state.OpenFile);
+        const std::vector<std::int32_t> markers = m_state.Editor.Markers().Position;
+        WriteChosenFile(
+            tr("Export Markers as Cue Sheet"), QStringLiteral("cue"), tr("Cue Sheets (*.cue)"),
+            WriteCueSheet(times.FileName,
+                          SectionsAsCueSheet(SectionBounds(markers, m_state.OpenFile.FrameCount),
+                                             m_markerTexts, times)));
+    });
+}
+
+void VisualEditorView::ExportLabelFile()
+{
+    if (!m_state.Editor.FileOpen() || m_busy)
+        return;
+    Guarded([&] {
+        const SourceTimes times = SourceTimesOf(m_state.File, m_state.OpenFile);
+        const std::vector<std::int32_t> markers = m_state.Editor.Markers().Position;
+        WriteChosenFile(
+            tr("Export Markers as Label File"), QStringLiteral("txt"), tr("Label Files (*.txt)"),
+            WriteLabelFile(SectionsAsLabels(SectionBounds(markers, m_state.OpenFile.FrameCount),
+                                            m_markerTexts, times)));
+    });
 }
 
 } // namespace mevrada

@@ -5,10 +5,13 @@
 // the tool, and takes its signals; the rules of the editing live in EditorModel.
 
 #include "editor/editor_state.h"
+#include "editor/marker_sources/source_markers.h"
+#include "gui/dialog_provider.h"
 
 #include <QObject>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -57,6 +60,20 @@ public:
     // Where files may be dropped to be opened.
     QWidget* DropTarget() const;
 
+    // Markers from outside the editor, each replacing the markers of the open file after the
+    // marker rules (the first at the start, the last at the end, at most 1000), then editable
+    // as any others; and the sections written out. Each asks for its file or values through
+    // the dialogs and tells what went wrong (nothing changes then).
+    // "Markers at Pauses...": the pauses below a threshold for a minimum time.
+    void MarkersAtPauses();
+    // File > Import Cue Sheet...: a marker at every track's INDEX 01, with the track's texts.
+    void ImportCueSheet();
+    // File > Import Label File...: a marker at every label's start.
+    void ImportLabelFile();
+    // File > Export Markers as Cue Sheet... / as Label File...: one track or label a section.
+    void ExportCueSheet();
+    void ExportLabelFile();
+
 signals:
     // A file passed the analysis and becomes the open file (the recent files take it).
     void FileAccepted(const std::string& path);
@@ -87,6 +104,11 @@ private:
     void OpenSplitWizard();
     // Runs a preset of the menus: into the split wizard while it is open, else on the section.
     void ApplyPreset(bool length, std::size_t index);
+    // The markers a source gave, or its error and notes told.
+    void TakeSourceMarkers(const SourceMarkers& markers, const QString& sourceName);
+    // Writes text to a file the save dialog chose; false (the user told) when it failed.
+    bool WriteChosenFile(const QString& title, const QString& suffix, const QString& filter,
+                         const std::string& text);
 
     EditorState& m_state;
     DialogProvider& m_dialogs;
@@ -96,6 +118,9 @@ private:
     bool m_busy = false;
     // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
     int m_popupX = 0;
+    // The titles and performers of the last cue sheet or label file, by marker frame.
+    std::vector<SourceMarker> m_markerTexts;
+    PauseDialogValues m_pauseValues;
 
     CollapsiblePanel* VisualPanel1;
     QFrame* MP3Panel;
@@ -107,6 +132,7 @@ private:
     QMenu* PopupMenu1; // the display's
     QAction* AddMarker1;
     QAction* ResetMarkers1;
+    QAction* MarkersatPauses1;
     QAction* ExportasMP31;
     QAction* S1;
     QMenu* AutoSectionLength2;

@@ -101,6 +101,12 @@ public:
         return SaveAnswer;
     }
     void OpenUrl(const QUrl& url) override { Urls.push_back(url); }
+    std::optional<PauseDialogValues> AskPauseOptions(QWidget*,
+                                                     const PauseDialogValues& start) override
+    {
+        PauseStarts.push_back(start);
+        return PauseAnswer;
+    }
 
     QStringList Messages;
     bool QuestionAnswer = true;
@@ -114,6 +120,8 @@ public:
     std::vector<SaveFileRequest> SaveRequests;
     QString SaveAnswer; // "" = the save dialog is cancelled
     std::vector<QUrl> Urls;
+    std::vector<PauseDialogValues> PauseStarts;
+    std::optional<PauseDialogValues> PauseAnswer; // nullopt = the dialog is cancelled
 };
 
 // A fixture that starts the program (splash time 0) with settings in a temporary folder.
