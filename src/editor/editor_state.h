@@ -8,6 +8,9 @@
 #include "analysis/mpeg_data.h"
 #include "editor/editor_model.h"
 #include "editor/file_list.h"
+#include "editor/marker_sources/marker_rules.h"
+
+#include <vector>
 
 namespace mevrada {
 
@@ -22,6 +25,9 @@ struct EditorState
     FileList WavList{FileList::Kind::Wav};
     // The markers and sections of the open file, their selection and the editor's texts.
     EditorModel Editor;
+    // Titles and performers of sections from the last cue sheet or label file, by the frame of
+    // the marker that opens each (empty when the markers came from elsewhere).
+    std::vector<SourceMarker> MarkerTexts;
 };
 
 } // namespace mevrada

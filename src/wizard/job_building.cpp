@@ -69,15 +69,25 @@ std::string TagBytes(std::string_view text)
     return bytes.substr(0, 30);
 }
 
-// The title and performer a source gave section j (opened by marker j when the first marker
-// stands at frame 0, as a source's markers do).
+// The title and performer a source gave section j: those of the marker at the frame the
+// section starts at.
 void TakeSectionTexts(JobStacker& job, const SectionSource& source, int j,
                       const SectionTagOptions& tags)
 {
-    if (source.Texts == nullptr || !tags.CreateTagV1 || j < 1 ||
-        static_cast<std::size_t>(j) > source.Texts->size())
+    if (source.Texts == nullptr || !tags.CreateTagV1 || j < 1 || source.Markers.empty())
         return;
-    const SourceMarker& texts = (*source.Texts)[static_cast<std::size_t>(j - 1)];
+    // The section rule: a leading section (before a first marker above 0) starts at 0, section
+    // j otherwise at marker j less the leading one.
+    const int lead = source.Markers.front() > 0 ? 1 : 0;
+    const int k = j - lead;
+    const std::int32_t start = k > 0 && static_cast<std::size_t>(k) <= source.Markers.size()
+                                   ? source.Markers[static_cast<std::size_t>(k - 1)]
+                                   : 0;
+    const auto found = std::find_if(source.Texts->begin(), source.Texts->end(),
+                                    [&](const SourceMarker& m) { return m.Position == start; });
+    if (found == source.Texts->end())
+        return;
+    const SourceMarker& texts = *found;
     if (texts.Title.empty() && texts.Performer.empty())
         return;
     if (job.WriteTagV1 == 0) {

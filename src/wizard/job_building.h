@@ -28,9 +28,9 @@ struct SectionSource
     // Exact cuts inside frames (see MarkerSamples), or none.
     const MarkerSamples* Inside = nullptr;
     // Texts of the sections from a source of markers (a cue sheet's titles and performers),
-    // by the marker that opens each section, or none. A section with a title or performer gets
-    // an ID3 v1 tag with them (unless the tag options leave out the tag or set those fields),
-    // whether the source file has a tag or not.
+    // by the frame of the marker that opens each section, or none. A section with a title or
+    // performer gets an ID3 v1 tag with them (unless the tag options leave out the tag or set those
+    // fields), whether the source file has a tag or not.
     const std::vector<SourceMarker>* Texts = nullptr;
 };
 

@@ -190,7 +190,7 @@ void VisualEditorView::Connect()
     edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
     on(ResetMarkers1, &QAction::triggered, [this, &editor] {
         editor.ResetMarkers();
-        m_markerTexts.clear();
+        m_state.MarkerTexts.clear();
         Refresh();
     });
     connect(MarkersatPauses1, &QAction::triggered, this, [this] { MarkersAtPauses(); });
@@ -260,7 +260,7 @@ bool VisualEditorView::Open(const std::string& path)
     FillDisplay();
     m_state.Editor.ClearMarkers();
     m_state.Editor.TakeInversions();
-    m_markerTexts.clear();
+    m_state.MarkerTexts.clear();
     emit FileShown(m_state.OpenFile);
     ScanAndMarkOpenFile();
     return true;
@@ -295,7 +295,7 @@ void VisualEditorView::Close()
     m_state.OpenFile = MPEGData{};
     m_state.Profile = GainProfileData{};
     m_state.Editor.ClearMarkers();
-    m_markerTexts.clear();
+    m_state.MarkerTexts.clear();
     m_state.Editor.TakeInversions();
     FillDisplay();
     m_glyphs->update();
@@ -448,7 +448,7 @@ void VisualEditorView::TakeSourceMarkers(const SourceMarkers& markers, const QSt
         return;
     }
     Guarded([&] { m_state.Editor.ReplaceMarkers(MarkerPositions(markers.Markers)); });
-    m_markerTexts = markers.Markers;
+    m_state.MarkerTexts = markers.Markers;
     Refresh();
     if (!markers.Notes.empty()) {
         QString text = sourceName + QStringLiteral(":");
@@ -484,7 +484,7 @@ void VisualEditorView::MarkersAtPauses()
         markers.Error = error.what();
     }
     TakeSourceMarkers(markers, tr("Markers at Pauses"));
-    m_markerTexts.clear();
+    m_state.MarkerTexts.clear();
 }
 
 void VisualEditorView::ImportCueSheet()
@@ -584,7 +584,7 @@ void VisualEditorView::ExportCueSheet()
             tr("Export Markers as Cue Sheet"), QStringLiteral("cue"), tr("Cue Sheets (*.cue)"),
             WriteCueSheet(times.FileName,
                           SectionsAsCueSheet(SectionBounds(markers, m_state.OpenFile.FrameCount),
-                                             m_markerTexts, times)));
+                                             m_state.MarkerTexts, times)));
     });
 }
 
@@ -598,7 +598,7 @@ void VisualEditorView::ExportLabelFile()
         WriteChosenFile(
             tr("Export Markers as Label File"), QStringLiteral("txt"), tr("Label Files (*.txt)"),
             WriteLabelFile(SectionsAsLabels(SectionBounds(markers, m_state.OpenFile.FrameCount),
-                                            m_markerTexts, times)));
+                                            m_state.MarkerTexts, times)));
     });
 }
 

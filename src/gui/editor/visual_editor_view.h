@@ -118,8 +118,6 @@ private:
     bool m_busy = false;
     // The display's x where PopupMenu1 was opened ("&Add Marker" adds there).
     int m_popupX = 0;
-    // The titles and performers of the last cue sheet or label file, by marker frame.
-    std::vector<SourceMarker> m_markerTexts;
     PauseDialogValues m_pauseValues;
 
     CollapsiblePanel* VisualPanel1;

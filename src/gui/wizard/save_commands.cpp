@@ -88,6 +88,8 @@ void SaveCommands::SaveSplit(EditorState& state)
     request.File = &state.File;
     request.OpenFile = &state.OpenFile;
     request.Markers = MarkerPositions(state.Editor);
+    if (!state.MarkerTexts.empty())
+        request.MarkerTexts = &state.MarkerTexts;
     request.OutputDir = m_splitOutputDir;
     OpenWizard(state, request);
 }

@@ -725,7 +725,8 @@ RunEnd TSaveWizardForm::BuildAndRun()
     case SaveTool::Split: {
         WizardQuestions ask(m_dialogs, this);
         // A refused overwrite leaves an empty list: the run ends at once, nothing written.
-        if (!BuildSplitJobs(m_jobs, *request.File, {*request.OpenFile, request.Markers},
+        if (!BuildSplitJobs(m_jobs, *request.File,
+                            {*request.OpenFile, request.Markers, nullptr, request.MarkerTexts},
                             request.OutputDir, options, ask)) {
             return OverwriteDeclined();
         }

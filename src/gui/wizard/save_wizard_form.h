@@ -47,6 +47,8 @@ struct SaveRequest
     AnalysisFile* File = nullptr;
     const MPEGData* OpenFile = nullptr;
     std::vector<std::int32_t> Markers;
+    // Split: titles and performers of sections from a cue sheet or label file, or none.
+    const std::vector<SourceMarker>* MarkerTexts = nullptr;
     int Section = 0; // export: the selected section (1-based)
     // Export onto the open file itself, which the user has agreed to trim to the section.
     bool TrimInPlace = false;

@@ -12,6 +12,7 @@
 #include <QSlider>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace mevrada::test {
@@ -405,6 +406,44 @@ TEST_F(SaveCommandsTest, BatchRewritesEveryFileTwoStepsLouder)
         ExpectSame(gui / name, cli / name);
         EXPECT_NE(ReadFile(gui / name), ReadFile(FixturePath("cbr128.mp3")));
     }
+}
+
+} // namespace
+} // namespace mevrada::test
+
+namespace mevrada::test {
+namespace {
+
+TEST_F(SaveCommandsTest, SplitAtACueSheetsTracksTakesTheirTitlesAsTheCommandLineDoes)
+{
+    Start();
+    const fs::path song = Copy("tagged.mp3", Temp.File("in/song.mp3"));
+    const fs::path sheet = Temp.File("in/song.cue");
+    std::ofstream(sheet, std::ios::binary)
+        << "PERFORMER \"Band\"\nFILE \"song.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Opening\"\n"
+           "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Caf\xC3\xA9\"\n"
+           "    PERFORMER \"Solo\"\n    INDEX 01 00:01:20\n";
+    Form->OpenInEditor(song.string());
+    ASSERT_TRUE(State.Editor.FileOpen());
+    Dialogs.FileAnswers.push_back({QString::fromStdString(sheet.string())});
+    Trigger("ImportCueSheet1");
+    ASSERT_EQ(State.Editor.MarkerCount(), 3);
+    const fs::path out = Temp.File("gui");
+    fs::create_directory(out);
+    Dialogs.FolderAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); }, [&](TSaveWizardForm&) { StartAndFinish(); });
+    const fs::path cliOut = Temp.File("cli");
+    fs::create_directory(cliOut);
+    Cli({"split", song.string(), "--cue", sheet.string(), "-o", cliOut.string()});
+    for (const char* name : {"Part 01 - song.mp3", "Part 02 - song.mp3"})
+        ExpectSame(out / name, cliOut / name);
+    // The second part's ID3 v1 tag: the track's title (in Windows-1252) and performer.
+    const std::vector<std::uint8_t> bytes = ReadFile(out / "Part 02 - song.mp3");
+    ASSERT_GE(bytes.size(), 128u);
+    const std::string tag(bytes.end() - 128, bytes.end());
+    EXPECT_EQ(tag.substr(0, 3), "TAG");
+    EXPECT_EQ(tag.substr(3, 5), "Caf\xE9" + std::string(1, '\0'));
+    EXPECT_EQ(tag.substr(33, 4), "Solo");
 }
 
 } // namespace
