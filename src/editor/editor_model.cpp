@@ -66,7 +66,122 @@ std::int32_t EditorModel::Pixel(std::int32_t i) const
 
 std::int32_t EditorModel::PixelOf(std::int64_t position) const
 {
-    return FrameToPixel(position, m_frameCount, m_displayWidth);
+    // Under the designed mapping this is FrameToPixel(position, T, DisplayWidth) exactly.
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(MappedPixel(m_view, position), -(1 << 30), 1 << 30));
+}
+
+std::int32_t EditorModel::EndColumn() const
+{
+    // A file of a single position has nothing to map: the strip's own width (the designed 2).
+    if (m_frameCount <= 0)
+        return static_cast<std::int32_t>(m_view.Span - m_view.Offset);
+    return PixelOf(m_frameCount);
+}
+
+std::int64_t EditorModel::FrameOf(std::int64_t x) const
+{
+    // Under the designed mapping: PixelToFrame(x, T, DisplayWidth).
+    return MappedFrame(m_view, x);
+}
+
+void EditorModel::SetDisplayMapping(const DisplayMapping& view)
+{
+    Guarded([&] {
+        m_view = view;
+        m_view.FrameCount = m_frameCount;
+        m_displayWidth = EndColumn();
+        for (std::size_t i = 0; i < m_markers.Position.size(); ++i)
+            m_markers.Pixel[i] = PixelOf(m_markers.Position[i]);
+        // The picture is drawn anew: nothing of the old highlight is on it.
+        m_inversions.clear();
+        if (m_sections.Selected > 0) {
+            const std::int32_t s = m_sections.Selected;
+            const std::string length = m_lengthText, size = m_sizeText;
+            const std::uint8_t lengthMark = m_sections.LengthMark, sizeMark = m_sections.SizeMark;
+            m_sections.Selected = 0;
+            DoSelectSection(s);
+            // A pending edit of the section's fields survives a zoom.
+            m_lengthText = length;
+            m_sizeText = size;
+            m_sections.LengthMark = lengthMark;
+            m_sections.SizeMark = sizeMark;
+        }
+    });
+}
+
+void EditorModel::NudgeSelectedMarker(std::int64_t frames)
+{
+    Guarded([&] {
+        const std::int32_t m = m_markers.Selected;
+        if (m < 1 || m_markers.Dragging != 0)
+            return;
+        const std::int64_t p =
+            std::clamp<std::int64_t>(std::int64_t{Position(m)} + frames, 0, m_frameCount);
+        if (p == Position(m))
+            return;
+        SetMarker(m, static_cast<std::int32_t>(p));
+        DoSortMarkers();
+        DoSelectMarker(m_markers.Selected);
+    });
+}
+
+void EditorModel::NudgeSelectedMarkerByPixel(int direction)
+{
+    Guarded([&] {
+        const std::int32_t m = m_markers.Selected;
+        if (m < 1 || direction == 0 || m_markers.Dragging != 0)
+            return;
+        // As a drag by one column: the glyph goes to the neighbouring column and the marker to
+        // the frame that column shows; where a frame spans several columns, to the next frame.
+        const std::int32_t p = Position(m);
+        const std::int32_t x = std::clamp(Pixel(m) + (direction > 0 ? 1 : -1),
+                                          std::max(0, PixelOf(0)), m_displayWidth);
+        std::int64_t to = FrameOf(x);
+        if (direction > 0 && to <= p)
+            to = p + 1;
+        if (direction < 0 && to >= p)
+            to = p - 1;
+        to = std::clamp<std::int64_t>(to, 0, m_frameCount);
+        if (to == p)
+            return;
+        m_markers.Position[m - 1] = static_cast<std::int32_t>(to);
+        m_markers.Pixel[m - 1] = FrameOf(x) == to ? x : PixelOf(to);
+        DoSortMarkers();
+        DoSelectMarker(m_markers.Selected);
+    });
+}
+
+MarkerSnapshot EditorModel::Snapshot() const
+{
+    return {m_markers.Position, m_markers.Pixel, m_markers.Selected, m_sections.Selected, m_view};
+}
+
+void EditorModel::Restore(const MarkerSnapshot& snapshot)
+{
+    Guarded([&] {
+        if (m_frameCount < 0 || snapshot.Position.size() != snapshot.Pixel.size())
+            return;
+        if (m_sections.Selected > 0)
+            DoSelectSection(0);
+        DoSelectMarker(0);
+        m_markers.Position = snapshot.Position;
+        m_markers.Pixel = snapshot.Pixel;
+        // Glyph pixels taken from the pointer at another zoom stand where their positions are.
+        if (snapshot.View != m_view) {
+            for (std::size_t i = 0; i < m_markers.Position.size(); ++i)
+                m_markers.Pixel[i] = PixelOf(m_markers.Position[i]);
+        }
+        m_markers.Dragging = 0;
+        m_markers.PositionMark = 0;
+        m_sections.LengthMark = 0;
+        m_sections.SizeMark = 0;
+        DoSortMarkers();
+        if (snapshot.SelectedMarker >= 1 && snapshot.SelectedMarker <= m_markers.Count())
+            DoSelectMarker(snapshot.SelectedMarker);
+        else if (snapshot.SelectedSection >= 1 && snapshot.SelectedSection <= m_sections.Count)
+            DoSelectSection(snapshot.SelectedSection);
+    });
 }
 
 void EditorModel::SetMarker(std::int32_t i, std::int32_t position)
@@ -88,7 +203,8 @@ void EditorModel::Open(const MPEGData& data, std::string thousandsSeparator)
         m_frameCount = data.FrameCount;
         m_average = mevrada::AverageFrameSize(data);
         m_duration = FrameDurationOf(data);
-        m_displayWidth = DisplayWidthFor(m_frameCount);
+        m_view = DesignedMapping(m_frameCount, DesignedDisplayColumns);
+        m_displayWidth = EndColumn();
         CreateMarkerGlyph(0);
         CreateMarkerGlyph(m_displayWidth);
         m_markers.Position = {0, m_frameCount};
@@ -125,7 +241,7 @@ void EditorModel::AddMarkerAtPixel(std::int32_t x)
     if (x > m_displayWidth)
         return;
     x = std::max(x, 0); // the border left of the image: frame 0, never below
-    AddMarker(x, static_cast<std::int32_t>(PixelToFrame(x, m_frameCount, m_displayWidth)));
+    AddMarker(x, static_cast<std::int32_t>(FrameOf(x)));
 }
 
 void EditorModel::AddMarkerInMiddle()
@@ -254,7 +370,7 @@ void EditorModel::ResetMarkers()
         if (m_sections.Selected > 0)
             DoSelectSection(0);
         DoClearMarkers();
-        CreateMarkerGlyph(0);
+        CreateMarkerGlyph(PixelOf(0));
         CreateMarkerGlyph(m_displayWidth);
         m_markers.Position = {0, m_frameCount};
         DoSelectMarker(0);
@@ -339,9 +455,13 @@ void EditorModel::GlyphMouseMove(std::int32_t xInGlyph)
         if (m_markers.Dragging != 1 || m < 1)
             return;
         // The glyph's centre follows the pointer, within pixels 0..DisplayWidth.
-        const std::int32_t pixel = std::clamp(Pixel(m) + xInGlyph - 4, 0, m_displayWidth);
+        // Zoomed in, within the part of the file the display shows (up to the column right of
+        // the picture, where a marker at T stands on the whole file).
+        const std::int32_t low = std::max(0, PixelOf(0));
+        const std::int32_t high = std::min(m_displayWidth, m_view.Visible + 1);
+        const std::int32_t pixel = std::clamp(Pixel(m) + xInGlyph - 4, low, std::max(low, high));
         m_markers.Pixel[m - 1] = pixel;
-        const std::int64_t position = PixelToFrame(pixel, m_frameCount, m_displayWidth);
+        const std::int64_t position = FrameOf(pixel);
         m_markers.Position[m - 1] =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, m_frameCount));
         m_rangePosText = TimeFieldText(FramesToHundredths(m_markers.Position[m - 1], m_duration));
@@ -576,7 +696,6 @@ void EditorModel::DoApplySectionEdit()
             m_markers.Pixel[1] = m_displayWidth;
             if (k == 0) {
                 SetMarker(1, 0);
-                m_markers.Pixel[0] = 0;
             }
         } else if (k > 0) {
             SetMarker(k + 1, m_frameCount);
@@ -586,7 +705,7 @@ void EditorModel::DoApplySectionEdit()
             m_markers.Position.resize(2);
             m_markers.Pixel.resize(2);
             m_markers.Position = {0, m_frameCount};
-            m_markers.Pixel = {0, m_displayWidth};
+            m_markers.Pixel = {PixelOf(0), m_displayWidth};
         }
     }
     DoSortMarkers();

@@ -19,6 +19,7 @@
 #include "analysis/mpeg_data.h"
 #include "editor/sections.h"
 #include "editor/time_text.h"
+#include "editor/viewport.h"
 
 namespace mevrada {
 
@@ -56,6 +57,19 @@ struct SectionPreset
 extern const std::array<SectionPreset, 6> LengthPresets;
 extern const std::array<SectionPreset, 12> SizePresets;
 
+// What undo and redo put back: the markers (positions and glyph pixels) and the selection.
+struct MarkerSnapshot
+{
+    std::vector<std::int32_t> Position;
+    std::vector<std::int32_t> Pixel;
+    std::int32_t SelectedMarker = 0;
+    std::int32_t SelectedSection = 0;
+    DisplayMapping View; // the zoom the pixels belong to
+
+    // The same markers (the selection alone is no change).
+    bool SameMarkers(const MarkerSnapshot& other) const { return Position == other.Position; }
+};
+
 // Enabled states of the tool-0 controls that follow from the model (the Visual Editor's tool view).
 struct EditorControls
 {
@@ -80,7 +94,17 @@ public:
     long double AverageFrameSize() const { return m_average; } // A
     // How long one frame of the open stream lasts: every time shown or typed uses it.
     FrameDuration Duration() const { return m_duration; }
+    // The pixel of T on the display: DisplayWidthFor(T) as the file opens, then the end of the
+    // file at the display's current zoom and scroll position.
     std::int32_t DisplayWidth() const { return m_displayWidth; }
+
+    // --- the display's zoom ----------------------------------------------------------------
+    // Every pixel of the model (glyphs, the highlight, the pointer's x) is a column of the display
+    // under this mapping. Opening a file sets DesignedMapping(T, 459). A new mapping (zoom,
+    // scroll, a resized window) moves every glyph to its position's pixel and, with a section
+    // selected, leaves one inversion: its highlight on the newly drawn picture.
+    void SetDisplayMapping(const DisplayMapping& view);
+    const DisplayMapping& Mapping() const { return m_view; }
 
     // --- markers ---------------------------------------------------------------------------
     const MarkerList& Markers() const { return m_markers; }
@@ -106,6 +130,12 @@ public:
     void DeleteSelectedMarker();
     // RangeSelectMarker's change event with the chosen item index.
     void ChooseMarkerItem(std::int32_t index);
+    // The keyboard: the selected marker `frames` later (earlier when negative), within 0..T, then
+    // sorted as a typed position is (it steps off a marker it lands on) and still selected.
+    void NudgeSelectedMarker(std::int64_t frames);
+    // The selected marker onto the first frame of the next display column (direction > 0) or
+    // of the previous one.
+    void NudgeSelectedMarkerByPixel(int direction);
 
     // RangePos: the text the user typed (its change event sets the position mark when the
     // text differs), and Enter or a click into the field (acts when M > 0 and the mark is 1).
@@ -176,6 +206,12 @@ public:
     // (glyphs at their pixels; past 1000 the last marker takes the position), no selection, sorted.
     void ReplaceMarkers(const std::vector<std::int32_t>& positions);
 
+    // Undo and redo (see EditHistory): the markers and the selection as they are, and put back.
+    // Restoring removes the highlight, sorts and lists the markers, then selects what was
+    // selected (a marker, else a section), so the display, glyphs and lists follow.
+    MarkerSnapshot Snapshot() const;
+    void Restore(const MarkerSnapshot& snapshot);
+
 private:
     template <typename F> void Guarded(F&& body);
     void DoSelectMarker(std::int32_t m);
@@ -187,6 +223,8 @@ private:
     void SetMarker(std::int32_t i, std::int32_t position); // position and its pixel
     void RemoveMarkersAfter(std::int32_t k, std::int32_t upTo, bool all);
     std::int32_t PixelOf(std::int64_t position) const;
+    std::int64_t FrameOf(std::int64_t x) const;
+    std::int32_t EndColumn() const;
     std::string SectionItem(std::int32_t number, std::int32_t frames) const;
     static void Assign(std::string& field, std::string text, std::uint8_t& mark);
 
@@ -196,6 +234,7 @@ private:
     long double m_average = 0;
     FrameDuration m_duration;
     std::int32_t m_displayWidth = 0;
+    DisplayMapping m_view;
     std::string m_separator = ",";
     std::vector<std::string> m_markerItems{""};
     std::vector<std::string> m_sectionItems{""};

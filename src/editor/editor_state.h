@@ -6,6 +6,7 @@
 #include "analysis/analysis_file.h"
 #include "analysis/gain_scan.h"
 #include "analysis/mpeg_data.h"
+#include "editor/edit_history.h"
 #include "editor/editor_model.h"
 #include "editor/file_list.h"
 #include "editor/marker_sources/marker_rules.h"
@@ -28,6 +29,8 @@ struct EditorState
     // Titles and performers of sections from the last cue sheet or label file, by the frame of
     // the marker that opens each (empty when the markers came from elsewhere).
     std::vector<SourceMarker> MarkerTexts;
+    // Undo and redo of every change to Editor's markers (cleared when another file opens).
+    EditHistory History;
 };
 
 } // namespace mevrada
