@@ -4,24 +4,34 @@
 
 namespace mevrada {
 
-void EditHistory::Begin(const EditorModel& model)
+void EditHistory::Reset(const EditorModel& model)
 {
-    m_pending = model.Snapshot();
+    Clear();
+    m_recorded = model.Snapshot();
 }
 
-bool EditHistory::End(const EditorModel& model, std::string_view what)
+void EditHistory::Clear()
 {
-    if (!m_pending)
+    m_undo.clear();
+    m_redo.clear();
+    m_recorded = MarkerSnapshot{};
+}
+
+bool EditHistory::Record(const EditorModel& model, std::string_view what)
+{
+    if (model.Markers().Dragging == 1)
         return false;
-    MarkerSnapshot before = std::move(*m_pending);
-    m_pending.reset();
-    // Nothing to take back without a file, and a file just opened has no earlier markers.
-    if (!model.FileOpen() || before.Position.empty() || before.SameMarkers(model.Snapshot()))
+    MarkerSnapshot now = model.Snapshot();
+    // No file (or none before): nothing to take back to.
+    if (!model.FileOpen() || m_recorded.Position.empty() || now.SameMarkers(m_recorded)) {
+        m_recorded = std::move(now);
         return false;
-    m_undo.push_back({std::string(what), std::move(before)});
+    }
+    m_undo.push_back({std::string(what), std::move(m_recorded)});
     if (m_undo.size() > Depth)
         m_undo.pop_front();
     m_redo.clear();
+    m_recorded = std::move(now);
     return true;
 }
 
@@ -29,11 +39,12 @@ bool EditHistory::Undo(EditorModel& model)
 {
     if (m_undo.empty() || !model.FileOpen())
         return false;
+    Record(model, "Edit Markers"); // a change not yet recorded is undone first
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
-    MarkerSnapshot now = model.Snapshot();
     model.Restore(step.Markers);
-    m_redo.push_back({std::move(step.Name), std::move(now)});
+    m_redo.push_back({std::move(step.Name), std::move(m_recorded)});
+    m_recorded = model.Snapshot();
     return true;
 }
 
@@ -43,9 +54,9 @@ bool EditHistory::Redo(EditorModel& model)
         return false;
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
-    MarkerSnapshot now = model.Snapshot();
     model.Restore(step.Markers);
-    m_undo.push_back({std::move(step.Name), std::move(now)});
+    m_undo.push_back({std::move(step.Name), std::move(m_recorded)});
+    m_recorded = model.Snapshot();
     return true;
 }
 
@@ -57,13 +68,6 @@ std::string EditHistory::UndoName() const
 std::string EditHistory::RedoName() const
 {
     return m_redo.empty() ? std::string() : m_redo.back().Name;
-}
-
-void EditHistory::Clear()
-{
-    m_undo.clear();
-    m_redo.clear();
-    m_pending.reset();
 }
 
 } // namespace mevrada

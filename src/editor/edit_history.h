@@ -1,26 +1,28 @@
 #pragma once
 // Undo and redo of the markers and sections of the file open in the editor.
 //
-// Every change to the markers goes through one call:
+// The history keeps the markers as they were last recorded. Every change to the markers ends in
+// one call:
 //
-//     history.Change(model, "Add Marker", [&] { model.AddMarkerAtPixel(x); });
+//     history.Record(model, "Add Marker");
 //
-// It runs the change on the model and, when the marker positions differ afterwards, keeps the
-// markers and selection of before as one undo step named after the command (the redo steps are
-// dropped). A change that leaves the positions as they were (a refused edit, a selection) is no
-// step. Markers made by another source (pauses, a cue sheet, the split wizard) take the same
-// call with the model operation that places them, e.g. model.ReplaceMarkers(positions).
+// which, when the marker positions differ from those recorded, keeps the recorded ones as one
+// undo step named after the command (the redo steps are dropped) and records the new ones. A
+// call after which the positions are the same (a refused edit, a new selection) keeps no step;
+// it only records the selection. While a marker is being dragged nothing is recorded, so a drag
+// is one step from the press to the release. The editor's view records after every operation
+// on the model, whatever started it (the panels, the pointer, the keyboard, the split wizard,
+// markers brought in from pauses or a cue sheet); Change runs an operation and records it:
 //
-// A change that lasts several events (dragging a glyph from press to release) opens with Begin
-// and closes with End, which keeps one step for the whole drag.
+//     history.Change(model, "Markers from Cue Sheet", [&] { model.ReplaceMarkers(positions); });
 //
-// Opening another file clears the history. At most Depth steps are kept; the oldest go first.
+// Opening another file starts the history again (Reset). At most Depth steps are kept; the
+// oldest go first.
 
 #include "editor/editor_model.h"
 
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,20 +33,18 @@ class EditHistory
 public:
     static constexpr std::size_t Depth = 200;
 
+    // No steps; the model's markers as they are now are the recorded ones.
+    void Reset(const EditorModel& model);
+    void Clear();
+
+    // See above. True when a step was kept.
+    bool Record(const EditorModel& model, std::string_view what);
     template <typename F> bool Change(EditorModel& model, std::string_view what, F&& change)
     {
-        Begin(model);
+        Record(model, what); // anything not yet recorded is a step of its own
         change();
-        return End(model, what);
+        return Record(model, what);
     }
-
-    // The markers before a change that spans several events.
-    void Begin(const EditorModel& model);
-    // The change begun is done: one step when the markers moved. False when nothing changed
-    // (or nothing was begun).
-    bool End(const EditorModel& model, std::string_view what);
-    // A change begun and given up (the markers are as they were).
-    void Cancel() { m_pending.reset(); }
 
     // Puts the markers back as they were before the last step (after the last undone step).
     bool Undo(EditorModel& model);
@@ -57,8 +57,6 @@ public:
     std::size_t UndoSteps() const { return m_undo.size(); }
     std::size_t RedoSteps() const { return m_redo.size(); }
 
-    void Clear();
-
 private:
     struct Step
     {
@@ -67,7 +65,7 @@ private:
     };
 
     std::deque<Step> m_undo, m_redo;
-    std::optional<MarkerSnapshot> m_pending;
+    MarkerSnapshot m_recorded;
 };
 
 } // namespace mevrada

@@ -66,6 +66,7 @@ TEST(EditHistory, EveryKindOfChangeUndoesAndRedoes)
         for (const std::int32_t p : {2500, 5000, 7500})
             model.AddMarker(0, p);
         model.SelectMarker(3);
+        history.Reset(model);
         const MarkerSnapshot before = model.Snapshot();
         const auto itemsBefore = model.MarkerItems();
         ASSERT_TRUE(history.Change(model, c.Name, [&] { c.Change(model, history); })) << c.Name;
@@ -97,17 +98,20 @@ TEST(EditHistory, ADragIsOneStep)
     model.AddMarker(0, 5000);
     model.SelectMarker(0);
     EditHistory history;
-    history.Begin(model);
+    history.Reset(model);
     model.GlyphMouseDown(2, true);
-    for (const int dx : {10, 30, -5, 60})
+    EXPECT_FALSE(history.Record(model, "Select"));
+    for (const int dx : {10, 30, -5, 60}) {
         model.GlyphMouseMove(4 + dx);
+        EXPECT_FALSE(history.Record(model, "Drag Marker")); // the drag goes on
+    }
     model.GlyphMouseUp(true);
-    ASSERT_TRUE(history.End(model, "Drag Marker"));
+    ASSERT_TRUE(history.Record(model, "Drag Marker"));
     EXPECT_EQ(history.UndoSteps(), 1u);
     const Positions dragged = model.Markers().Position;
     history.Undo(model);
     EXPECT_EQ(model.Markers().Position, (Positions{0, 5000, 10000}));
-    EXPECT_EQ(model.SelectedMarker(), 0);
+    EXPECT_EQ(model.SelectedMarker(), 0); // as it was before the press
     history.Redo(model);
     EXPECT_EQ(model.Markers().Position, dragged);
     EXPECT_EQ(model.SelectedMarker(), 2);
@@ -118,6 +122,7 @@ TEST(EditHistory, NoStepWithoutAChangeAndNewChangesDropTheRedoSteps)
     EditorModel model;
     model.Open(Record(10000, 400));
     EditHistory history;
+    history.Reset(model);
     // Selecting, a refused delete (two markers) and a nudge with no selection change nothing.
     EXPECT_FALSE(history.Change(model, "Select", [&] { model.SelectMarker(1); }));
     EXPECT_FALSE(history.Change(model, "Delete Marker", [&] { model.DeleteSelectedMarker(); }));
@@ -136,12 +141,33 @@ TEST(EditHistory, NoStepWithoutAChangeAndNewChangesDropTheRedoSteps)
     EXPECT_FALSE(history.Undo(model));
 }
 
+// A change the view records afterwards (any operation followed by Record) is a step, and a
+// change not yet recorded is undone first.
+TEST(EditHistory, ChangesRecordedAfterwards)
+{
+    EditorModel model;
+    model.Open(Record(10000, 400));
+    EditHistory history;
+    history.Reset(model);
+    model.AddMarker(0, 4000);
+    EXPECT_TRUE(history.Record(model, "Add Marker"));
+    model.AddMarker(0, 6000); // not recorded yet
+    ASSERT_TRUE(history.Undo(model));
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 4000, 10000}));
+    ASSERT_TRUE(history.Undo(model));
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 10000}));
+    ASSERT_TRUE(history.Redo(model));
+    ASSERT_TRUE(history.Redo(model));
+    EXPECT_EQ(model.Markers().Position, (Positions{0, 4000, 6000, 10000}));
+}
+
 // At least a hundred steps go back, in order; beyond the depth the oldest are dropped.
 TEST(EditHistory, HundredsOfStepsAndTheOldestDropped)
 {
     EditorModel model;
     model.Open(Record(100000, 400));
     EditHistory history;
+    history.Reset(model);
     const int steps = static_cast<int>(EditHistory::Depth) + 50;
     for (int i = 1; i <= steps; ++i)
         history.Change(model, "Add Marker", [&] { model.AddMarker(0, i * 100); });
@@ -156,8 +182,11 @@ TEST(EditHistory, HundredsOfStepsAndTheOldestDropped)
     while (history.Redo(model)) {
     }
     EXPECT_EQ(model.MarkerCount(), 2 + steps);
-    history.Clear();
+    // Another file: nothing to undo.
+    model.Open(Record(5000, 400));
+    history.Reset(model);
     EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.Undo(model));
     EXPECT_FALSE(history.CanRedo());
 }
 
@@ -167,6 +196,7 @@ TEST(EditHistory, UndoAtAnotherZoom)
     EditorModel model;
     model.Open(Record(276923, 400));
     EditHistory history;
+    history.Reset(model);
     history.Change(model, "Add Marker", [&] { model.AddMarkerAtPixel(300); });
     const std::int32_t frame = model.Position(2);
     DisplayMapping zoomed = ZoomToFrames(model.Mapping(), frame - 100, frame + 100);
