@@ -361,8 +361,14 @@ void TMevradaForm::ConnectHandlers()
         return CurrentTool() == VisualEditorTool && fileOpen ? &m_state.OpenFile : nullptr;
     });
 
-    // The Visual Editor.
+    // The Visual Editor, and its commands in the Edit menu.
     VisualEditorView* editor = m_editor;
+    for (QAction* command : editor->EditActions()) {
+        if (command == nullptr)
+            m_menus->Edit1->addSeparator();
+        else
+            m_menus->Edit1->addAction(command);
+    }
     connect(editor, &VisualEditorView::FileAccepted, this,
             [this](const std::string& path) { m_menus->Recent->Add(path); });
     connect(editor, &VisualEditorView::FileShown, this,

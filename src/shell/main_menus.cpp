@@ -4,6 +4,7 @@
 #include "gui/tools/file_list_panel.h"
 #include "shell/recent_files_menu.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +37,12 @@ MainMenus::MainMenus(QMainWindow& window) : QObject(&window)
     File1->addSeparator();
     Recent = new RecentFilesMenu(File1);
     Exit1 = AddItem(File1, "Exit1", tr("E&xit"));
+    FileOpenMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileSaveMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileMP3Menu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Edit1 = Named(bar->addMenu(tr("&Edit")), "Edit1");
 
     Tools1 = Named(bar->addMenu(tr("&Tools")), "Tools1");
     ToolItems[0] = AddItem(Tools1, "VisualEditor1", tr("Select &Visual Editor..."));
@@ -48,6 +55,8 @@ MainMenus::MainMenus(QMainWindow& window) : QObject(&window)
     Help1 = Named(bar->addMenu(tr("&Help")), "Help1");
     Introduction1 = AddItem(Help1, "Introduction1", tr("&Introduction..."));
     ToolGuide1 = AddItem(Help1, "ToolGuide1", tr("Tool &Guide..."));
+    // The guide lists every key of the program.
+    ToolGuide1->setShortcut(QKeySequence(Qt::Key_F1));
     Tutorials1 = AddItem(Help1, "Tutorials1", tr("&Tutorials..."));
     Help1->addSeparator();
     WebSite1 = AddItem(Help1, "WebSite1", tr("Mevrada on the &Web..."));

@@ -43,6 +43,8 @@ public:
     QAction* ExportLabelFile1;
     RecentFilesMenu* Recent;
     QAction* Exit1;
+    // Filled by the main window with the Visual Editor's commands (undo, redo, the keys).
+    QMenu* Edit1;
     QMenu* Tools1;
     std::array<QAction*, 5> ToolItems; // VisualEditor1, MP3Joiner1, MP3WAV1, MP3Catalog1,
                                        // BatchMode1

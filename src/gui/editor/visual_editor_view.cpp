@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -69,6 +70,7 @@ VisualEditorView::VisualEditorView(EditorState& state, DialogProvider& dialogs, 
     setObjectName(QStringLiteral("VisualEditorView"));
     BuildPanels(workArea);
     BuildMenus(workArea);
+    BuildEditActions(workArea->window());
     Connect();
     FillDisplay();
 }
@@ -149,6 +151,99 @@ void VisualEditorView::BuildMenus(QWidget* owner)
         AddPresetItems(menu, SizePresets, suffix);
 }
 
+void VisualEditorView::BuildEditActions(QWidget* window)
+{
+    const auto item = [this, window](const char* name, const QString& caption,
+                                     const QKeySequence& keys) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+        return action;
+    };
+    Undo1 = item("Undo1", tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Redo1 = item("Redo1", tr("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    FirstMarker1 = item("FirstMarker1", tr("Select &First Marker"), QKeySequence(Qt::Key_Home));
+    LastMarker1 = item("LastMarker1", tr("Select &Last Marker"), QKeySequence(Qt::Key_End));
+    NudgeLeft1 = item("NudgeLeft1", tr("Marker One Frame Le&ft"), QKeySequence(Qt::Key_Left));
+    NudgeRight1 = item("NudgeRight1", tr("Marker One Frame Ri&ght"), QKeySequence(Qt::Key_Right));
+    NudgeLeftFar1 =
+        item("NudgeLeftFar1", tr("Marker Ten Frames Left"), QKeySequence(Qt::SHIFT | Qt::Key_Left));
+    NudgeRightFar1 = item("NudgeRightFar1", tr("Marker Ten Frames Right"),
+                          QKeySequence(Qt::SHIFT | Qt::Key_Right));
+    // The marker menu's Delete takes the Delete key everywhere in the window.
+    DeleteMarker1->setShortcut(QKeySequence(Qt::Key_Delete));
+    DeleteMarker1->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(DeleteMarker1);
+}
+
+QList<QAction*> VisualEditorView::EditActions() const
+{
+    return {Undo1,      Redo1,       nullptr,       FirstMarker1,   LastMarker1, nullptr,
+            NudgeLeft1, NudgeRight1, NudgeLeftFar1, NudgeRightFar1, nullptr,     DeleteMarker1};
+}
+
+void VisualEditorView::Undo()
+{
+    if (!m_active || m_busy)
+        return;
+    Guarded([&] { m_state.History.Undo(m_state.Editor); });
+    Refresh();
+}
+
+void VisualEditorView::Redo()
+{
+    if (!m_active || m_busy)
+        return;
+    Guarded([&] { m_state.History.Redo(m_state.Editor); });
+    Refresh();
+}
+
+void VisualEditorView::NudgeMarker(int direction, bool far)
+{
+    if (!m_active)
+        return;
+    EditorModel& editor = m_state.Editor;
+    Name(tr("Move Marker"));
+    Guarded([&] {
+        // Ten frames; on the whole file one pixel, the finest step the pointer has there.
+        if (far && IsWholeFile(editor.Mapping()))
+            editor.NudgeSelectedMarkerByPixel(direction);
+        else
+            editor.NudgeSelectedMarker(far ? 10 * direction : direction);
+    });
+    Sync();
+}
+
+void VisualEditorView::SelectEndMarker(bool last)
+{
+    EditorModel& editor = m_state.Editor;
+    if (!m_active || !editor.FileOpen())
+        return;
+    Guarded([&] { editor.ChooseMarkerItem(last ? editor.MarkerCount() : 1); });
+    Sync();
+}
+
+void VisualEditorView::ApplyHistoryState()
+{
+    const EditHistory& history = m_state.History;
+    const bool on = m_active && m_state.Editor.FileOpen() && !m_busy;
+    Undo1->setEnabled(on && history.CanUndo());
+    Redo1->setEnabled(on && history.CanRedo());
+    Undo1->setText(history.CanUndo()
+                       ? tr("&Undo %1").arg(QString::fromStdString(history.UndoName()))
+                       : tr("&Undo"));
+    Redo1->setText(history.CanRedo()
+                       ? tr("&Redo %1").arg(QString::fromStdString(history.RedoName()))
+                       : tr("&Redo"));
+    const EditorControls controls = m_state.Editor.Controls();
+    for (QAction* keys : {FirstMarker1, LastMarker1})
+        keys->setEnabled(on);
+    for (QAction* keys : {NudgeLeft1, NudgeRight1, NudgeLeftFar1, NudgeRightFar1})
+        keys->setEnabled(on && controls.RangePos);
+}
+
 void VisualEditorView::Connect()
 {
     // Every handler runs under the guard; every operation on the model is followed by Sync.
@@ -186,9 +281,18 @@ void VisualEditorView::Connect()
             [this](const QPoint& at) { Guarded([&] { PopupMenu2->popup(at); }); });
     connect(SectionPanel1, &SectionPanel::MenuRequested, this,
             [this](const QPoint& at) { Guarded([&] { PopupMenu3->popup(at); }); });
-    edit(AddMarker1, &QAction::triggered, [this, &editor] { editor.AddMarkerAtPixel(m_popupX); });
-    edit(DeleteMarker1, &QAction::triggered, [&editor] { editor.DeleteSelectedMarker(); });
+    edit(AddMarker1, &QAction::triggered, [this, &editor] {
+        Name(tr("Add Marker"));
+        editor.AddMarkerAtPixel(m_popupX);
+    });
+    edit(DeleteMarker1, &QAction::triggered, [this, &editor] {
+        if (!m_active)
+            return;
+        Name(tr("Delete Marker"));
+        editor.DeleteSelectedMarker();
+    });
     on(ResetMarkers1, &QAction::triggered, [this, &editor] {
+        Name(tr("Reset Markers"));
         editor.ResetMarkers();
         m_state.MarkerTexts.clear();
         Refresh();
@@ -207,6 +311,15 @@ void VisualEditorView::Connect()
     }
     for (QAction* command : {S1, SplitWizard1})
         on(command, &QAction::triggered, [this] { OpenSplitWizard(); });
+
+    connect(Undo1, &QAction::triggered, this, [this] { Undo(); });
+    connect(Redo1, &QAction::triggered, this, [this] { Redo(); });
+    connect(FirstMarker1, &QAction::triggered, this, [this] { SelectEndMarker(false); });
+    connect(LastMarker1, &QAction::triggered, this, [this] { SelectEndMarker(true); });
+    connect(NudgeLeft1, &QAction::triggered, this, [this] { NudgeMarker(-1, false); });
+    connect(NudgeRight1, &QAction::triggered, this, [this] { NudgeMarker(1, false); });
+    connect(NudgeLeftFar1, &QAction::triggered, this, [this] { NudgeMarker(-1, true); });
+    connect(NudgeRightFar1, &QAction::triggered, this, [this] { NudgeMarker(1, true); });
 
     // Collapsing the display moves the panels below it up by the height it gave up.
     connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
@@ -286,6 +399,8 @@ bool VisualEditorView::ScanAndMarkOpenFile()
     ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, result == GainScanResult::Cancelled);
     m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
     m_state.Editor.TakeInversions();
+    // Nothing of another file's markers can be undone.
+    m_state.History.Reset(m_state.Editor);
     m_glyphs->update();
     return true;
 }
@@ -297,6 +412,7 @@ void VisualEditorView::Close()
     m_state.Editor.ClearMarkers();
     m_state.MarkerTexts.clear();
     m_state.Editor.TakeInversions();
+    m_state.History.Clear();
     FillDisplay();
     m_glyphs->update();
 }
@@ -313,6 +429,7 @@ void VisualEditorView::SetActive(bool active)
     for (QWidget* panel : {static_cast<QWidget*>(VisualPanel1), static_cast<QWidget*>(RangePanel1),
                            static_cast<QWidget*>(SectionPanel1)})
         panel->setVisible(active);
+    ApplyHistoryState();
 }
 
 void VisualEditorView::Refresh()
@@ -327,6 +444,11 @@ void VisualEditorView::Refresh()
 void VisualEditorView::Sync()
 {
     EditorModel& editor = m_state.Editor;
+    // Every operation on the markers ends here: whatever moved them is one undo step.
+    m_state.History.Record(editor, (m_command.isEmpty() ? tr("Marker Change") : m_command)
+                                       .remove(QLatin1Char('&'))
+                                       .toStdString());
+    m_command.clear();
     RangePanel1->Refresh();
     SectionPanel1->Refresh();
     for (const auto& [left, right] : editor.TakeInversions())
@@ -349,6 +471,7 @@ void VisualEditorView::ApplyControls(const EditorControls& controls)
     for (QMenu* presets :
          {AutoSectionLength2, AutoSectionSize2, AutoSectionLength1, AutoSectionSize1})
         presets->menuAction()->setEnabled(controls.SectionCommands);
+    ApplyHistoryState();
     emit ControlsChanged(controls);
 }
 
@@ -387,6 +510,7 @@ void VisualEditorView::OpenSplitWizard()
     // The wizard's fields take PopupMenu3 as their menu, where it cannot open itself again.
     SplitWizard1->setVisible(false);
     CentreOverMain(VisualPanel1->window(), m_wizard);
+    Name(tr("Split Wizard"));
     m_wizard->Open();
     SplitWizard1->setVisible(true);
     AutoSectionLength1->menuAction()->setEnabled(true);
@@ -405,6 +529,7 @@ void VisualEditorView::ApplyPreset(bool length, std::size_t index)
             m_wizard->ApplySizePreset(index);
         return;
     }
+    Name(length ? tr("Auto Section Length") : tr("Auto Section Size"));
     Guarded([&] {
         if (length)
             m_state.Editor.ApplyLengthPreset(index);

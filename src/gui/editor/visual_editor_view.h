@@ -8,7 +8,9 @@
 #include "editor/marker_sources/source_markers.h"
 #include "gui/dialog_provider.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -73,6 +75,17 @@ public:
     // File > Export Markers as Cue Sheet... / as Label File...: one track or label a section.
     void ExportCueSheet();
     void ExportLabelFile();
+    // The editor's commands for the main window's Edit menu, in menu order (nullptr stands for
+    // a separator): undo, redo, the keyboard's marker commands. Their shortcuts work anywhere
+    // in the window while the Visual Editor is the tool (an edit field keeps its own keys).
+    QList<QAction*> EditActions() const;
+    // Takes the last change to the markers back, or makes it again.
+    void Undo();
+    void Redo();
+    // The selected marker one frame (or ten; at "whole file" zoom one pixel) left or right.
+    void NudgeMarker(int direction, bool far);
+    // The first or the last marker selected.
+    void SelectEndMarker(bool last);
 
 signals:
     // A file passed the analysis and becomes the open file (the recent files take it).
@@ -109,6 +122,11 @@ private:
     // Writes text to a file the save dialog chose; false (the user told) when it failed.
     bool WriteChosenFile(const QString& title, const QString& suffix, const QString& filter,
                          const std::string& text);
+    // Builds the Edit menu's commands and puts their shortcuts into `window`.
+    void BuildEditActions(QWidget* window);
+    void ApplyHistoryState();
+    // The name the next change to the markers is recorded under (Sync records it).
+    void Name(const QString& command) { m_command = command; }
 
     EditorState& m_state;
     DialogProvider& m_dialogs;
@@ -143,6 +161,16 @@ private:
     QMenu* AutoSectionLength1;
     QMenu* AutoSectionSize1;
     QAction* SplitWizard1;
+    // The Edit menu's.
+    QAction* Undo1;
+    QAction* Redo1;
+    QAction* FirstMarker1;
+    QAction* LastMarker1;
+    QAction* NudgeLeft1;
+    QAction* NudgeRight1;
+    QAction* NudgeLeftFar1;
+    QAction* NudgeRightFar1;
+    QString m_command;
 };
 
 } // namespace mevrada
