@@ -70,10 +70,10 @@ mpg123_handle* NewPcmDecoder(bool gapless)
 
 } // namespace
 
-Pcm DecodePcm(const std::string& path)
+Pcm DecodePcm(const std::string& path, bool gapless)
 {
     Pcm result;
-    mpg123_handle* handle = NewPcmDecoder(true);
+    mpg123_handle* handle = NewPcmDecoder(gapless);
     if (handle == nullptr)
         return result;
     if (mpg123_open(handle, path.c_str()) == MPG123_OK) {

@@ -29,7 +29,9 @@ struct Pcm
     int Channels = 0;
     std::vector<std::uint8_t> Bytes;
 };
-Pcm DecodePcm(const std::string& path);
+// gapless false: every audio frame's samples, an encoder's delay and padding included, so that
+// frame f's samples start at sample f * samples per frame.
+Pcm DecodePcm(const std::string& path, bool gapless = true);
 
 // Samples per channel in the whole file as libmpg123 decodes it with gapless trimming off: every
 // audio frame's samples, an encoder's delay and padding included (a LAME/Info frame is not
