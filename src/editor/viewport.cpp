@@ -114,7 +114,10 @@ bool IsWholeFile(const DisplayMapping& view)
 
 DisplayMapping ClampedMapping(DisplayMapping view)
 {
-    const std::int64_t last = std::max<std::int64_t>(0, view.Span + 1 - view.Visible);
+    // The whole file does not scroll (its end stands just right of the picture).
+    const std::int64_t last = view.Span <= MinSpan(view.FrameCount, view.Visible)
+                                  ? 0
+                                  : std::max<std::int64_t>(0, view.Span + 1 - view.Visible);
     view.Offset = std::clamp<std::int64_t>(view.Offset, 0, last);
     return view;
 }

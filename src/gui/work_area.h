@@ -1,7 +1,7 @@
 #pragma once
 // The designed geometry of the main window's client area, in pixels: the places and sizes the
 // panels keep at the usual font sizes. A larger font makes the panels grow from these
-// (work_area_layout.h); the display maps frames onto a 459-pixel picture at every font.
+// (work_area_layout.h); the display's picture is 459 pixels wide in the designed window.
 
 namespace mevrada::WorkArea {
 

@@ -86,6 +86,9 @@ FormSettings SettingsStore::Read() const
             read.Recent[static_cast<std::size_t>(i)] = *path;
     }
     read.ExactCuts = IntegerSetting(*settings, QStringLiteral("ExactCuts")).value_or(0) == 1;
+    read.Width = IntegerSetting(*settings, QStringLiteral("Width"));
+    read.Height = IntegerSetting(*settings, QStringLiteral("Height"));
+    read.Maximized = IntegerSetting(*settings, QStringLiteral("Maximized")).value_or(0) == 1;
     return read;
 }
 
@@ -104,6 +107,17 @@ void SettingsStore::Write(QPoint place, const QString& lastDirectory, int tool,
         if (FileExistsAndNotEmpty(path))
             SetPathSetting(*settings, QStringLiteral("MRU%1").arg(i + 1), path);
     }
+    settings->endGroup();
+    settings->sync();
+}
+
+void SettingsStore::WriteWindowSize(QSize size, bool maximized) const
+{
+    const auto settings = Open();
+    settings->beginGroup(SettingsGroup);
+    settings->setValue(QStringLiteral("Width"), size.width());
+    settings->setValue(QStringLiteral("Height"), size.height());
+    settings->setValue(QStringLiteral("Maximized"), maximized ? 1 : 0);
     settings->endGroup();
     settings->sync();
 }

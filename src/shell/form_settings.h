@@ -6,6 +6,7 @@
 #include "shell/recent_files.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -23,6 +24,10 @@ struct FormSettings
     std::optional<int> Tool;
     RecentList Recent;
     bool ExactCuts = false; // the save wizard's "Exact cuts (gapless)"
+    // The window's size when it was closed (client area), and whether it was maximised.
+    std::optional<int> Width;
+    std::optional<int> Height;
+    bool Maximized = false;
 };
 
 class SettingsStore
@@ -35,6 +40,8 @@ public:
     // A recent entry whose file has gone (or is empty) leaves the stored value as it was.
     void Write(QPoint place, const QString& lastDirectory, int tool, const RecentList& recent,
                bool exactCuts) const;
+    // The window's size ("Width", "Height" of the client area) and "Maximized" (0 or 1).
+    void WriteWindowSize(QSize size, bool maximized) const;
 
 private:
     std::unique_ptr<QSettings> Open() const;

@@ -100,7 +100,6 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
         new ToolModes(*this, m_state, *m_menus, *m_dialogs,
                       {m_editor, m_joinView, m_wavView, m_catalogPanel, m_batchPanel, m_infoPanel});
     ConnectHandlers();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // As designed: the Visual Editor's panels, every editor command off, the window centred.
     m_joinView->SetActive(false);
@@ -108,6 +107,7 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     m_catalogPanel->hide();
     m_batchPanel->hide();
     FitWindowToScreen(*this, *scroller, *workArea);
+    KeepWorkAreaFilling(*scroller, workArea);
     mevrada::CentreOverMain(nullptr, this);
 
     FormCreate();
@@ -148,7 +148,16 @@ void TMevradaForm::FormCreate()
 void TMevradaForm::ReadSettings()
 {
     const FormSettings read = SettingsStore(m_options.SettingsFile).Read();
+    // The size the window had, never below its designed size, then its place.
+    if (read.Width && read.Height && *read.Width > 0 && *read.Height > 0) {
+        const QSize client = QSize(*read.Width, *read.Height).expandedTo(minimumSizeHint());
+        if (const QScreen* screen = this->screen())
+            resize(client.boundedTo(screen->availableGeometry().size()));
+        else
+            resize(client);
+    }
     PlaceWindow(QPoint(read.Left.value_or(x()), read.Top.value_or(y())));
+    m_startMaximized = read.Maximized;
     m_tools->SetLastDirectory(read.LastDirectory);
     if (read.Tool)
         m_tools->SetCurrent(static_cast<std::uint8_t>(*read.Tool));
@@ -175,6 +184,9 @@ void TMevradaForm::PlaceWindow(QPoint saved)
 
 void TMevradaForm::WriteSettings()
 {
+    // A maximised window keeps the size it had before, for the next start without maximising.
+    const QSize size = isMaximized() ? normalGeometry().size() : this->size();
+    SettingsStore(m_options.SettingsFile).WriteWindowSize(size, isMaximized());
     SettingsStore(m_options.SettingsFile)
         .Write(pos(), m_tools->LastDirectory(), m_tools->Current(), m_menus->Recent->List(),
                m_windows.SaveWizardForm != nullptr ? m_windows.SaveWizardForm->ExactCuts()

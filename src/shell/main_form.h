@@ -80,6 +80,11 @@ public:
     HelpViewer& Help() { return m_help; }
 
 protected:
+public:
+    // Whether the window was maximised when it was last closed (the program shows it so).
+    bool StartMaximized() const { return m_startMaximized; }
+
+protected:
     // FormClose: closes the help window and writes the settings.
     void closeEvent(QCloseEvent* event) override;
 
@@ -101,7 +106,8 @@ private:
     DialogProvider* m_dialogs;
     HelpViewer m_help;
     ModalWindows m_windows;
-    bool m_exactCuts = false; // the save wizard's exact-cuts choice as read from the settings
+    bool m_startMaximized = false; // closed maximised last time
+    bool m_exactCuts = false;      // the save wizard's exact-cuts choice as read from the settings
     std::unique_ptr<SaveCommands> m_saveCommands; // with the save wizard
     FileDrops* m_drops;                           // the display and the two lists
     MainMenus* m_menus;

@@ -78,7 +78,10 @@ int RunMevrada(MevradaApplication& app, const ShellOptions& options)
     }
     EditorState state;
     const std::unique_ptr<TMevradaForm> main = StartUp(app, options, state);
-    main->show();
+    if (main->StartMaximized())
+        main->showMaximized();
+    else
+        main->show();
     OpenStartFile(*main, options);
     const int result = app.exec();
     SetMessageHook(nullptr);

@@ -4,6 +4,7 @@
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -56,7 +57,7 @@ QSize Needed(const std::vector<CollapsiblePanel*>& panels)
 
 } // namespace
 
-void FitWorkArea(QWidget* workArea)
+void FitWorkArea(QWidget* workArea, QSize room)
 {
     const auto upper = Panels(workArea, {"VisualPanel1", "JoinListPanel1", "WavListPanel1",
                                          "CatalogPanel1", "BatchPanel1"});
@@ -88,24 +89,54 @@ void FitWorkArea(QWidget* workArea)
     const int lowerHeight =
         std::max({WorkArea::LowerHeight, Needed(lower).height(), pairNeeded.height()});
     const int tagHeight = std::max(SectionHeight, tagNeeded.height());
-    const int clientHeight = lowerTop + std::max(lowerHeight, tagHeight) + BottomGap;
+    const int designedHeight = lowerTop + std::max(lowerHeight, tagHeight) + BottomGap;
+    // What the window gives beyond the design goes to the upper panels that show a file's
+    // contents: the display and the two lists.
+    const int extraWidth = room.isValid() ? std::max(0, room.width() - clientWidth) : 0;
+    const int extraHeight = room.isValid() ? std::max(0, room.height() - designedHeight) : 0;
+    const int grownWidth = width + extraWidth;
+    const int grownHeight = upperHeight + extraHeight;
+    const auto grows = [](const CollapsiblePanel* panel) {
+        const QString name = panel->objectName();
+        return name == QLatin1String("VisualPanel1") || name == QLatin1String("JoinListPanel1") ||
+               name == QLatin1String("WavListPanel1");
+    };
+    const int grownLowerTop = lowerTop + extraHeight;
 
+    const int grownClientWidth = clientWidth + extraWidth;
+    const int clientHeight = designedHeight + extraHeight;
     if (strip != nullptr)
-        strip->setGeometry(0, 0, clientWidth, stripHeight);
-    for (CollapsiblePanel* panel : upper)
-        panel->setGeometry(WorkArea::Left, upperTop, width, upperHeight);
+        strip->setGeometry(0, 0, grownClientWidth, stripHeight);
+    // A collapsed upper panel keeps its header's height; the panels below stand under it.
+    int collapsedShift = 0;
+    for (CollapsiblePanel* panel : upper) {
+        const bool grown = grows(panel);
+        const int h = grown ? grownHeight : upperHeight;
+        if (panel->IsCollapsed()) {
+            panel->setGeometry(WorkArea::Left, upperTop, grown ? grownWidth : width,
+                               CollapsiblePanel::HeaderHeight);
+            if (panel->isVisible())
+                collapsedShift = h - CollapsiblePanel::HeaderHeight;
+        } else {
+            panel->setGeometry(WorkArea::Left, upperTop, grown ? grownWidth : width, h);
+        }
+    }
+    // The panels a collapsed one moved up stay where it put them.
     for (CollapsiblePanel* panel : lower)
-        panel->setGeometry(WorkArea::Left, lowerTop, width, lowerHeight);
+        panel->setGeometry(WorkArea::Left, grownLowerTop - collapsedShift, width,
+                           panel->IsCollapsed() ? CollapsiblePanel::HeaderHeight : lowerHeight);
     for (std::size_t i = 0; i < pair.size(); ++i) {
-        pair[i]->setGeometry(WorkArea::Left + static_cast<int>(i) * (width - pairWidth), lowerTop,
-                             pairWidth, lowerHeight);
+        pair[i]->setGeometry(WorkArea::Left + static_cast<int>(i) * (width - pairWidth),
+                             grownLowerTop - collapsedShift, pairWidth,
+                             pair[i]->IsCollapsed() ? CollapsiblePanel::HeaderHeight : lowerHeight);
     }
     if (info != nullptr) {
-        info->setGeometry(clientWidth - infoWidth, stripHeight, infoWidth,
+        info->setGeometry(grownClientWidth - infoWidth, stripHeight, infoWidth,
                           clientHeight - stripHeight);
-        info->PlaceSections(upperTop - stripHeight, lowerTop - stripHeight, upperHeight, tagHeight);
+        info->PlaceSections(upperTop - stripHeight, grownLowerTop - stripHeight, upperHeight,
+                            tagHeight);
     }
-    workArea->setFixedSize(clientWidth, clientHeight);
+    workArea->setFixedSize(grownClientWidth, clientHeight);
 }
 
 QScrollArea* ScrollingWorkArea(QMainWindow& window, QWidget* workArea)
@@ -117,6 +148,41 @@ QScrollArea* ScrollingWorkArea(QMainWindow& window, QWidget* workArea)
     scroller->setWidget(workArea);
     window.setCentralWidget(scroller);
     return scroller;
+}
+
+namespace {
+
+class FillViewport : public QObject
+{
+public:
+    FillViewport(QScrollArea& scroller, QWidget* workArea)
+        : QObject(&scroller), m_scroller(scroller), m_workArea(workArea)
+    {
+        scroller.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !m_busy) {
+            m_busy = true;
+            FitWorkArea(m_workArea, m_scroller.viewport()->size());
+            m_busy = false;
+        }
+        return false;
+    }
+
+private:
+    QScrollArea& m_scroller;
+    QWidget* m_workArea;
+    bool m_busy = false;
+};
+
+} // namespace
+
+void KeepWorkAreaFilling(QScrollArea& scroller, QWidget* workArea)
+{
+    new FillViewport(scroller, workArea);
 }
 
 void FitWindowToScreen(QMainWindow& window, QScrollArea& scroller, const QWidget& workArea)
@@ -132,7 +198,10 @@ void FitWindowToScreen(QMainWindow& window, QScrollArea& scroller, const QWidget
     const QSize full = workArea.size();
     const QSize fits(std::min(full.width(), room.width()),
                      std::min(full.height(), std::max(room.height() - menu, 1)));
-    scroller.setFixedSize(fits);
+    // The designed size is the least the window takes (the scroll bars show the rest on a
+    // smaller screen); it grows from there.
+    scroller.setMinimumSize(fits);
+    scroller.resize(fits);
     window.adjustSize();
 }
 

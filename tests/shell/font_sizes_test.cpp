@@ -183,8 +183,8 @@ TEST_F(FontSizesTest, AWindowLargerThanTheScreenShrinksToItAndItsWorkAreaScrolls
 
 TEST_F(FontSizesTest, TheDesignedSizesStayTheSmallest)
 {
-    // At the default font every panel keeps its designed place and size; the display keeps its
-    // pixel size at every font.
+    // At the default font every panel keeps its designed place and size, the display its
+    // designed 461 x 131; at a larger font the display takes the room its grown panel gives.
     for (const double points : {m_original.pointSizeF(), 18.0}) {
         QFont font = m_original;
         font.setPointSizeF(points);
@@ -194,8 +194,11 @@ TEST_F(FontSizesTest, TheDesignedSizesStayTheSmallest)
         const auto* range = Child<QWidget>(form, "RangePanel1");
         const auto* info = Child<QWidget>(form, "InfoPanel1");
         const auto* display = Child<QWidget>(form, "MP3Panel");
-        EXPECT_EQ(display->size(), QSize(461, 131)) << points;
+        const auto* visual = Child<QWidget>(form, "VisualPanel1");
+        // The display's panel keeps its margins in the panel: 14 left, 15 right.
+        EXPECT_EQ(display->width(), visual->width() - 2 - 14 - 15) << points;
         if (points == m_original.pointSizeF()) {
+            EXPECT_EQ(display->size(), QSize(461, 131));
             EXPECT_EQ(work->size(), QSize(780, 453));
             EXPECT_EQ(range->geometry(), QRect(12, 261, 242, 155));
             EXPECT_EQ(info->geometry(), QRect(516, 56, 264, 397));

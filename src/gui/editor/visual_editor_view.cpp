@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -28,6 +31,10 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QScrollBar>
+
+#include <climits>
+#include <cmath>
 
 namespace mevrada {
 
@@ -73,7 +80,22 @@ VisualEditorView::VisualEditorView(EditorState& state, DialogProvider& dialogs, 
     BuildEditActions(workArea->window());
     Connect();
     FillDisplay();
+    m_loader = std::make_unique<FrameSamplesLoader>([this](FrameSamples samples) {
+        // On the loader's thread: the view takes them on its own (never after it is gone).
+        QMetaObject::invokeMethod(
+            this,
+            [this, samples = std::move(samples)]() mutable {
+                if (samples.Error.empty() && samples.FirstFrame == m_requestedFirst &&
+                    samples.EndFrame == m_requestedEnd) {
+                    m_samples = std::move(samples);
+                    Guarded([&] { Redraw(); });
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
+
+VisualEditorView::~VisualEditorView() = default;
 
 void VisualEditorView::BuildPanels(QWidget* workArea)
 {
@@ -104,15 +126,151 @@ void VisualEditorView::BuildPanels(QWidget* workArea)
     m_displayHint->setPalette(hint);
 
     m_glyphs = new MarkerGlyphs(m_state.Editor, VisualPanel1->Body());
-    // Glyph i's centre stands over column pixel(i) of the display, just below the panel.
-    m_glyphs->setGeometry(MP3Panel->x() + 1 - 4, MP3Panel->geometry().bottom() + 1,
-                          MP3Panel->width() + MarkerGlyphs::GlyphWidth, MarkerGlyphs::GlyphHeight);
+    m_scroll = new QScrollBar(Qt::Horizontal, VisualPanel1);
+    m_scroll->setObjectName(QStringLiteral("DisplayScroll"));
+    m_scroll->setToolTip(tr("Move through the file"));
+    m_scroll->hide();
+    LayoutDisplay();
+    // The panel's body is sized by the panel's own resize handling: the display follows it.
+    VisualPanel1->Body()->installEventFilter(this);
 
     RangePanel1 = new MarkerPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
     RangePanel1->setGeometry(WorkArea::Left, WorkArea::LowerTop, 242, WorkArea::LowerHeight);
     SectionPanel1 = new SectionPanel(m_state.Editor, WorkArea::LowerHeight, workArea);
     SectionPanel1->setGeometry(WorkArea::Left + 250, WorkArea::LowerTop, 242,
                                WorkArea::LowerHeight);
+}
+
+void VisualEditorView::LayoutDisplay()
+{
+    // The designed body is 490 x 154 with the display's panel at 14,9 (461 x 131); what the
+    // panel has beyond that goes to the display. A collapsed panel keeps the display as it was.
+    QWidget* body = VisualPanel1->Body();
+    if (VisualPanel1->IsCollapsed())
+        return;
+    const int extraWidth = std::max(0, body->width() - 490);
+    const int extraHeight = std::max(0, body->height() - 154);
+    MP3Panel->setGeometry(14, 9, 461 + extraWidth, 131 + extraHeight);
+    const QSize picture(WaveformDisplay::ImageWidth + extraWidth,
+                        WaveformDisplay::ImageHeight + extraHeight);
+    const bool resized = picture != ImgMP3->Picture().size();
+    ImgMP3->SetPictureSize(picture);
+    m_displayHint->setGeometry(ImgMP3->geometry());
+    // Glyph i's centre stands over column pixel(i) of the display, just below the panel.
+    m_glyphs->setGeometry(MP3Panel->x() + 1 - 4, MP3Panel->geometry().bottom() + 1,
+                          MP3Panel->width() + MarkerGlyphs::GlyphWidth, MarkerGlyphs::GlyphHeight);
+    // The scroll bar stands in the header, right of the title, left of the collapse button.
+    const QFontMetrics title(VisualPanel1->TitleFont());
+    const int left =
+        VisualPanel1->TitleRect().left() + title.horizontalAdvance(VisualPanel1->Title()) + 16;
+    const int right = VisualPanel1->width() - CollapsiblePanel::HeaderHeight - 6;
+    const int height = std::min(CollapsiblePanel::HeaderHeight - 8, 16);
+    m_scroll->setGeometry(left, (CollapsiblePanel::HeaderHeight - height) / 2,
+                          std::max(40, right - left), height);
+    if (!resized)
+        return;
+    if (m_state.Editor.FileOpen())
+        Guarded([&] { SetMapping(ResizedMapping(Mapping(), picture.width())); });
+    else
+        FillDisplay();
+}
+
+bool VisualEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == VisualPanel1->Body() && event->type() == QEvent::Resize)
+        LayoutDisplay();
+    return QObject::eventFilter(watched, event);
+}
+
+void VisualEditorView::SetMapping(const DisplayMapping& view)
+{
+    EditorModel& editor = m_state.Editor;
+    DisplayMapping next = view;
+    next.FrameCount = editor.FrameCount();
+    next.Visible = ImgMP3->Picture().width();
+    editor.SetDisplayMapping(ClampedMapping(next));
+    const DisplayMapping& now = editor.Mapping();
+    // Zoomed in, the scroll bar moves the strip; on the whole file there is nothing to move.
+    const std::int64_t last =
+        IsWholeFile(now) ? 0 : std::max<std::int64_t>(0, now.Span + 1 - now.Visible);
+    const QSignalBlocker quiet(m_scroll);
+    m_scroll->setRange(0, static_cast<int>(std::min<std::int64_t>(last, INT_MAX)));
+    m_scroll->setPageStep(now.Visible);
+    m_scroll->setSingleStep(std::max(1, now.Visible / 20));
+    m_scroll->setValue(static_cast<int>(std::min<std::int64_t>(now.Offset, INT_MAX)));
+    m_scroll->setVisible(m_active && editor.FileOpen() && last > 0);
+    Redraw();
+    if (m_active)
+        ApplyControls(editor.Controls());
+}
+
+void VisualEditorView::Redraw()
+{
+    EditorModel& editor = m_state.Editor;
+    if (!editor.FileOpen() || m_state.OpenFile.FileSize <= 0)
+        return;
+    const DisplayMapping& view = editor.Mapping();
+    std::vector<ColumnPeak> peaks;
+    // Frames of two pixels and more: the true waveform of the frames in view, decoded on the
+    // loader's thread; the curve alone until the samples are there.
+    if (PixelsPerFrame(view) >= 2) {
+        const std::int64_t first = FirstVisibleFrame(view), end = EndVisibleFrame(view);
+        if (m_samples.Holds(first, end) && m_samples.FirstFrame == m_requestedFirst) {
+            peaks = ColumnPeaks(m_samples, view);
+        } else if (first < m_requestedFirst || end > m_requestedEnd) {
+            // A screen's width on either side, so that scrolling finds them decoded.
+            const std::int64_t margin = end - first;
+            m_requestedFirst = std::max<std::int64_t>(0, first - margin);
+            m_requestedEnd = std::min<std::int64_t>(editor.FrameCount(), end + margin);
+            m_loader->Request(m_state.OpenFile, m_requestedFirst, m_requestedEnd);
+        }
+    }
+    ImgMP3->DrawMapped(m_state.Profile, view, m_scanCancelled, peaks);
+    if (!peaks.empty())
+        emit WaveformShown();
+    // The picture is new: the selected section's highlight goes on it again.
+    editor.SetDisplayMapping(view);
+    for (const auto& [left, right] : editor.TakeInversions())
+        ImgMP3->Invert(left, right);
+    m_glyphs->update();
+}
+
+int VisualEditorView::PointerColumn() const
+{
+    const QPoint at = ImgMP3->mapFromGlobal(QCursor::pos());
+    if (ImgMP3->rect().contains(at))
+        return at.x();
+    return ImgMP3->width() / 2;
+}
+
+void VisualEditorView::ZoomAt(int x, double factor)
+{
+    if (!m_active || !m_state.Editor.FileOpen())
+        return;
+    SetMapping(ZoomAround(Mapping(), x, factor));
+}
+
+void VisualEditorView::ZoomToSelection()
+{
+    const EditorModel& editor = m_state.Editor;
+    if (!m_active || editor.SelectedSection() < 1)
+        return;
+    const SectionRange range = editor.Section(editor.SelectedSection());
+    SetMapping(ZoomToFrames(Mapping(), range.Start, range.End));
+}
+
+void VisualEditorView::ShowWholeFile()
+{
+    if (!m_state.Editor.FileOpen())
+        return;
+    SetMapping(WholeFileMapping(m_state.Editor.FrameCount(), ImgMP3->Picture().width()));
+}
+
+void VisualEditorView::ScrollTo(std::int64_t offset)
+{
+    if (!m_state.Editor.FileOpen())
+        return;
+    SetMapping(ScrolledTo(Mapping(), offset));
 }
 
 void VisualEditorView::BuildMenus(QWidget* owner)
@@ -172,6 +330,14 @@ void VisualEditorView::BuildEditActions(QWidget* window)
         item("NudgeLeftFar1", tr("Marker Ten Frames Left"), QKeySequence(Qt::SHIFT | Qt::Key_Left));
     NudgeRightFar1 = item("NudgeRightFar1", tr("Marker Ten Frames Right"),
                           QKeySequence(Qt::SHIFT | Qt::Key_Right));
+    ZoomIn1 = item("ZoomIn1", tr("Zoom &In"), QKeySequence(Qt::Key_Plus));
+    ZoomIn1->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    ZoomOut1 = item("ZoomOut1", tr("Zoom &Out"), QKeySequence(Qt::Key_Minus));
+    ZoomToSelection1 = item("ZoomToSelection1", tr("Zoom to &Selection"), QKeySequence());
+    WholeFile1 = item("WholeFile1", tr("&Whole File"), QKeySequence());
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(ZoomToSelection1);
+    PopupMenu1->addAction(WholeFile1);
     // The marker menu's Delete takes the Delete key everywhere in the window.
     DeleteMarker1->setShortcut(QKeySequence(Qt::Key_Delete));
     DeleteMarker1->setShortcutContext(Qt::WindowShortcut);
@@ -212,6 +378,13 @@ void VisualEditorView::NudgeMarker(int direction, bool far)
             editor.NudgeSelectedMarkerByPixel(direction);
         else
             editor.NudgeSelectedMarker(far ? 10 * direction : direction);
+        // Zoomed in, the display follows the marker.
+        if (editor.SelectedMarker() >= 1) {
+            const DisplayMapping shown =
+                ScrolledToShow(editor.Mapping(), editor.Position(editor.SelectedMarker()));
+            if (shown != editor.Mapping())
+                SetMapping(shown);
+        }
     });
     Sync();
 }
@@ -242,6 +415,11 @@ void VisualEditorView::ApplyHistoryState()
         keys->setEnabled(on);
     for (QAction* keys : {NudgeLeft1, NudgeRight1, NudgeLeftFar1, NudgeRightFar1})
         keys->setEnabled(on && controls.RangePos);
+    const DisplayMapping& view = m_state.Editor.Mapping();
+    ZoomIn1->setEnabled(on && view.Span < MaxSpan(view.FrameCount, view.Visible));
+    ZoomOut1->setEnabled(on && !IsWholeFile(view));
+    WholeFile1->setEnabled(on && !IsWholeFile(view));
+    ZoomToSelection1->setEnabled(on && controls.SectionCommands);
 }
 
 void VisualEditorView::Connect()
@@ -320,6 +498,23 @@ void VisualEditorView::Connect()
     connect(NudgeRight1, &QAction::triggered, this, [this] { NudgeMarker(1, false); });
     connect(NudgeLeftFar1, &QAction::triggered, this, [this] { NudgeMarker(-1, true); });
     connect(NudgeRightFar1, &QAction::triggered, this, [this] { NudgeMarker(1, true); });
+    on(ZoomIn1, &QAction::triggered, [this] { ZoomAt(PointerColumn(), 2.0); });
+    on(ZoomOut1, &QAction::triggered, [this] { ZoomAt(PointerColumn(), 0.5); });
+    on(ZoomToSelection1, &QAction::triggered, [this] { ZoomToSelection(); });
+    on(WholeFile1, &QAction::triggered, [this] { ShowWholeFile(); });
+    connect(m_scroll, &QScrollBar::valueChanged, this,
+            [this](int value) { Guarded([&] { ScrollTo(value); }); });
+    // Ctrl and the wheel zoom around the pointer; the wheel alone moves through the file.
+    connect(ImgMP3, &WaveformDisplay::Wheel, this,
+            [this](int x, double steps, Qt::KeyboardModifiers modifiers) {
+                Guarded([&] {
+                    if (modifiers & Qt::ControlModifier)
+                        ZoomAt(x, std::pow(1.25, steps));
+                    else
+                        ScrollTo(Mapping().Offset -
+                                 static_cast<std::int64_t>(steps * Mapping().Visible / 8));
+                });
+            });
 
     // Collapsing the display moves the panels below it up by the height it gave up.
     connect(VisualPanel1, &CollapsiblePanel::Toggled, this, [this](bool collapsed) {
@@ -396,9 +591,14 @@ bool VisualEditorView::ScanAndMarkOpenFile()
         m_dialogs.Information(VisualPanel1->window(), tr("The file could not be read."));
         return false;
     }
-    ImgMP3->DrawProfile(m_state.Profile, open.FrameCount, result == GainScanResult::Cancelled);
+    m_scanCancelled = result == GainScanResult::Cancelled;
+    m_samples = FrameSamples{};
+    m_requestedFirst = m_requestedEnd = -1;
     m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
     m_state.Editor.TakeInversions();
+    // The whole file over the display: on the designed display of a file of 4580 frames or
+    // more this is the designed drawing and arithmetic; a shorter file fills the display too.
+    ShowWholeFile();
     // Nothing of another file's markers can be undone.
     m_state.History.Reset(m_state.Editor);
     m_glyphs->update();
@@ -413,6 +613,9 @@ void VisualEditorView::Close()
     m_state.MarkerTexts.clear();
     m_state.Editor.TakeInversions();
     m_state.History.Clear();
+    m_samples = FrameSamples{};
+    m_requestedFirst = m_requestedEnd = -1;
+    m_scroll->hide();
     FillDisplay();
     m_glyphs->update();
 }
@@ -430,6 +633,7 @@ void VisualEditorView::SetActive(bool active)
                            static_cast<QWidget*>(SectionPanel1)})
         panel->setVisible(active);
     ApplyHistoryState();
+    m_scroll->setVisible(active && m_state.Editor.FileOpen() && m_scroll->maximum() > 0);
 }
 
 void VisualEditorView::Refresh()

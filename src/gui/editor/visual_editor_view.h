@@ -7,10 +7,13 @@
 #include "editor/editor_state.h"
 #include "editor/marker_sources/source_markers.h"
 #include "gui/dialog_provider.h"
+#include "jobs/frame_samples.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QScrollBar;
 class QWidget;
 
 namespace mevrada {
@@ -38,6 +42,7 @@ class VisualEditorView : public QObject
 public:
     // Builds the panels in `workArea` at the work area's places; `state` must outlive the view.
     VisualEditorView(EditorState& state, DialogProvider& dialogs, QWidget* workArea);
+    ~VisualEditorView() override;
 
     // The scan's progress window and the split wizard (either may be missing).
     void SetWindows(TProgressForm* progress, TSplitWizardForm* wizard);
@@ -87,6 +92,15 @@ public:
     // The first or the last marker selected.
     void SelectEndMarker(bool last);
 
+    // The display's zoom: `factor` times as many pixels per frame around column x of the
+    // display (the frame there stays there), the selected section over the whole display, or
+    // the whole file; scrolled so that column 0 shows strip pixel `offset`.
+    void ZoomAt(int x, double factor);
+    void ZoomToSelection();
+    void ShowWholeFile();
+    void ScrollTo(std::int64_t offset);
+    const DisplayMapping& Mapping() const { return m_state.Editor.Mapping(); }
+
 signals:
     // A file passed the analysis and becomes the open file (the recent files take it).
     void FileAccepted(const std::string& path);
@@ -98,6 +112,8 @@ signals:
     void HelpRequested(const QString& topic);
     // "Export as MP3..." of the display's menu: the selected section as a file of its own.
     void ExportRequested();
+    // The zoomed display was drawn with the decoded waveform of the frames in view.
+    void WaveformShown();
 
 private:
     void BuildPanels(QWidget* workArea);
@@ -124,6 +140,17 @@ private:
                          const std::string& text);
     // Builds the Edit menu's commands and puts their shortcuts into `window`.
     void BuildEditActions(QWidget* window);
+    // Places the display, its glyph row and scroll bar in VisualPanel1 as it is sized now.
+    void LayoutDisplay();
+    // The display under a new zoom or scroll position, then drawn again.
+    void SetMapping(const DisplayMapping& view);
+    // Draws the picture under the current mapping (with the decoded waveform where it is
+    // zoomed in far enough and the samples are there; otherwise they are asked for) and the
+    // section's highlight on it.
+    void Redraw();
+    // The column of the display under the pointer, or its middle when the pointer is elsewhere.
+    int PointerColumn() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ApplyHistoryState();
     // The name the next change to the markers is recorded under (Sync records it).
     void Name(const QString& command) { m_command = command; }
@@ -170,7 +197,18 @@ private:
     QAction* NudgeRight1;
     QAction* NudgeLeftFar1;
     QAction* NudgeRightFar1;
+    QAction* ZoomIn1;
+    QAction* ZoomOut1;
+    QAction* ZoomToSelection1;
+    QAction* WholeFile1;
     QString m_command;
+    // Zoomed in: moves through the file (in the display's header).
+    QScrollBar* m_scroll;
+    bool m_scanCancelled = false;
+    // The decoded frames the zoomed display draws its waveform from, and their decoder.
+    FrameSamples m_samples;
+    std::int64_t m_requestedFirst = -1, m_requestedEnd = -1;
+    std::unique_ptr<FrameSamplesLoader> m_loader;
 };
 
 } // namespace mevrada

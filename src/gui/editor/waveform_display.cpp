@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -17,6 +18,76 @@ WaveformDisplay::WaveformDisplay(QWidget* parent)
     // A right click goes on to the panel, whose menu is the display's.
     setContextMenuPolicy(Qt::DefaultContextMenu);
     Clear();
+}
+
+void WaveformDisplay::SetPictureSize(QSize size)
+{
+    if (size == m_picture.size() || size.isEmpty())
+        return;
+    m_picture = QImage(size, QImage::Format_RGB32);
+    setFixedSize(size);
+    Clear();
+}
+
+void WaveformDisplay::DrawMapped(const GainProfileData& profile, const DisplayMapping& view,
+                                 bool scanCancelled, const std::vector<ColumnPeak>& peaks)
+{
+    const std::int32_t t = static_cast<std::int32_t>(view.FrameCount);
+    if (view == DesignedMapping(t, ImageWidth) && m_picture.width() == ImageWidth &&
+        m_picture.height() == ImageHeight && peaks.empty()) {
+        DrawProfile(profile, t, scanCancelled);
+        return;
+    }
+    m_picture.fill(m_colours.Background);
+    const std::int32_t last = profile.GainProfileLast;
+    if (t < 1 || last < 0 || static_cast<std::size_t>(last) >= profile.GainProfile.size()) {
+        update();
+        return;
+    }
+    const int w = m_picture.width();
+    const int h = m_picture.height();
+    // Profile bytes are pixels of the designed 129-pixel height.
+    const double scale = static_cast<double>(h) / ImageHeight;
+    const QRgb fill = m_colours.Fill.rgb();
+    const QRgb pen = m_colours.Pen.rgb();
+    const QRgb wave = QColor(60, 80, 150).rgb();
+    const std::int64_t end = std::min<std::int64_t>(EndPixel(view), w);
+    const auto levelAt = [&](std::int64_t x) -> int {
+        std::int64_t i = MappedFrame(view, x);
+        if (i > last) {
+            if (!scanCancelled)
+                return -1;
+            i = last;
+        }
+        return std::clamp(
+            static_cast<int>(profile.GainProfile[static_cast<std::size_t>(i)] * scale), 0, h);
+    };
+    int previous = -1;
+    const int middle = h / 2;
+    for (int x = 0; x < end; ++x) {
+        const int level = levelAt(x);
+        if (level < 0)
+            break;
+        const int top = h - level;
+        for (int y = std::max(top, 0); y < h; ++y)
+            reinterpret_cast<QRgb*>(m_picture.scanLine(y))[x] = fill;
+        if (static_cast<std::size_t>(x) < peaks.size() &&
+            peaks[static_cast<std::size_t>(x)].Covered) {
+            // The waveform: full scale is the picture's height.
+            const ColumnPeak& peak = peaks[static_cast<std::size_t>(x)];
+            const int y0 = std::clamp(middle - peak.High * middle / 32768, 0, h - 1);
+            const int y1 = std::clamp(middle - peak.Low * middle / 32768, 0, h - 1);
+            for (int y = y0; y <= y1; ++y)
+                reinterpret_cast<QRgb*>(m_picture.scanLine(y))[x] = wave;
+        }
+        // The curve: this column's level, joined to the previous column's.
+        const int from = previous < 0 ? top : std::min(top, h - previous);
+        const int to = previous < 0 ? top : std::max(top, h - previous);
+        for (int y = std::max(from, 0); y <= std::min(to, h - 1); ++y)
+            reinterpret_cast<QRgb*>(m_picture.scanLine(y))[x] = pen;
+        previous = level;
+    }
+    update();
 }
 
 void WaveformDisplay::Clear()
@@ -108,6 +179,17 @@ void WaveformDisplay::paintEvent(QPaintEvent*)
 void WaveformDisplay::mousePressEvent(QMouseEvent* event)
 {
     emit Pressed(static_cast<int>(event->position().x()));
+}
+
+void WaveformDisplay::wheelEvent(QWheelEvent* event)
+{
+    QPoint angle = event->angleDelta();
+    // Shift turns a vertical wheel into a horizontal one on some systems.
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (delta == 0)
+        return;
+    emit Wheel(static_cast<int>(event->position().x()), delta / 120.0, event->modifiers());
+    event->accept();
 }
 
 } // namespace mevrada

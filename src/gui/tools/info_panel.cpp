@@ -173,8 +173,11 @@ void InfoPanel::PlaceSections(int upperTop, int lowerTop, int mpegHeight, int id
 {
     m_upperTop = upperTop;
     m_lowerTop = lowerTop;
-    m_mpegPanel->resize(m_mpegPanel->width(), mpegHeight);
-    m_id3Panel->resize(m_id3Panel->width(), id3Height);
+    // A collapsed section keeps its header's height (the window may be resized meanwhile).
+    if (!m_mpegPanel->IsCollapsed())
+        m_mpegPanel->resize(m_mpegPanel->width(), mpegHeight);
+    if (!m_id3Panel->IsCollapsed())
+        m_id3Panel->resize(m_id3Panel->width(), id3Height);
     PlaceSections();
 }
 
