@@ -249,16 +249,19 @@ void Player::InitStream()
 
 void Player::Play(std::int64_t startMs, std::int64_t endMs)
 {
+    PlaySamples(startMs > 0 ? startMs * m_rate / 1000 : 0, endMs < 0 ? -1 : endMs * m_rate / 1000);
+}
+
+void Player::PlaySamples(std::int64_t startSample, std::int64_t endSample)
+{
     if (!m_streamOpen || m_mode.load() != PlayerMode::Ready)
         Fail(m_input, "the player is not ready to play");
     JoinThread();
-    std::int64_t startSample = 0;
-    if (startMs > 0) {
-        startSample = startMs * m_rate / 1000;
+    startSample = std::max<std::int64_t>(startSample, 0);
+    if (startSample > 0) {
         if (mpg123_seek(m_decoder, static_cast<off_t>(startSample), SEEK_SET) < 0)
             Fail(m_input, std::string("cannot seek: ") + mpg123_strerror(m_decoder));
     }
-    const std::int64_t endSample = endMs < 0 ? -1 : endMs * m_rate / 1000;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_pauseRequested = false;

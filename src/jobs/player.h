@@ -63,6 +63,8 @@ public:
     void InitStream();
     // Starts decoding from startMs to endMs (-1: to the end) on the player thread; Mode Playing.
     void Play(std::int64_t startMs = 0, std::int64_t endMs = -1);
+    // The same from sample startSample to endSample (per channel; -1: to the end).
+    void PlaySamples(std::int64_t startSample, std::int64_t endSample = -1);
     // Holds the decoding after its current block; returns when it holds (Mode Paused).
     void Pause();
     // Lets a paused decoding go on (Mode Playing).
@@ -87,6 +89,8 @@ public:
     std::int64_t Size() const { return m_inputOpen ? m_lengthMs : 0; }
     // Milliseconds decoded so far in the current play.
     std::int64_t Position() const;
+    // The sample (per channel) the samples written so far have reached, from the stream's start.
+    std::int64_t SamplesDone() const { return m_samplesDone.load(); }
     // What ended the last play early ("" when it ran to its end or was stopped).
     std::string PlayError() const;
     // The play ended because the output refused the samples (a full disk): PlayError then

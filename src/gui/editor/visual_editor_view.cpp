@@ -2,6 +2,7 @@
 
 #include "analysis/analyser.h"
 #include "base/file_names.h"
+#include "editor/positions.h"
 #include "gui/art.h"
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
@@ -32,6 +33,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -77,6 +79,8 @@ VisualEditorView::VisualEditorView(EditorState& state, DialogProvider& dialogs, 
     setObjectName(QStringLiteral("VisualEditorView"));
     BuildPanels(workArea);
     BuildMenus(workArea);
+    m_playTimer = new QTimer(this);
+    m_playTimer->setInterval(25);
     BuildEditActions(workArea->window());
     Connect();
     FillDisplay();
@@ -130,6 +134,10 @@ void VisualEditorView::BuildPanels(QWidget* workArea)
     m_scroll->setObjectName(QStringLiteral("DisplayScroll"));
     m_scroll->setToolTip(tr("Move through the file"));
     m_scroll->hide();
+    m_playTime = new QLabel(VisualPanel1);
+    m_playTime->setObjectName(QStringLiteral("PlayTime"));
+    m_playTime->setToolTip(tr("Play position"));
+    m_playTime->hide();
     LayoutDisplay();
     // The panel's body is sized by the panel's own resize handling: the display follows it.
     VisualPanel1->Body()->installEventFilter(this);
@@ -200,6 +208,7 @@ void VisualEditorView::SetMapping(const DisplayMapping& view)
     m_scroll->setValue(static_cast<int>(std::min<std::int64_t>(now.Offset, INT_MAX)));
     m_scroll->setVisible(m_active && editor.FileOpen() && last > 0);
     Redraw();
+    ShowPlayHead();
     if (m_active)
         ApplyControls(editor.Controls());
 }
@@ -241,6 +250,106 @@ int VisualEditorView::PointerColumn() const
     if (ImgMP3->rect().contains(at))
         return at.x();
     return ImgMP3->width() / 2;
+}
+
+bool VisualEditorView::Playing() const
+{
+    return m_playback && m_playback->Playing();
+}
+
+void VisualEditorView::PlayStop()
+{
+    if (Playing()) {
+        m_playback->Stop();
+        m_playTimer->stop();
+        ShowPlayHead();
+        return;
+    }
+    const EditorModel& editor = m_state.Editor;
+    if (!m_active || !editor.FileOpen())
+        return;
+    const QPoint at = ImgMP3->mapFromGlobal(QCursor::pos());
+    std::int64_t from = FirstVisibleFrame(Mapping());
+    if (ImgMP3->rect().contains(at))
+        from = MappedFrame(Mapping(), at.x());
+    else if (editor.SelectedMarker() >= 1)
+        from = editor.Position(editor.SelectedMarker());
+    PlayFrames(from, editor.FrameCount());
+}
+
+void VisualEditorView::PlaySection()
+{
+    const EditorModel& editor = m_state.Editor;
+    if (!m_active || editor.SelectedSection() < 1)
+        return;
+    const SectionRange range = editor.Section(editor.SelectedSection());
+    PlayFrames(range.Start, range.End);
+}
+
+bool VisualEditorView::PlayFrames(std::int64_t first, std::int64_t end)
+{
+    if (m_noSoundDevice || m_busy || !m_state.Editor.FileOpen())
+        return false;
+    if (!m_playback)
+        m_playback = std::make_unique<FramePlayback>();
+    if (!m_playback->Start(m_state.OpenFile, first, end)) {
+        qWarning("Play: %s", m_playback->Error().c_str());
+        if (m_playback->NoSoundDevice()) {
+            // Said once; the commands stay off from now on.
+            m_noSoundDevice = true;
+            ApplyHistoryState();
+            m_dialogs.Information(VisualPanel1->window(),
+                                  tr("No sound device could be opened, so Mevrada cannot play "
+                                     "the file. Play and Play Section are turned off."));
+        } else {
+            RangePanel1->ShowPreviewNote(
+                tr("Cannot play: %1").arg(QString::fromStdString(m_playback->Error())));
+        }
+        return false;
+    }
+    m_headFrame = m_playback->FirstFrame();
+    ShowPlayHead();
+    m_playTimer->start();
+    return true;
+}
+
+void VisualEditorView::PlaybackTick()
+{
+    if (!m_playback)
+        return;
+    m_headFrame = m_playback->HeadFrame();
+    if (!m_playback->Playing()) {
+        m_playTimer->stop();
+        const std::string error = m_playback->Finish();
+        m_headFrame = m_playback->HeadFrame();
+        if (!error.empty())
+            qWarning("Play: %s", error.c_str());
+    }
+    // Zoomed in, the display turns the page when the head leaves it.
+    const std::int64_t x = MappedPixel(Mapping(), m_headFrame);
+    if (Playing() && (x < 0 || x >= Mapping().Visible))
+        SetMapping(ScrolledTo(Mapping(), Mapping().Offset + x));
+    ShowPlayHead();
+}
+
+void VisualEditorView::ShowPlayHead()
+{
+    if (m_headFrame < 0 || !m_state.Editor.FileOpen()) {
+        ImgMP3->SetPlayHead(-1);
+        m_playTime->hide();
+        return;
+    }
+    const std::int64_t x = MappedPixel(Mapping(), m_headFrame);
+    ImgMP3->SetPlayHead(Playing() && x >= 0 && x < Mapping().Visible ? static_cast<int>(x) : -1);
+    // The real time of the stream (samples over the rate), to the hundredth.
+    const FrameDuration duration = m_state.Editor.Duration();
+    const std::int64_t hundredths = FramesToHundredths(m_headFrame, duration);
+    m_playTime->setText(QStringLiteral("%1:%2:%3.%4")
+                            .arg(hundredths / 360000, 2, 10, QLatin1Char('0'))
+                            .arg(hundredths / 6000 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(hundredths / 100 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(hundredths % 100, 2, 10, QLatin1Char('0')));
+    m_playTime->setVisible(m_active);
 }
 
 void VisualEditorView::ZoomAt(int x, double factor)
@@ -330,6 +439,12 @@ void VisualEditorView::BuildEditActions(QWidget* window)
         item("NudgeLeftFar1", tr("Marker Ten Frames Left"), QKeySequence(Qt::SHIFT | Qt::Key_Left));
     NudgeRightFar1 = item("NudgeRightFar1", tr("Marker Ten Frames Right"),
                           QKeySequence(Qt::SHIFT | Qt::Key_Right));
+    PlayStop1 = item("PlayStop1", tr("&Play / Stop"), QKeySequence(Qt::Key_Space));
+    PlaySection1 =
+        item("PlaySection1", tr("Play Se&ction"), QKeySequence(Qt::SHIFT | Qt::Key_Space));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(PlayStop1);
+    PopupMenu1->addAction(PlaySection1);
     ZoomIn1 = item("ZoomIn1", tr("Zoom &In"), QKeySequence(Qt::Key_Plus));
     ZoomIn1->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
     ZoomOut1 = item("ZoomOut1", tr("Zoom &Out"), QKeySequence(Qt::Key_Minus));
@@ -420,6 +535,9 @@ void VisualEditorView::ApplyHistoryState()
     ZoomOut1->setEnabled(on && !IsWholeFile(view));
     WholeFile1->setEnabled(on && !IsWholeFile(view));
     ZoomToSelection1->setEnabled(on && controls.SectionCommands);
+    // Without an audio device nothing can play (the user was told once).
+    PlayStop1->setEnabled(on && !m_noSoundDevice);
+    PlaySection1->setEnabled(on && !m_noSoundDevice && controls.SectionCommands);
 }
 
 void VisualEditorView::Connect()
@@ -498,6 +616,9 @@ void VisualEditorView::Connect()
     connect(NudgeRight1, &QAction::triggered, this, [this] { NudgeMarker(1, false); });
     connect(NudgeLeftFar1, &QAction::triggered, this, [this] { NudgeMarker(-1, true); });
     connect(NudgeRightFar1, &QAction::triggered, this, [this] { NudgeMarker(1, true); });
+    on(PlayStop1, &QAction::triggered, [this] { PlayStop(); });
+    on(PlaySection1, &QAction::triggered, [this] { PlaySection(); });
+    connect(m_playTimer, &QTimer::timeout, this, [this] { Guarded([&] { PlaybackTick(); }); });
     on(ZoomIn1, &QAction::triggered, [this] { ZoomAt(PointerColumn(), 2.0); });
     on(ZoomOut1, &QAction::triggered, [this] { ZoomAt(PointerColumn(), 0.5); });
     on(ZoomToSelection1, &QAction::triggered, [this] { ZoomToSelection(); });
@@ -564,6 +685,10 @@ bool VisualEditorView::Open(const std::string& path)
         return false;
     }
     emit FileAccepted(path);
+    // A play of the file before ends with it.
+    if (m_playback)
+        m_playback->Stop();
+    m_playTimer->stop();
     m_state.OpenFile = record;
     FillDisplay();
     m_state.Editor.ClearMarkers();
@@ -592,6 +717,7 @@ bool VisualEditorView::ScanAndMarkOpenFile()
         return false;
     }
     m_scanCancelled = result == GainScanResult::Cancelled;
+    m_headFrame = -1;
     m_samples = FrameSamples{};
     m_requestedFirst = m_requestedEnd = -1;
     m_state.Editor.Open(open, QLocale().groupSeparator().toStdString());
@@ -613,6 +739,12 @@ void VisualEditorView::Close()
     m_state.MarkerTexts.clear();
     m_state.Editor.TakeInversions();
     m_state.History.Clear();
+    if (m_playback)
+        m_playback->Stop();
+    m_playTimer->stop();
+    m_headFrame = -1;
+    ImgMP3->SetPlayHead(-1);
+    m_playTime->hide();
     m_samples = FrameSamples{};
     m_requestedFirst = m_requestedEnd = -1;
     m_scroll->hide();

@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/marker_sources/source_markers.h"
 #include "gui/dialog_provider.h"
+#include "jobs/frame_playback.h"
 #include "jobs/frame_samples.h"
 
 #include <QList>
@@ -23,6 +24,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QTimer;
 class QWidget;
 
 namespace mevrada {
@@ -101,6 +103,21 @@ public:
     void ScrollTo(std::int64_t offset);
     const DisplayMapping& Mapping() const { return m_state.Editor.Mapping(); }
 
+    // Play/Stop (the space bar): stops a play, or plays from the frame under the pointer (the
+    // selected marker's when the pointer is not over the display) to the end of the file.
+    void PlayStop();
+    // Plays the selected section.
+    void PlaySection();
+    // Plays frames first .. end - 1 with the play head. False when nothing plays; without an
+    // audio device the user is told once and the play commands stay off.
+    bool PlayFrames(std::int64_t first, std::int64_t end);
+    bool Playing() const;
+    // Moves the play head to where the samples written have reached and shows its time; ends the
+    // play once it has played to its end. A timer calls it while playing.
+    void PlaybackTick();
+    // The frame the play head stands on (-1 while nothing has played).
+    std::int64_t PlayHeadFrame() const { return m_headFrame; }
+
 signals:
     // A file passed the analysis and becomes the open file (the recent files take it).
     void FileAccepted(const std::string& path);
@@ -152,6 +169,8 @@ private:
     int PointerColumn() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ApplyHistoryState();
+    // The play head's column and time from m_headFrame.
+    void ShowPlayHead();
     // The name the next change to the markers is recorded under (Sync records it).
     void Name(const QString& command) { m_command = command; }
 
@@ -197,6 +216,13 @@ private:
     QAction* NudgeRight1;
     QAction* NudgeLeftFar1;
     QAction* NudgeRightFar1;
+    QAction* PlayStop1;
+    QAction* PlaySection1;
+    QTimer* m_playTimer;
+    QLabel* m_playTime;
+    std::unique_ptr<FramePlayback> m_playback;
+    std::int64_t m_headFrame = -1;
+    bool m_noSoundDevice = false;
     QAction* ZoomIn1;
     QAction* ZoomOut1;
     QAction* ZoomToSelection1;

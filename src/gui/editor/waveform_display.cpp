@@ -170,10 +170,22 @@ void WaveformDisplay::Invert(std::int32_t left, std::int32_t right)
     update();
 }
 
+void WaveformDisplay::SetPlayHead(int x)
+{
+    if (x == m_playHead)
+        return;
+    m_playHead = x;
+    update();
+}
+
 void WaveformDisplay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_picture);
+    if (m_playHead >= 0 && m_playHead < m_picture.width()) {
+        painter.setPen(QPen(QColor(210, 30, 30), 1));
+        painter.drawLine(m_playHead, 0, m_playHead, m_picture.height() - 1);
+    }
 }
 
 void WaveformDisplay::mousePressEvent(QMouseEvent* event)

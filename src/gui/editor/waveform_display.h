@@ -53,6 +53,10 @@ public:
     // Inverts the columns left <= x < right over the whole height (clipped to the picture).
     void Invert(std::int32_t left, std::int32_t right);
     const QImage& Picture() const { return m_picture; }
+    // The play head: a line over column x while playing (-1: none). It is drawn over the
+    // picture, never into it.
+    void SetPlayHead(int x);
+    int PlayHead() const { return m_playHead; }
 
 signals:
     // Any mouse button went down at column x.
@@ -71,6 +75,7 @@ private:
 
     DisplayColours m_colours;
     QImage m_picture;
+    int m_playHead = -1;
 };
 
 } // namespace mevrada
