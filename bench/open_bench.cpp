@@ -1,5 +1,7 @@
 // Opening a long file in the Visual Editor: the full analysis, the gain scan in its progress
-// window, the curve and the markers, as File > Open runs them, on a warm page cache.
+// window, the curve and the markers, as File > Open runs them, on a warm page cache. Then the
+// display of that file: a zoom step or a scroll step redrawn and painted, and the time from a
+// zoom to a stretch of two pixels or more per frame until its decoded waveform is drawn.
 //
 // Usage: mevrada_open_bench FIXTURE.mp3 [MINUTES] [ROUNDS]
 // Builds a file of MINUTES (default 120) of audio by repeating the audio frames of FIXTURE,
@@ -8,6 +10,8 @@
 
 #include "analysis/analyser.h"
 #include "editor/positions.h"
+#include "gui/editor/visual_editor_view.h"
+#include "gui/editor/waveform_display.h"
 #include "shell/main_form.h"
 #include "shell/mevrada_application.h"
 #include "shell/program.h"
@@ -91,6 +95,70 @@ int main(int argc, char** argv)
                 times[times.size() / 2] * 1e3, times.front() * 1e3, times.back() * 1e3,
                 state.OpenFile.FrameCount,
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6, rounds);
+
+    // Zooming and scrolling: each step draws the picture anew and paints it.
+    auto* view = form->findChild<VisualEditorView*>(QStringLiteral("VisualEditorView"));
+    auto* display = form->findChild<WaveformDisplay*>(QStringLiteral("ImgMP3"));
+    if (view == nullptr || display == nullptr) {
+        std::cerr << "no display\n";
+        return 1;
+    }
+    const auto timed = [&](auto&& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        display->repaint();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // At the designed size and at 1600 x 1000.
+    for (const QSize size : {QSize(), QSize(1600, 1000)}) {
+        if (size.isValid()) {
+            form->resize(size);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }
+        std::printf("display %d x %d:\n", display->width(), display->height());
+        std::vector<double> zooms, scrolls, waveforms;
+        for (int round = 0; round < rounds; ++round) {
+            view->ShowWholeFile();
+            // In from the whole file to 16 pixels a frame and out again, around the middle.
+            for (int step = 0; step < 24; ++step)
+                zooms.push_back(timed([&] { view->ZoomAt(200 + round, 1.5); }));
+            for (int step = 0; step < 24; ++step)
+                zooms.push_back(timed([&] { view->ZoomAt(200 + round, 1 / 1.5); }));
+            // Scrolling at one pixel per frame and below.
+            view->ShowWholeFile();
+            view->ZoomAt(200, 300);
+            for (int step = 0; step < 40; ++step)
+                scrolls.push_back(timed([&] { view->ScrollTo(view->Mapping().Offset + 120); }));
+            // The first waveform of a stretch not decoded before.
+            view->ShowWholeFile();
+            view->ScrollTo(0);
+            const auto start = std::chrono::steady_clock::now();
+            bool shown = false;
+            const auto connection =
+                QObject::connect(view, &VisualEditorView::WaveformShown, [&] { shown = true; });
+            view->ZoomAt(30 + 60 * round, 1e6);
+            while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QObject::disconnect(connection);
+            display->repaint();
+            waveforms.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::printf("display zoom step redrawn %.2f ms (slowest %.2f; %zu steps)\n",
+                    median(zooms) * 1e3, *std::max_element(zooms.begin(), zooms.end()) * 1e3,
+                    zooms.size());
+        std::printf("display scroll step redrawn %.2f ms (slowest %.2f; %zu steps)\n",
+                    median(scrolls) * 1e3, *std::max_element(scrolls.begin(), scrolls.end()) * 1e3,
+                    scrolls.size());
+        std::printf("first zoomed waveform shown %.1f ms (slowest %.1f; %d rounds)\n",
+                    median(waveforms) * 1e3,
+                    *std::max_element(waveforms.begin(), waveforms.end()) * 1e3, rounds);
+    }
     form->close();
     return 0;
 }

@@ -224,6 +224,8 @@ done
 if [ -x "$bindir/mevrada_open_bench" ]; then
     echo
     # Opening a long file in the window: the analysis, the gain scan and the drawing, timed
-    # inside the program since there is no other program to compare it with. Goal: 0.3 s.
-    "$bindir/mevrada_open_bench" "$data/cbr128.mp3" 120 "${BENCH_OPEN_ROUNDS:-7}"
+    # inside the program since there is no other program to compare it with. Goal: 0.3 s. Then
+    # the display of the two-hour file on two cores: a zoom or scroll step redrawn within 16 ms,
+    # the first zoomed waveform within 100 ms.
+    taskset -c 0,1 "$bindir/mevrada_open_bench" "$data/cbr128.mp3" 120 "${BENCH_OPEN_ROUNDS:-7}"
 fi
