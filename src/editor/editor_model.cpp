@@ -267,7 +267,7 @@ void EditorModel::AddMarkerInMiddle()
         }
     }
     const std::int64_t frame = (from + to) / 2;
-    AddMarker(FrameToPixel(frame, m_frameCount, m_displayWidth), static_cast<std::int32_t>(frame));
+    AddMarker(PixelOf(frame), static_cast<std::int32_t>(frame)); // its column at any zoom
 }
 
 void EditorModel::SelectMarker(std::int32_t m)
