@@ -221,6 +221,40 @@ for command in towav catalog batch; do
     esac
 done
 
+# Loudness on two cores (taskset -c 0,1 for both sides): measuring and changing the track gain
+# of files of BENCH_GAIN_MEGABYTES (5) against mp3gain -r (which also changes the frames) and
+# loudgain -s e (which writes tags only), and the large file measured on two cores against one.
+gainMegabytes=${BENCH_GAIN_MEGABYTES:-5}
+if "$cli" gain --help > /dev/null 2>&1 && command -v taskset > /dev/null; then
+    mkdir -p "$work/gainmany"
+    for ((i = 1; i <= many; ++i)); do
+        "$bindir/mevrada_bench_input" "$data/cbr128.mp3" \
+            "$(printf '%s/gainmany/%02d.mp3' "$work" "$i")" "$gainMegabytes"
+    done
+    gainFiles=""
+    for ((i = 1; i <= many; ++i)); do
+        gainFiles+="$(printf "'%s/gain/%02d.mp3' " "$work" "$i")"
+    done
+    fresh="rm -rf '$work/gain'; cp -r '$work/gainmany' '$work/gain'"
+    echo
+    row "gain of $many files of $gainMegabytes MB / mp3gain -r, 2 cores" 0.6 "$slowRounds" "$fresh" \
+        "taskset -c 0,1 '$cli' gain --quiet $gainFiles" \
+        "taskset -c 0,1 mp3gain -q -r $gainFiles"
+    if command -v loudgain > /dev/null; then
+        row "gain of $many files of $gainMegabytes MB / loudgain -s e, 2 cores" 0.6 "$slowRounds" \
+            "$fresh" "taskset -c 0,1 '$cli' gain --quiet $gainFiles" \
+            "taskset -c 0,1 loudgain -q -s e $gainFiles"
+    else
+        skip "gain / loudgain -s e" "loudgain is missing"
+    fi
+    # 1 / 1.6 = 0.625: two cores measure at least 1.6 times as fast as one.
+    row "loudness of the large file, 2 cores / 1 core" 0.625 "$slowRounds" ":" \
+        "taskset -c 0,1 '$cli' loudness --quiet '$work/large.mp3'" \
+        "taskset -c 0 '$cli' loudness --quiet '$work/large.mp3'"
+else
+    skip "gain and loudness rows" "this mevrada-cli has no gain command, or taskset is missing"
+fi
+
 if [ -x "$bindir/mevrada_open_bench" ]; then
     echo
     # Opening a long file in the window: the analysis, the gain scan and the drawing, timed

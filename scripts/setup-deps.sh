@@ -16,7 +16,11 @@ packages=(
     dpkg-dev file                   # make deb: dpkg-shlibdeps, and file to find the programs
     desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
     man-db lintian                  # the install checks: manual pages and the Debian package
+    libebur128-dev libtag1-dev      # loudness (EBU R128) and ID3 v2 / APEv2 tags
     ffmpeg                          # tests: an independent decoder, its CRC check and loudness
+    loudgain mp3gain                # tests: album loudness and gain changes by the usual tools
+    python3-mutagen                 # tests: an independent tag reader
+    lame sox                        # tests: real encoder output made in the loudness tests
 )
 if [ "${1:-}" = bench ]; then
     packages+=(

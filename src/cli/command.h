@@ -78,5 +78,7 @@ std::unique_ptr<Command> MakeJoinCommand();
 std::unique_ptr<Command> MakeToWavCommand();
 std::unique_ptr<Command> MakeCatalogCommand();
 std::unique_ptr<Command> MakeBatchCommand();
+std::unique_ptr<Command> MakeLoudnessCommand();
+std::unique_ptr<Command> MakeGainCommand();
 
 } // namespace mevrada::cli

@@ -35,6 +35,8 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(MakeToWavCommand());
     commands.push_back(MakeCatalogCommand());
     commands.push_back(MakeBatchCommand());
+    commands.push_back(MakeLoudnessCommand());
+    commands.push_back(MakeGainCommand());
     return commands;
 }
 

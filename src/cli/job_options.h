@@ -70,8 +70,8 @@ std::optional<int> ReadJobsOption(const Arguments& args);
 // The run's progress line on a terminal stderr (unless quiet), with Ctrl-C as cancel.
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
 
-// The note for volume options given for a stream whose gain cannot be changed (only MPEG 1
-// Layer III frames carry global_gain fields), or "" when there is nothing to say.
+// The note for volume options given for a stream whose gain cannot be changed (only Layer III
+// frames carry global_gain fields), or "" when there is nothing to say.
 std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data);
 
 // Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,

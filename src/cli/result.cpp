@@ -1,5 +1,7 @@
 #include "cli/result.h"
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 
@@ -39,11 +41,15 @@ Result& Result::Text(std::string_view key, std::string_view value, Shown shown)
 Result& Result::Decimal(std::string_view key, double value, int places, Shown shown)
 {
     Field field = NewField(key, shown, Kind::Decimal);
-    std::ostringstream digits;
-    digits.setf(std::ios::fixed);
-    digits.precision(places);
-    digits << value;
-    field.Words = digits.str();
+    if (std::isfinite(value)) {
+        std::ostringstream digits;
+        digits.setf(std::ios::fixed);
+        digits.precision(places);
+        digits << value;
+        field.Words = digits.str();
+    } else if (!std::isnan(value)) {
+        field.Words = value < 0 ? "-inf" : "inf";
+    }
     return Add(std::move(field));
 }
 
@@ -83,7 +89,8 @@ std::string Result::Json() const
             WriteJsonString(out, field.Words);
             break;
         case Kind::Decimal:
-            out << field.Words;
+            // JSON has no infinity: a value that is not finite is null.
+            out << (field.Words.empty() || field.Words.back() == 'f' ? "null" : field.Words);
             break;
         case Kind::Numbers:
             out << '[';

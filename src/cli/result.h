@@ -26,7 +26,8 @@ class Result
 public:
     Result& Number(std::string_view key, std::int64_t value, Shown shown = Shown::Both);
     Result& Text(std::string_view key, std::string_view value, Shown shown = Shown::Both);
-    // A number with `places` decimals (seconds, decibels): a JSON number, the same digits in text.
+    // A number with `places` decimals (seconds, decibels): a JSON number, the same digits in text;
+    // a value that is not finite is null in JSON and "-inf" or "inf" in text.
     Result& Decimal(std::string_view key, double value, int places, Shown shown = Shown::Both);
     // A list of small numbers: a JSON array, or the numbers separated by commas in text.
     Result& Numbers(std::string_view key, std::span<const std::uint8_t> values,
@@ -46,10 +47,10 @@ private:
     enum class Kind
     {
         Number,
+        Decimal,
         Text,
         Numbers,
         List,
-        Decimal,
     };
     struct Field
     {

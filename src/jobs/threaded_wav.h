@@ -1,12 +1,8 @@
 #pragma once
 // WAV output of one MPEG audio file decoded on several threads. The stream is cut into stretches
-// of whole frames; each thread decodes a stretch with a libmpg123 handle of its own, starting a
-// few frames early so that the decoder's state (the Layer III bit reservoir, the overlap of the
-// previous granule, the synthesis filter's memory) is the one a single decoder would have by
-// the stretch's first frame. The stretches are written in order through libout123's WAV driver,
-// so the file is byte for byte the one the Player writes. Streams where that cannot be promised
-// (free format, bytes between frames, changing formats, unusual encoder delays) are refused up
-// front and decoded by the Player.
+// of whole frames (StretchPlan); each thread decodes a stretch with a libmpg123 handle of its
+// own. The stretches are written in order through libout123's WAV driver, so the file is byte
+// for byte the one the Player writes. Streams the plan refuses are decoded by the Player.
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "jobs/stretch_decoding.h"
 
 struct out123_struct;
 
@@ -35,11 +33,6 @@ struct WavThreading
 // has), at most 16: each thread keeps a few stretches of samples in memory.
 int DefaultWavThreads();
 
-// Samples (bytes of 16-bit PCM) one stretch holds by default: small enough that a few of them
-// per thread stay in memory, large enough that the frames decoded ahead of each stretch cost
-// little.
-inline constexpr std::int64_t StretchPcmBytes = 2 << 20;
-
 class ThreadedWav
 {
 public:
@@ -54,7 +47,7 @@ public:
     bool Prepare(const std::string& input);
     const std::string& WhyNot() const { return m_whyNot; }
     // Stretches the prepared file was cut into.
-    std::size_t StretchCount() const { return m_stretches.size(); }
+    std::size_t StretchCount() const { return m_plan.Count(); }
 
     // Creates the WAV file `output` and starts the decoding threads. Throws FileError when the
     // file cannot be created.
@@ -95,38 +88,20 @@ private:
         std::size_t From = 0;
         std::size_t Size = 0;
     };
-    struct Stretch
-    {
-        std::int64_t DecodeFrom = 0; // byte where its decoder starts
-        std::int64_t DecodeEnd = 0;  // byte after its last frame
-        std::int64_t FirstFrame = 0; // audio frame decoded first (counted from the first audio
-                                     // frame; 0 also when the decoder reads the header frame)
-        std::int64_t Frame = 0;      // its own first audio frame
-        std::int64_t EndFrame = 0;   // after its last audio frame
-    };
     void Work();
-    // Decodes one stretch; returns its samples (between the trims) or sets m_decodeError.
-    // Between its blocks it holds while the run is paused; false with an empty error when the
-    // decoding is stopped.
-    bool DecodeStretch(const Stretch& stretch, std::vector<std::uint8_t>& file, Pcm& pcm,
+    // Decodes stretch i; returns its samples (between the trims) or sets error. Between its
+    // blocks it holds while the run is paused; false with an empty error when the decoding is
+    // stopped.
+    bool DecodeStretch(std::size_t i, std::vector<std::uint8_t>& file, Pcm& pcm,
                        std::string& error);
     // Called by a decoding thread between two blocks: waits while paused; false once stopped.
     bool HoldWhilePaused();
     void Stop();
 
     WavThreading m_threading;
-    std::string m_input;
-    int m_fd = -1; // the input, open from Prepare on
     std::string m_output;
     std::string m_whyNot;
-    long m_rate = 0;
-    int m_channels = 0;
-    int m_encoding = 0;
-    int m_samplesPerFrame = 0;
-    std::int64_t m_streamStart = 0;
-    std::int64_t m_trimBegin = 0; // samples of the whole decoding before the first one written
-    std::int64_t m_trimEnd = 0;   // sample after the last one written
-    std::vector<Stretch> m_stretches;
+    StretchPlan m_plan;
 
     out123_struct* m_out = nullptr;
     bool m_streamOpen = false;

@@ -2,24 +2,24 @@
 
 namespace mevrada {
 
-std::vector<WizardPage> PageSequence(SaveTool tool, bool mpeg1Layer3)
+std::vector<WizardPage> PageSequence(SaveTool tool, bool layer3)
 {
     using enum WizardPage;
     std::vector<WizardPage> pages;
     switch (tool) {
     case SaveTool::Split:
         pages = {SplitFile, SplitTag};
-        if (mpeg1Layer3)
+        if (layer3)
             pages.push_back(SplitNorm);
         break;
     case SaveTool::Export:
         pages = {SplitTag};
-        if (mpeg1Layer3)
+        if (layer3)
             pages.push_back(SplitNorm);
         break;
     case SaveTool::Join:
         pages = {JoinTag};
-        if (mpeg1Layer3)
+        if (layer3)
             pages.push_back(JoinNorm);
         break;
     case SaveTool::Wav:

@@ -29,8 +29,8 @@ enum class WizardPage
 };
 
 // The pages of `tool` in order. The volume pages only change Layer III frames, so the
-// editor and the Joiner show them only when `mpeg1Layer3` (the open file, the first Joiner file);
+// editor and the Joiner show them only when `layer3` (the open file, the first Joiner file);
 // Batch Mode always shows its volume page, since its files are found only when the run starts.
-std::vector<WizardPage> PageSequence(SaveTool tool, bool mpeg1Layer3);
+std::vector<WizardPage> PageSequence(SaveTool tool, bool layer3);
 
 } // namespace mevrada

@@ -124,9 +124,10 @@ QFrame* Rule(QWidget* parent)
     return rule;
 }
 
-bool IsMpeg1Layer3File(const MPEGData* data)
+// Layer III of MPEG 1, 2 or 2.5: a file whose volume the pages can change.
+bool HasGlobalGainFile(const MPEGData* data)
 {
-    return data != nullptr && IsMpeg1Layer3(data->VersionCode, data->LayerCode);
+    return data != nullptr && HasGlobalGain(data->VersionCode, data->LayerCode);
 }
 
 std::string FileNameOnly(const std::string& path)
@@ -406,12 +407,12 @@ void TSaveWizardForm::FormActivate()
     Final_List->hide();
     m_batchFiles.clear();
 
-    bool mpeg1Layer3 = false;
+    bool layer3 = false;
     switch (request.Tool) {
     case SaveTool::Split:
     case SaveTool::Export: {
         const MPEGData* open = request.OpenFile;
-        mpeg1Layer3 = IsMpeg1Layer3File(open);
+        layer3 = HasGlobalGainFile(open);
         if (open != nullptr && open->HasTagV1 == 1) {
             const std::array<std::span<const std::uint8_t>, 5> texts{
                 open->TagTitle, open->TagArtist, open->TagAlbum, open->TagYear, open->TagComment};
@@ -432,7 +433,7 @@ void TSaveWizardForm::FormActivate()
     }
     case SaveTool::Join: {
         setWindowTitle(QStringLiteral("Save Joined MP3..."));
-        mpeg1Layer3 = !request.JoinFiles.empty() && IsMpeg1Layer3File(&request.JoinFiles.front());
+        layer3 = !request.JoinFiles.empty() && HasGlobalGainFile(&request.JoinFiles.front());
         JoinTag_Use->clear();
         JoinTag_Use->addItem(QString());
         for (std::size_t n = 0; n < request.JoinFiles.size(); ++n)
@@ -461,7 +462,7 @@ void TSaveWizardForm::FormActivate()
     // The tag page's fields follow their boxes again after the resets above.
     SplitTag_ver1Click();
 
-    m_sequence = PageSequence(request.Tool, mpeg1Layer3);
+    m_sequence = PageSequence(request.Tool, layer3);
     ShowPage(0);
     Wizard_Next->setFocus();
 }

@@ -1,0 +1,360 @@
+// mevrada-cli gain: the volume changed to a measured loudness (ReplayGain 2.0, EBU R128), in
+// the frames' global_gain steps without re-encoding, and undone.
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <ostream>
+
+#include "base/file_error.h"
+#include "cli/command.h"
+#include "cli/job_options.h"
+#include "cli/result.h"
+#include "jobs/gain_rewrite.h"
+#include "jobs/loudness_measure.h"
+
+namespace mevrada::cli {
+namespace {
+
+// A decimal number in [low, high], or nullopt.
+std::optional<double> Decibels(const std::string& text, double low, double high)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::string StepsText(int steps)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%+d steps (%+.1f dB)", steps, steps * ExactGainStepDb);
+    return text;
+}
+
+const char* LimitText(GainLimit limit)
+{
+    switch (limit) {
+    case GainLimit::Peak:
+        return "lowered so that the true peak stays at or below the maximum";
+    case GainLimit::Range:
+        return "held so that every global_gain stays within 0..255";
+    case GainLimit::None:
+        break;
+    }
+    return "";
+}
+
+class GainCommand final : public Command
+{
+public:
+    std::string_view Name() const override { return "gain"; }
+    std::string_view Synopsis() const override
+    {
+        return "gain FILE... [--album] [--target LUFS]   normalise the loudness in place";
+    }
+    std::string_view Help() const override
+    {
+        static const std::string text = R"(Usage: mevrada-cli gain [OPTIONS] FILE...
+
+Measures each FILE's loudness (EBU R128, as 'mevrada-cli loudness') and changes its volume in
+place to the target, without re-encoding: every global_gain of every Layer III frame (MPEG 1,
+2 and 2.5) moves by the same number of 1.5 dB steps, round((target - loudness) / 1.505). What a
+step cannot reach is written as ReplayGain 2.0 tags (ID3 v2 TXXX REPLAYGAIN_TRACK_GAIN and
+REPLAYGAIN_TRACK_PEAK, with --album also the _ALBUM_ pair), so a player that honours ReplayGain
+plays the target exactly and one that does not is within 0.75 dB of it. The steps are recorded
+as mp3gain records them (APEv2 MP3GAIN_UNDO and MP3GAIN_MINMAX): mp3gain's undo takes the change
+back, and --undo takes back this program's and mp3gain's changes. Each file is written beside itself and
+takes its name in one rename: a failure leaves it as it was.
+
+  --album              one change for all the files: the album's loudness, so that their
+                       levels stay as they were to each other
+  --target LUFS        the loudness to reach, -70..0 (default -18, ReplayGain 2.0)
+  --max-peak DBTP      the clip guard: fewer steps where the true peak would rise above
+                       this, -30..3 (default -1)
+  --undo               take back the recorded steps (nothing is measured)
+  --dry-run            say what would change, change nothing
+  --quiet              no progress line
+  --json               one JSON object: Files (File, Loudness, TruePeak, Steps, GainDb,
+                       Residual, Limited), with --album AlbumLoudness, and Failed (File,
+                       Reason); with --undo Files (File, Steps)
+)" + std::string(JobsOptionHelp) + R"(
+Exit status: 0 done, 1 a file could not be measured or changed (it is left as it was; the
+others are done), 2 usage, 3 cancelled with Ctrl-C.
+)";
+        return text;
+    }
+    std::vector<OptionSpec> Options() const override
+    {
+        return {{"--album", "", false},   {"--target", "", true},
+                {"--max-peak", "", true}, {"--undo", "", false},
+                {"--dry-run", "", false}, {"--quiet", "", false},
+                {"--json", "", false},    JobsOptionSpec};
+    }
+
+    int Run(const Arguments& args, Output& output) override
+    {
+        if (args.Operands.empty())
+            return UsageError(output.Err, Name(), "give the files to change");
+        const std::optional<int> workers = ReadJobsOption(args);
+        if (!workers)
+            return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
+        const auto target = args.Has("--target") ? Decibels(args.Value("--target"),
+                                                            LowestTargetLufs, HighestTargetLufs)
+                                                 : std::optional<double>(ReplayGainTargetLufs);
+        if (!target)
+            return UsageError(output.Err, Name(),
+                              "--target takes a loudness in LUFS from -70 to 0, such as -18");
+        const auto maxPeak = args.Has("--max-peak") ? Decibels(args.Value("--max-peak"),
+                                                               LowestMaxPeakDb, HighestMaxPeakDb)
+                                                    : std::optional<double>(DefaultMaxPeakDb);
+        if (!maxPeak)
+            return UsageError(output.Err, Name(),
+                              "--max-peak takes a true peak in dBTP from -30 to 3, such as -1");
+        if (args.Has("--undo") &&
+            (args.Has("--album") || args.Has("--target") || args.Has("--max-peak")))
+            return UsageError(output.Err, Name(),
+                              "--undo takes back what is recorded: no --album, --target or "
+                              "--max-peak");
+        return args.Has("--undo") ? Undo(args, output)
+                                  : Apply(args, output, *target, *maxPeak, *workers);
+    }
+
+private:
+    static void Fail(Output& output, std::vector<Result>& failed, const std::string& file,
+                     const std::string& reason)
+    {
+        output.Err << file << ": " << reason << '\n';
+        failed.push_back(Result().Text("File", file).Text("Reason", reason));
+    }
+
+    int Finish(const Arguments& args, Output& output, Result& result, std::vector<Result> done,
+               std::vector<Result> failed, const std::string& line, const std::string& tail)
+    {
+        const bool allDone = failed.empty();
+        Result out;
+        out.List("Files", std::move(done), line);
+        if (args.Has("--dry-run"))
+            out.Number("DryRun", 1, Shown::JsonOnly);
+        (void)result;
+        out.List("Failed", std::move(failed), "", Shown::JsonOnly);
+        if (args.Has("--json"))
+            output.Out << (tail.empty() ? out.Json() : out.Json()) << '\n';
+        else
+            output.Out << out.Text("{Files}") << tail;
+        return allDone ? ExitOk : ExitFailed;
+    }
+
+    int Apply(const Arguments& args, Output& output, double target, double maxPeak, int workers)
+    {
+        const bool album = args.Has("--album");
+        const bool dryRun = args.Has("--dry-run");
+        std::vector<FileLoudness> files;
+        for (const std::string& path : args.Operands)
+            files.push_back({path, {}, {}, {}});
+        const auto report = MakeCliJobReport(output, args.Has("--quiet"));
+        LoudnessThreading threading;
+        threading.Workers = workers;
+        if (!MeasureLoudness(files, threading, *report)) {
+            output.Err << "mevrada-cli gain: cancelled; no file was changed\n";
+            return ExitCancelled;
+        }
+        std::vector<Result> failed;
+        // Every file read before any changes: an album's steps must suit all of its files.
+        std::vector<std::optional<GainSource>> sources(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            FileLoudness& file = files[i];
+            if (!file.Error.empty()) {
+                Fail(output, failed, file.File, file.Error + "; left as it is");
+                continue;
+            }
+            try {
+                GainSource source = ReadGainSource(file.File);
+                if (source.Range.Empty())
+                    throw FileError(file.File + ": " + "no Layer III frames, so no gain to change");
+                if (!file.Value.Lufs)
+                    throw FileError(file.File + ": " +
+                                    "silent or shorter than 0.4 s: no loudness to change");
+                sources[i] = std::move(source);
+            } catch (const FileError& error) {
+                std::string reason = error.what();
+                if (reason.starts_with(file.File + ": "))
+                    reason = reason.substr(file.File.size() + 2);
+                Fail(output, failed, file.File, reason + "; left as it is");
+                file.Meters.clear();
+                file.Error = reason;
+            }
+        }
+        // An album's loudness and peak: of the files that can be changed.
+        Loudness albumLoudness;
+        int albumMin = 255;
+        int albumMax = 0;
+        if (album) {
+            std::vector<FileLoudness> members;
+            albumLoudness = AlbumLoudness(files);
+            for (const auto& source : sources)
+                if (source) {
+                    albumMin = std::min(albumMin, source->Range.Min);
+                    albumMax = std::max(albumMax, source->Range.Max);
+                }
+        }
+        if (album && !albumLoudness.Lufs) {
+            output.Err << "mevrada-cli gain: the album has no loudness to change\n";
+            return ExitFailed;
+        }
+        std::optional<GainPlan> albumPlan;
+        if (album)
+            albumPlan = PlanGain(*albumLoudness.Lufs, albumLoudness.TruePeak, target, maxPeak,
+                                 albumMin, albumMax);
+
+        std::vector<Result> done;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!sources[i])
+                continue;
+            const FileLoudness& file = files[i];
+            GainSource& source = *sources[i];
+            const GainPlan plan = album ? *albumPlan
+                                        : PlanGain(*file.Value.Lufs, file.Value.TruePeak, target,
+                                                   maxPeak, source.Range.Min, source.Range.Max);
+            // The track's own figures after the change, also in album mode.
+            const double trackResidual = target - *file.Value.Lufs - plan.Steps * ExactGainStepDb;
+            if (!dryRun) {
+                // A change on top of an earlier one (this program's or mp3gain's) keeps one
+                // record of both.
+                const std::optional<GainUndo> earlier = ReadGainUndo(source.Bytes);
+                GainUndo undo{-plan.Steps, -plan.Steps, false};
+                if (earlier) {
+                    undo.Left += earlier->Left;
+                    undo.Right += earlier->Right;
+                    undo.Wrapped = earlier->Wrapped;
+                }
+                try {
+                    RewriteGainInPlace(source, {plan.Steps, plan.Steps, false},
+                                       [&](const GainRange& after) {
+                                           GainTagEdit edit;
+                                           edit.ReplayGain.TrackGainDb = trackResidual;
+                                           edit.ReplayGain.TrackPeak =
+                                               file.Value.TruePeak * StepFactor(plan.Steps);
+                                           if (album) {
+                                               edit.ReplayGain.AlbumGainDb = plan.ResidualDb;
+                                               edit.ReplayGain.AlbumPeak = plan.PeakAfter;
+                                           }
+                                           edit.Undo = undo;
+                                           edit.MinMax = std::pair(after.Min, after.Max);
+                                           return edit;
+                                       });
+                } catch (const std::exception& error) {
+                    Fail(output, failed, file.File, error.what());
+                    continue;
+                }
+            }
+            if (plan.Limit != GainLimit::None)
+                output.Err << "note: " << file.File << ": " << StepsText(plan.Steps)
+                           << " instead of " << StepsText(plan.Wanted) << ", "
+                           << LimitText(plan.Limit) << '\n';
+            done.push_back(Result()
+                               .Text("File", file.File)
+                               .Decimal("Loudness", *file.Value.Lufs, 2)
+                               .Decimal("TruePeak", file.Value.TruePeakDb(), 2)
+                               .Number("Steps", plan.Steps)
+                               .Decimal("GainDb", plan.Steps * ExactGainStepDb, 2)
+                               .Decimal("Residual", trackResidual, 2)
+                               .Text("Limited", plan.Limit == GainLimit::Peak    ? "peak"
+                                                : plan.Limit == GainLimit::Range ? "range"
+                                                                                 : "")
+                               .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
+        }
+        std::string tail;
+        Result summary;
+        if (album) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Album: %.2f LUFS, %s%s\n", *albumLoudness.Lufs,
+                          StepsText(albumPlan->Steps).c_str(), dryRun ? " (dry run)" : "");
+            tail = text;
+        }
+        const std::string line =
+            std::string("{File}: {Loudness} LUFS, true peak {TruePeak} dBTP: ") +
+            (dryRun ? "would change by " : "changed by ") + "{Change}, ReplayGain {Residual} dB";
+        if (args.Has("--json")) {
+            Result out;
+            out.List("Files", std::move(done), line);
+            if (album)
+                out.Decimal("AlbumLoudness", *albumLoudness.Lufs, 2)
+                    .Number("AlbumSteps", albumPlan->Steps);
+            out.Number("DryRun", dryRun ? 1 : 0);
+            const bool allDone = failed.empty();
+            out.List("Failed", std::move(failed), "");
+            output.Out << out.Json() << '\n';
+            return allDone ? ExitOk : ExitFailed;
+        }
+        return Finish(args, output, summary, std::move(done), std::move(failed), line, tail);
+    }
+
+    int Undo(const Arguments& args, Output& output)
+    {
+        const bool dryRun = args.Has("--dry-run");
+        std::vector<Result> done;
+        std::vector<Result> failed;
+        for (const std::string& path : args.Operands) {
+            try {
+                GainSource source = ReadGainSource(path);
+                const std::optional<GainUndo> undo = ReadGainUndo(source.Bytes);
+                if (!undo) {
+                    Fail(output, failed, path, "no recorded change to undo; left as it is");
+                    continue;
+                }
+                if (!dryRun) {
+                    // The ReplayGain values move back with the audio, so they stay right; with
+                    // different steps per channel they cannot, and go.
+                    ReplayGainValues values = ReadReplayGain(source.Bytes);
+                    if (undo->Left == undo->Right && !undo->Wrapped) {
+                        const double db = undo->Left * ExactGainStepDb;
+                        const double factor = StepFactor(undo->Left);
+                        if (values.TrackGainDb)
+                            *values.TrackGainDb -= db;
+                        if (values.AlbumGainDb)
+                            *values.AlbumGainDb -= db;
+                        if (values.TrackPeak)
+                            *values.TrackPeak *= factor;
+                        if (values.AlbumPeak)
+                            *values.AlbumPeak *= factor;
+                    } else {
+                        values = {};
+                    }
+                    RewriteGainInPlace(source, {undo->Left, undo->Right, undo->Wrapped},
+                                       [&](const GainRange&) {
+                                           GainTagEdit edit;
+                                           edit.ReplayGain = values;
+                                           return edit;
+                                       });
+                }
+                done.push_back(Result()
+                                   .Text("File", path)
+                                   .Number("Steps", undo->Left)
+                                   .Number("RightSteps", undo->Right, Shown::JsonOnly)
+                                   .Text("Change", StepsText(undo->Left), Shown::TextOnly));
+            } catch (const std::exception& error) {
+                std::string reason = error.what();
+                if (reason.starts_with(path + ": "))
+                    reason = reason.substr(path.size() + 2);
+                Fail(output, failed, path, reason + "; left as it is");
+            }
+        }
+        Result summary;
+        return Finish(
+            args, output, summary, std::move(done), std::move(failed),
+            std::string("{File}: ") + (dryRun ? "would undo by " : "undone by ") + "{Change}", "");
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeGainCommand()
+{
+    return std::make_unique<GainCommand>();
+}
+
+} // namespace mevrada::cli
