@@ -64,8 +64,9 @@ bench: build
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target mevrada_bench_input mevrada_open_bench mevrada-cli
 	bench/run.sh $(BUILD_DIR)/bin
 
-# The libFuzzer harness in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer), run for
-# FUZZ_SECONDS (120). Not part of make test, which needs no clang.
+# The libFuzzer harnesses in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer): the
+# writers (split and export, every output checked), then the readers, each for FUZZ_SECONDS
+# (120); FUZZ_TARGETS=cuts or analyser runs one. Not part of make test, which needs no clang.
 fuzz:
 	JOBS=$(JOBS) fuzz/run.sh
 

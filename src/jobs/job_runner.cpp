@@ -261,6 +261,8 @@ private:
     // Throws FileError when the finished output of a job that replaces its source is not valid
     // or holds fewer audio frames than the part of the source it was made from.
     void CheckReplacement(const JobStacker& job);
+    // Throws FileError when a finished MP3 output would not read back as MPEG audio.
+    void CheckReadsBack(const JobStacker& job);
     void RemoveUnfinishedOutputs(std::size_t fromJob);
     // The WAV step on several threads; false when the file is one for the Player.
     bool WriteWavOnThreads(JobStacker& job);
@@ -278,6 +280,7 @@ private:
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
     std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
+    bool m_mp3Output = false;       // the open output has received MPEG frames or tags
     // Where the frames written after the header frame start, known from the copies themselves
     // (so the seek info needs no walk of the output); collected from WriteVbrHeader on.
     OutputFrames m_frameStarts;
@@ -337,6 +340,7 @@ void Runner::OpenOutput(const JobStacker& job)
     if (!m_output.IsOpen()) {
         m_output.Create(job.TempFile);
         m_outputSize = 0;
+        m_mp3Output = false;
     }
 }
 
@@ -452,6 +456,7 @@ void Runner::CopyTagV2(JobStacker& job)
     OpenInput(job);
     OpenOutput(job);
     m_vbrFramePos = job.TagV2Size;
+    m_mp3Output = true;
     Copy(job, 0, job.TagV2Size);
 }
 
@@ -459,6 +464,7 @@ void Runner::WriteVbrHeader(JobStacker& job)
 {
     OpenOutput(job);
     const std::vector<std::uint8_t> frame = MakeVbrHeaderFrame(job);
+    m_mp3Output = true;
     m_vbrFramePos = m_outputSize;
     m_xingPos = m_outputSize + VbrXingOffset(job);
     Append(frame.data(), frame.size());
@@ -564,6 +570,7 @@ void Runner::CopyAudio(JobStacker& job)
     OpenInput(job);
     OpenOutput(job);
     // Only whole frames are copied, so that every output reads back as a stream of frames.
+    m_mp3Output = true;
     const std::int64_t before = m_outputSize;
     CopyFrames(job, job.FirstFrame, job.SectionFrames);
     // A gain span of this job's audio covers what was copied of it.
@@ -785,14 +792,30 @@ void Runner::CheckReplacement(const JobStacker& job)
                std::to_string(before) + " audio frames");
 }
 
+void Runner::CheckReadsBack(const JobStacker& job)
+{
+    AnalysisFile file;
+    MPEGData written;
+    AnalysisProblem problem;
+    if (AnalyseFile(file, job.TempFile, written, problem) != ValidMpegFile)
+        throw FileError(job.DestFile + ": not written: it would not read back as MPEG audio (" +
+                        problem.Reason + ")");
+}
+
 void Runner::FinishOutput(JobStacker& job)
 {
-    if (m_output.IsOpen() && m_output.Path() == job.TempFile)
+    const bool mp3 = m_mp3Output;
+    if (m_output.IsOpen() && m_output.Path() == job.TempFile) {
         m_output.Close();
+        m_mp3Output = false;
+    }
     // A file replaced in place has no other copy: its new version must read back as audio
-    // holding every frame it was made from.
+    // holding every frame it was made from. Any other MP3 output must at least read back as
+    // audio: a file our own analyser rejects is no result, whatever its bytes.
     if (job.ReplacesSource == 1)
         CheckReplacement(job);
+    else if (mp3)
+        CheckReadsBack(job);
     ReplaceFile(job.TempFile, job.DestFile);
     m_jobs.Renamed(job.TempFile);
 }

@@ -235,13 +235,25 @@ TEST(FrameExactCuts, ForeignFramesCountAsTheWalkCountsThem)
     const struct
     {
         std::int32_t from, to;
-    } cases[] = {{0, 86}, {35, 45}, {40, 50}, {45, 90}, {0, 90}};
+        bool readsBack;
+    } cases[] = {{0, 86, true}, {35, 45, true}, {40, 50, true}, {45, 90, false}, {0, 90, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
         test::TempDir dir;
         const fs::path out = dir.File("part.mp3");
         const auto result = Cli({"export", path.string(), "--from", std::to_string(c.from), "--to",
                                  std::to_string(c.to), "-o", out.string(), "--json"});
+        if (!c.readsBack) {
+            // Starting with the five Layer II frames, the part is no stream the analyser accepts:
+            // a failure with the reason, and no file.
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(
+                result.err.find("part.mp3: not written: it would not read back as MPEG audio"),
+                std::string::npos)
+                << result.err;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
         ASSERT_EQ(result.status, 0) << result.err;
         ExpectSection(out, source, frames, {c.from, c.to - c.from}, result.out);
     }

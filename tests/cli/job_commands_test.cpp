@@ -202,6 +202,12 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("split_drops_sections.mp3"), "--at", "1,2", "-o", dir.Path.string()},
          1,
          "section 2 (frames 1 to 2) cannot be cut"},
+        // A part the analyser would reject is a failure named with the reason, never a success.
+        {{"split", Fixture("split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
+          dir.Path.string()},
+         1,
+         "Part 01 - split_writes_part_info_rejects.mp3: not written: it would not read back as "
+         "MPEG audio (Not a Valid MPEG File.)"},
         // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--album", "caf\xE9"}, 2, "not valid UTF-8"},

@@ -36,6 +36,7 @@ Decoded DecodeFile(const std::string& path)
                 continue;
             if (status != MPG123_OK) {
                 ++result.Errors;
+                result.ErrorCode = mpg123_errcode(handle);
                 break;
             }
             ++result.FramesDecoded;

@@ -12,6 +12,7 @@ struct Decoded
 {
     bool Opened = false;
     int Errors = 0;         // decode calls that failed (sync loss included)
+    int ErrorCode = 0;      // libmpg123's code of the first failure (MPG123_OUT_OF_SYNC: sync lost)
     long FramesDecoded = 0; // audio frames decoded
     long HeaderFrames = -1; // frame count libmpg123 reports before decoding (VBR header), or -1
     bool Vbr = false;       // libmpg123 took the stream as variable-bitrate
