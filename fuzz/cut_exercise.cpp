@@ -36,11 +36,15 @@ std::vector<char> Bytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files a run listed in its JSON report: every "File" value (the names in the outputs
-// folder hold no character that JSON escapes).
-std::set<std::string> ReportedFiles(const std::string& json)
+// The files a run listed in the Outputs of its JSON report (the names in the outputs folder hold
+// no character that JSON escapes).
+std::set<std::string> ReportedFiles(const std::string& report)
 {
     std::set<std::string> files;
+    const std::size_t list = report.find("\"Outputs\":[");
+    if (list == std::string::npos)
+        return {"(no Outputs)"};
+    const std::string json = report.substr(list, report.find(']', list) - list);
     const std::string key = "\"File\":\"";
     for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
         at += key.size();
@@ -131,6 +135,11 @@ int ExerciseCut(const std::string& path, const std::string& outputs, int way, st
     for (const std::string& arg : args)
         command += " '" + arg + "'";
 
+    // libmpg123's view of the source: outputs of a stream it decodes without losing sync must
+    // decode so too; the damage of one that it cannot decode may be copied as it is (only whole
+    // frames are), and then only the analyser's reading of the outputs is checked.
+    const test::Decoded source = test::DecodeFile(path);
+    const bool decoderClean = source.Opened && source.Errors == 0;
     const std::vector<char> before = Bytes(path);
     std::ostringstream out, err;
     const int status = cli::Main(args, out, err);
@@ -155,6 +164,8 @@ int ExerciseCut(const std::string& path, const std::string& outputs, int way, st
             Broken("every output reads back as valid MPEG audio", command,
                    name + ": " + problem.Reason + "\n  exit " + std::to_string(status) + ": " +
                        out.str() + err.str());
+        if (!decoderClean)
+            continue;
         const test::Decoded decoded = test::DecodeFile(written);
         if (!decoded.Opened)
             Broken("libmpg123 opens every output", command, name);
@@ -162,14 +173,17 @@ int ExerciseCut(const std::string& path, const std::string& outputs, int way, st
             Broken("every output decodes without a sync loss", command,
                    name + ": " + std::to_string(decoded.FramesDecoded) + " frames, then error " +
                        std::to_string(decoded.ErrorCode));
-        if (output.XingFramesValid == 1 && decoded.Errors == 0 &&
+        // A VBR header is a Layer III frame's (libmpg123 reads none in other layers).
+        if (output.XingFramesValid == 1 && output.LayerCode == 1 && decoded.Errors == 0 &&
             output.FrameCount != decoded.FramesDecoded)
             Broken("a VBR header counts the frames", command,
                    name + ": header " + std::to_string(output.FrameCount) + ", decoded " +
                        std::to_string(decoded.FramesDecoded));
     }
-    if (status == cli::ExitOk && ReportedFiles(out.str()) != onDisk)
-        Broken("a finished run lists exactly the files on disk", command, out.str());
+    // Whatever the outcome, the report lists exactly the outputs on disk (a usage error has no
+    // report and writes nothing).
+    if (status == cli::ExitUsage ? !onDisk.empty() : ReportedFiles(out.str()) != onDisk)
+        Broken("the report lists exactly the files on disk", command, out.str() + err.str());
 
     for (const auto& entry : std::filesystem::directory_iterator(outputs))
         std::filesystem::remove(entry.path());

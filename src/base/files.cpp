@@ -1,10 +1,16 @@
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,10 +55,12 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
     std::random_device seed;
     std::mt19937 numbers(seed());
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        char digits[8];
-        // Four or five hex digits, like the names other programs' temporary files have.
-        std::snprintf(digits, sizeof digits, "%x",
-                      static_cast<unsigned>(numbers() % 0xF000 + 0x1000));
+        char digits[32];
+        // Four or five hex digits, like the names other programs' temporary files have, then
+        // the owner.
+        std::snprintf(digits, sizeof digits, "%x-%ld",
+                      static_cast<unsigned>(numbers() % 0xF000 + 0x1000),
+                      static_cast<long>(::getpid()));
         const std::string path = base + prefix + digits + ".tmp";
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -68,6 +76,79 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
         }
     }
     throw FileError("no free temporary file name in " + folderName, EEXIST);
+}
+
+long TempFileOwner(const std::string& fileName)
+{
+    std::string_view name = fileName;
+    const bool ours = name.starts_with("mp3") || name.starts_with("wav") || name.starts_with("csv");
+    if (!ours || !name.ends_with(".tmp"))
+        return 0;
+    name = name.substr(3, name.size() - 3 - 4);
+    const std::size_t dash = name.find('-');
+    if (dash != 4 && dash != 5)
+        return 0;
+    const std::string_view hex = name.substr(0, dash), pid = name.substr(dash + 1);
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (!std::all_of(hex.begin(), hex.end(), isHex) || pid.empty() || pid.size() > 10 ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const long owner = std::stol(std::string(pid));
+    return owner > 0 ? owner : 0;
+}
+
+std::vector<std::string> RemoveDeadTempFiles(const std::string& folder)
+{
+    std::vector<std::string> removed;
+    const std::string folderName = folder.empty() ? "." : folder;
+    DIR* listing = ::opendir(folderName.c_str());
+    if (listing == nullptr)
+        return removed;
+    const long self = ::getpid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const long owner = TempFileOwner(entry->d_name);
+        if (owner == 0 || owner == self)
+            continue;
+        // kill with signal 0 only asks whether the process exists: ESRCH says it does not (EPERM
+        // says it does, under another user).
+        if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folderName + (folderName.back() == '/' ? "" : "/") + entry->d_name;
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+struct TempFileSweep::State
+{
+    mutable std::mutex Lock;
+    std::set<std::string> Folders;
+    std::vector<std::string> Removed;
+};
+
+TempFileSweep::TempFileSweep() : m_state(std::make_unique<State>()) {}
+
+TempFileSweep::~TempFileSweep() = default;
+
+void TempFileSweep::Sweep(const std::string& folder)
+{
+    const std::lock_guard<std::mutex> lock(m_state->Lock);
+    if (!m_state->Folders.insert(folder.empty() ? "." : folder).second)
+        return;
+    for (std::string& path : RemoveDeadTempFiles(folder))
+        m_state->Removed.push_back(std::move(path));
+}
+
+std::vector<std::string> TempFileSweep::Removed() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->Lock);
+    return m_state->Removed;
 }
 
 void ReplaceFile(const std::string& tempFile, const std::string& destFile)
@@ -98,9 +179,20 @@ void ReplaceFile(const std::string& tempFile, const std::string& destFile)
     if (::rename(tempFile.c_str(), destFile.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempFile.c_str());
-        throw FileError(destFile + ": cannot rename " + tempFile + ": " + SystemError(error),
+        throw FileError(destFile + ": the new file cannot take this name: " + SystemError(error),
                         error);
     }
+}
+
+std::string WithFinalName(std::string message, const std::string& tempFile,
+                          const std::string& destFile)
+{
+    if (tempFile.empty() || destFile.empty())
+        return message;
+    for (std::size_t at = message.find(tempFile); at != std::string::npos;
+         at = message.find(tempFile, at + destFile.size()))
+        message.replace(at, tempFile.size(), destFile);
+    return message;
 }
 
 } // namespace mevrada

@@ -170,6 +170,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         } else {
             auto report = MakeCliJobReport(output, args.Has("--quiet"));
             result = RunBatch(files, options, *report, *workers);
+            if (const std::string note = LeftoversNote(result.RemovedLeftovers); !note.empty())
+                output.Err << "mevrada-cli batch: note: " << note << '\n';
         }
         result.Files.insert(result.Files.begin(), unreadable.begin(), unreadable.end());
         Print(result, dryRun, args.Has("--json"), output);

@@ -122,6 +122,8 @@ is written).
             output.Err << "mevrada-cli catalog: " << error.what() << '\n';
             return ExitFailed;
         }
+        if (const std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
+            output.Err << "mevrada-cli catalog: note: " << note << '\n';
         RunResult result;
         {
             auto report = MakeCliJobReport(output, args.Has("--quiet"));

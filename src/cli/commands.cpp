@@ -52,7 +52,7 @@ void WriteMainHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>
     out << "\nRun 'mevrada-cli COMMAND --help' for the options of a command.\n"
            "'mevrada-cli --version' shows the version.\n"
            "Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage\n"
-           "error, 3 when the run was cancelled with Ctrl-C.\n";
+           "error, 3 when the run was cancelled with Ctrl-C (or SIGTERM, SIGHUP).\n";
 }
 
 // Sorts args[1..] into the command's options and its operands. "--" ends the options; "-" is an

@@ -85,8 +85,10 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         AnalysisFile file;
         MPEGData data;
         GainProfileData profile;
-        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
-            return status;
+        std::string reason;
+        if (const int status = OpenSource(path, file, data, profile, output, &reason);
+            status != ExitOk)
+            return NothingWritten(output, args, status, path, reason);
         auto from = ParsePositionText(fromText, FrameDurationOf(data));
         auto to = ParsePositionText(toText, FrameDurationOf(data));
         // Seconds name a sample: the frame that holds it, and its place in that frame.
@@ -119,7 +121,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
             output.Err << "mevrada-cli export: " << target
                        << " exists; use --force to replace it\n";
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, target,
+                                  "exists; use --force to replace it");
         }
         // Markers at the start, the two positions and the end: the section between the two
         // positions is the first or the second.
@@ -135,11 +138,13 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                 BuildExportJobs(jobs, file, {data, markers, &inside}, section, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli export: " << error.what() << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, target,
+                                  ReasonAbout(target, error.what()));
         }
         if (jobs.empty()) {
             output.Err << "mevrada-cli export: the section holds no frame data\n";
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, path,
+                                  "the section holds no frame data");
         }
         std::vector<std::string> notes;
         // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <tuple>
@@ -74,6 +75,18 @@ std::string ReadFade(const Arguments& args, std::string_view option, FadeOption&
     return {};
 }
 
+RunReportHook& ReportHook()
+{
+    static RunReportHook hook;
+    return hook;
+}
+
+void Notify(std::string_view what, int number)
+{
+    if (const RunReportHook& hook = ReportHook())
+        hook(what, number);
+}
+
 // The run shown on the terminal: "job 2/10  Part 02 - a.mp3  Copying MP3 Data...  45 %".
 class CliJobReport final : public JobReport
 {
@@ -89,17 +102,20 @@ public:
     }
     void JobStarted(int index, int count, const std::string& sourceName) override
     {
+        Notify("job", index);
         m_job =
             "job " + std::to_string(index + 1) + "/" + std::to_string(count) + "  " + sourceName;
         Show();
     }
     void StepStarted(std::string_view text) override
     {
+        Notify(text, -1);
         m_step = text;
         Show();
     }
     void SetPosition(int percent) override
     {
+        Notify("position", percent);
         m_percent = percent;
         Show();
     }
@@ -124,6 +140,19 @@ private:
     int m_percent = 0;
     std::size_t m_shownWidth = 0;
 };
+
+std::string_view OutcomeName(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Cancelled:
+        return "Cancelled";
+    case RunOutcome::Failed:
+        return "Failed";
+    case RunOutcome::Finished:
+        break;
+    }
+    return "Finished";
+}
 
 } // namespace
 
@@ -309,19 +338,22 @@ std::optional<int> ReadJobsOption(const Arguments& args)
     return *value;
 }
 
-bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output)
+bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output,
+                     std::string* reason)
 {
     AnalysisProblem problem;
     if (AnalyseFile(file, path, data, problem) == ValidMpegFile)
         return true;
     output.Err << path << ": " << problem.Reason << '\n';
+    if (reason != nullptr)
+        *reason = problem.Reason;
     return false;
 }
 
 int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
-               GainProfileData& profile, Output& output)
+               GainProfileData& profile, Output& output, std::string* reason)
 {
-    if (!AnalyseListFile(path, file, data, output))
+    if (!AnalyseListFile(path, file, data, output, reason))
         return ExitFailed;
     GainScanResult result;
     {
@@ -334,14 +366,53 @@ int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
     }
     if (result != GainScanResult::Completed) {
         output.Err << path << ": the frames could not be read to the end\n";
+        if (reason != nullptr)
+            *reason = "the frames could not be read to the end";
         return ExitFailed;
     }
     return ExitOk;
 }
 
+int NothingWritten(Output& output, const Arguments& args, int status, const std::string& file,
+                   const std::string& reason)
+{
+    if (!args.Has("--json"))
+        return status;
+    Result report;
+    report.Text("Outcome", status == ExitCancelled ? "Cancelled" : "Failed");
+    report.List("Outputs", {}, "");
+    if (status != ExitCancelled)
+        report.Object("Failure", Result().Text("File", file).Text("Reason", reason), "");
+    WriteResult(output.Out, true, report, "");
+    return status;
+}
+
+std::string ReasonAbout(const std::string& file, const std::string& message)
+{
+    return !file.empty() && message.starts_with(file + ": ") ? message.substr(file.size() + 2)
+                                                             : message;
+}
+
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)
 {
     return std::make_unique<CliJobReport>(output, quiet);
+}
+
+void SetRunReportHook(RunReportHook hook)
+{
+    ReportHook() = std::move(hook);
+}
+
+std::string LeftoversNote(const std::vector<std::string>& removed)
+{
+    if (removed.empty())
+        return {};
+    std::string note = "removed " + std::to_string(removed.size()) +
+                       (removed.size() == 1 ? " temporary file" : " temporary files") +
+                       " left by runs that ended before they finished: ";
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        note += (i ? ", " : "") + removed[i];
+    return note;
 }
 
 std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
@@ -361,29 +432,37 @@ std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
 }
 
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
-                 Output& output, const std::string& command, const std::vector<std::string>& notes,
-                 int workers)
+                 Output& output, const std::string& command,
+                 const std::vector<std::string>& givenNotes, int workers)
 {
+    std::vector<std::string> notes = givenNotes;
+    if (std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
+        notes.push_back(std::move(note));
     for (const std::string& note : notes)
         output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
     if (outputs.empty() || jobs.empty()) {
         output.Err << "mevrada-cli " << command << ": nothing to write: no section holds audio\n";
-        return ExitFailed;
+        return NothingWritten(output, args, ExitFailed, "",
+                              "nothing to write: no section holds audio");
     }
     RunResult result;
     {
         CliJobReport report(output, args.Has("--quiet"));
         result = RunJobsOnWorkers(jobs, report, workers);
     }
-    if (result.Outcome == RunOutcome::Cancelled) {
+    if (result.Outcome == RunOutcome::Cancelled)
         output.Err << "mevrada-cli " << command << ": cancelled; " << result.JobsFinished << " of "
                    << jobs.size() << " jobs finished\n";
-        return ExitCancelled;
-    }
-    if (result.Outcome == RunOutcome::Failed) {
+    else if (result.Outcome == RunOutcome::Failed)
         output.Err << "mevrada-cli " << command << ": " << result.Message << '\n';
-        return ExitFailed;
-    }
+
+    // What the run left under the final names, whatever its outcome: the outputs whose last job
+    // finished (a cancel or a failure keeps those and removes the rest).
+    std::set<std::string> written;
+    for (std::size_t i = 0; i < jobs.size() && i < static_cast<std::size_t>(result.JobsFinished);
+         ++i)
+        if (jobs[i].FinishOutput == 1)
+            written.insert(jobs[i].DestFile);
     const auto sizeOf = [](const std::string& path) -> std::int64_t {
         struct stat info
         {
@@ -392,12 +471,23 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     };
     std::vector<Result> files;
     for (const PlannedOutput& planned : outputs)
-        files.push_back(Result()
-                            .Text("File", planned.File)
-                            .Number("Frames", planned.Frames)
-                            .Number("Bytes", sizeOf(planned.File)));
+        if (written.contains(planned.File))
+            files.push_back(Result()
+                                .Text("File", planned.File)
+                                .Number("Frames", planned.Frames)
+                                .Number("Bytes", sizeOf(planned.File)));
     Result report;
+    report.Text("Outcome", OutcomeName(result.Outcome), Shown::JsonOnly);
     report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
+    if (result.Outcome == RunOutcome::Failed) {
+        // The message names the file first ("<file>: <what failed>"); the reason is the rest.
+        const std::string& message = result.Message;
+        const std::string file =
+            result.File.empty() ? message.substr(0, message.find(": ")) : result.File;
+        const std::string reason = ReasonAbout(file, message);
+        report.Object("Failure", Result().Text("File", file).Text("Reason", reason), "",
+                      Shown::JsonOnly);
+    }
     if (!notes.empty()) {
         std::vector<Result> items;
         for (const std::string& note : notes)
@@ -405,6 +495,14 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
         report.List("Notes", std::move(items), "", Shown::JsonOnly);
     }
     WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
+    switch (result.Outcome) {
+    case RunOutcome::Cancelled:
+        return ExitCancelled;
+    case RunOutcome::Failed:
+        return ExitFailed;
+    case RunOutcome::Finished:
+        break;
+    }
     return ExitOk;
 }
 

@@ -3,6 +3,7 @@
 // progress line, and the result report.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,12 +52,25 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
 // gives the frame count that positions run to and the average gain that automatic
 // normalisation starts from. The scan shows its progress on a terminal and stops on Ctrl-C.
 // Returns ExitOk, ExitFailed (the reason written to err) or ExitCancelled.
+// `reason`, when given, receives the reason of a failure.
 int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
-               GainProfileData& profile, Output& output);
+               GainProfileData& profile, Output& output, std::string* reason = nullptr);
 
 // Analyses a file given on the command line. false, with "FILE: reason" written, when it is not
-// MPEG audio or cannot be read (the reason is the system's when there is one).
-bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output);
+// MPEG audio or cannot be read (the reason is the system's when there is one, and is also put
+// into `reason` when given).
+bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output,
+                     std::string* reason = nullptr);
+
+// With --json, the result object of a run that ended before it wrote anything (a source that
+// cannot be read, outputs that exist, a temporary file that cannot be made, a scan cancelled):
+// its Outcome, no Outputs, and for a failure the file and the reason. Returns `status`.
+int NothingWritten(Output& output, const Arguments& args, int status, const std::string& file,
+                   const std::string& reason);
+
+// The reason of a core failure whose message starts with `file` and ": ": the rest; otherwise
+// the whole message.
+std::string ReasonAbout(const std::string& file, const std::string& message);
 
 // The --jobs option of the commands that work on many files: its spec and help line.
 inline const OptionSpec JobsOptionSpec{"--jobs", "", true};
@@ -69,6 +83,16 @@ std::optional<int> ReadJobsOption(const Arguments& args);
 
 // The run's progress line on a terminal stderr (unless quiet), with Ctrl-C as cancel.
 std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
+
+// Tests only: sees every report of a job run of the commands, in the thread that reports, before
+// the terminal line shows it, so that a test can act at a chosen point of a run: ("job", index)
+// when a job starts, (step text, -1) when a step starts, ("position", percent) as the run moves.
+// An empty function removes it.
+using RunReportHook = std::function<void(std::string_view what, int number)>;
+void SetRunReportHook(RunReportHook hook);
+
+// The note that says which temporary files of runs that died were removed ("" for none).
+std::string LeftoversNote(const std::vector<std::string>& removed);
 
 // The note for volume options given for a stream whose gain cannot be changed (only Layer III
 // frames carry global_gain fields), or "" when there is nothing to say.

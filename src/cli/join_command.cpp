@@ -54,12 +54,14 @@ variable bitrate or the files' bitrates differ.
 
         std::vector<MPEGData> files(args.Operands.size());
         AnalysisFile file;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (!AnalyseListFile(args.Operands[i], file, files[i], output))
-                return ExitFailed;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::string reason;
+            if (!AnalyseListFile(args.Operands[i], file, files[i], output, &reason))
+                return NothingWritten(output, args, ExitFailed, args.Operands[i], reason);
+        }
         if (!SameVersionAndLayer(files)) {
             output.Err << "mevrada-cli join: " << MixedStreamsMessage << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, target, MixedStreamsMessage);
         }
         if (const std::string mismatch = JoinFormatMismatch(files); !mismatch.empty())
             return UsageError(output.Err, Name(), mismatch);
@@ -67,7 +69,8 @@ variable bitrate or the files' bitrates differ.
             TakeFirstFileTag(files.front(), args, options.JoinTag);
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
             output.Err << "mevrada-cli join: " << target << " exists; use --force to replace it\n";
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, target,
+                                  "exists; use --force to replace it");
         }
         JobList jobs;
         std::vector<PlannedOutput> planned;
@@ -75,7 +78,8 @@ variable bitrate or the files' bitrates differ.
             planned = BuildJoinJobs(jobs, files, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli join: " << error.what() << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, target,
+                                  ReasonAbout(target, error.what()));
         }
         std::vector<std::string> notes;
         if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())

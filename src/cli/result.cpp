@@ -69,6 +69,14 @@ Result& Result::List(std::string_view key, std::vector<Result> items, std::strin
     return Add(std::move(field));
 }
 
+Result& Result::Object(std::string_view key, Result item, std::string_view lineFormat, Shown shown)
+{
+    Field field = NewField(key, shown, Kind::Object);
+    field.Items.push_back(std::move(item));
+    field.Words = lineFormat;
+    return Add(std::move(field));
+}
+
 std::string Result::Json() const
 {
     std::ostringstream out;
@@ -104,6 +112,9 @@ std::string Result::Json() const
                 out << (i ? "," : "") << field.Items[i].Json();
             out << ']';
             break;
+        case Kind::Object:
+            out << field.Items.front().Json();
+            break;
         }
     }
     out << '}';
@@ -137,6 +148,8 @@ std::string Result::Text(std::string_view format) const
         } else if (found->Type == Kind::Numbers) {
             for (std::size_t i = 0; i < found->Values.size(); ++i)
                 text += (i ? "," : "") + std::to_string(int{found->Values[i]});
+        } else if (found->Type == Kind::Object) {
+            text += found->Items.front().Text(found->Words);
         } else {
             for (const Result& item : found->Items)
                 text += item.Text(found->Words) + '\n';

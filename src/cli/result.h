@@ -35,6 +35,9 @@ public:
     // A list of records: a JSON array of objects, or one text line per item in lineFormat.
     Result& List(std::string_view key, std::vector<Result> items, std::string_view lineFormat,
                  Shown shown = Shown::Both);
+    // A record: a JSON object, or its text in lineFormat.
+    Result& Object(std::string_view key, Result item, std::string_view lineFormat,
+                   Shown shown = Shown::Both);
 
     // One JSON object, the values in the order stated, without a line end; valid UTF-8
     // whatever bytes the texts hold.
@@ -51,6 +54,7 @@ private:
         Text,
         Numbers,
         List,
+        Object,
     };
     struct Field
     {
@@ -60,7 +64,7 @@ private:
         std::int64_t Value = 0;
         std::string Words;                // a text, a list's line format, a decimal's digits
         std::vector<std::uint8_t> Values; // Numbers
-        std::vector<Result> Items;        // List
+        std::vector<Result> Items;        // List; Object: its one item
     };
     static Field NewField(std::string_view key, Shown shown, Kind type);
     Result& Add(Field field);

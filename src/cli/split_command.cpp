@@ -145,8 +145,10 @@ extension: "Part 01 - FILE" by default.
         AnalysisFile file;
         MPEGData data;
         GainProfileData profile;
-        if (const int status = OpenSource(path, file, data, profile, output); status != ExitOk)
-            return status;
+        std::string reason;
+        if (const int status = OpenSource(path, file, data, profile, output, &reason);
+            status != ExitOk)
+            return NothingWritten(output, args, status, path, reason);
         std::vector<std::string> notes;
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
@@ -245,21 +247,24 @@ extension: "Part 01 - FILE" by default.
                 folder, options, answer);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli split: " << error.what() << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, folder,
+                                  ReasonAbout(folder, error.what()));
         }
         if (!planned) {
             output.Err << "mevrada-cli split: output files exist in " << folder
                        << "; use --force to replace them\n";
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, folder,
+                                  "output files exist; use --force to replace them");
         }
         if (planned->empty()) {
             for (const std::string& note : notes)
                 output.Err << "mevrada-cli split: note: " << note << '\n';
-            output.Err << "mevrada-cli split: nothing to write: no "
-                       << (names.Sections == SectionChoice::All ? ""
-                                                                : args.Value("--sections") + " ")
-                       << "section of the " << markers.size() - 1 << " holds audio\n";
-            return ExitFailed;
+            const std::string why =
+                "nothing to write: no " +
+                (names.Sections == SectionChoice::All ? "" : args.Value("--sections") + " ") +
+                "section of the " + std::to_string(markers.size() - 1) + " holds audio";
+            output.Err << "mevrada-cli split: " << why << '\n';
+            return NothingWritten(output, args, ExitFailed, path, why);
         }
         return RunAndReport(jobs, *planned, args, output, "split", notes);
     }

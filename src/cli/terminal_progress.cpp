@@ -9,9 +9,21 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+// Ctrl-C, kill's default signal and the end of the terminal session: each asks the run to stop.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 extern "C" void OnInterrupt(int)
 {
     g_interrupted = 1;
+    // The handler serves once: the next of these signals has its default effect and ends the
+    // process at once (sigaction may be called in a handler).
+    struct sigaction fallback
+    {
+    };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (const int signal : StopSignals)
+        sigaction(signal, &fallback, nullptr);
 }
 
 } // namespace
@@ -22,10 +34,19 @@ void InstallInterruptHandler()
     {
     };
     action.sa_handler = OnInterrupt;
-    // SA_RESETHAND: the handler serves once; the next Ctrl-C has the default effect.
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    // The three are one request: none interrupts the handler of another.
+    for (const int signal : StopSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : StopSignals) {
+        // A signal the caller ignores (nohup: SIGHUP) stays ignored.
+        struct sigaction old
+        {
+        };
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 bool Interrupted()

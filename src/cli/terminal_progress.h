@@ -9,12 +9,14 @@
 namespace mevrada::cli {
 
 // Ctrl-C as the cancel button of every long operation. main installs the handler once: from
-// then on the first Ctrl-C (SIGINT) does not end the process but asks the running operation to
-// stop at its next step (the scan, the directory scan and the job run poll Interrupted()); a
-// second Ctrl-C ends the process at once, for an operation that does not poll.
+// then on the first Ctrl-C (SIGINT), SIGTERM (kill's default) or SIGHUP (the terminal closed)
+// does not end the process but asks the running operation to stop at its next step (the scan,
+// the directory scan and the job run poll Interrupted()), which removes its unfinished output; a
+// second one ends the process at once, for an operation that does not poll. A signal ignored
+// when the program started (nohup) stays ignored.
 void InstallInterruptHandler();
 
-// True once Ctrl-C was pressed after InstallInterruptHandler.
+// True once one of those signals came after InstallInterruptHandler.
 bool Interrupted();
 
 // Shows "LABEL NN %" on one line of stderr when it is a terminal, and cancels on Ctrl-C. The line

@@ -63,7 +63,7 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
             };
             if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
                 output.Err << "mevrada-cli towav: " << folder << ": not a folder\n";
-                return ExitFailed;
+                return NothingWritten(output, args, ExitFailed, folder, "not a folder");
             }
         }
 
@@ -71,8 +71,9 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
         AnalysisFile file;
         for (const std::string& path : args.Operands) {
             MPEGData data;
-            if (!AnalyseListFile(path, file, data, output))
-                return ExitFailed;
+            std::string reason;
+            if (!AnalyseListFile(path, file, data, output, &reason))
+                return NothingWritten(output, args, ExitFailed, path, reason);
             planned.push_back({"", data.FrameCount});
         }
 
@@ -82,22 +83,25 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
                          oneDirectory ? WavPlacement::OneDirectory : WavPlacement::BesideEachMp3);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli towav: " << error.what() << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, folder, error.what());
         }
         std::set<std::string> names;
-        std::string refused;
+        std::string refused, refusedFile;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const std::string& dest = jobs[i].DestFile;
             planned[i].File = dest;
-            if (!names.insert(dest).second)
-                refused = dest + ": two files would become this WAV file";
-            else if (refused.empty() && !args.Has("--force") && FileExistsAndNotEmpty(dest))
-                refused = dest + ": exists; use --force to replace it";
+            if (!names.insert(dest).second) {
+                refused = "two files would become this WAV file";
+                refusedFile = dest;
+            } else if (refused.empty() && !args.Has("--force") && FileExistsAndNotEmpty(dest)) {
+                refused = "exists; use --force to replace it";
+                refusedFile = dest;
+            }
         }
         if (!refused.empty()) {
             // The list removes its temporary files when it goes.
-            output.Err << "mevrada-cli towav: " << refused << '\n';
-            return ExitFailed;
+            output.Err << "mevrada-cli towav: " << refusedFile << ": " << refused << '\n';
+            return NothingWritten(output, args, ExitFailed, refusedFile, refused);
         }
         return RunAndReport(jobs, planned, args, output, "towav", {}, *workers);
     }

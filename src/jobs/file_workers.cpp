@@ -466,7 +466,7 @@ public:
             return true;
         } catch (const std::exception& error) {
             m_end.Outcome = RunOutcome::Failed;
-            m_end.Message = error.what();
+            m_end.Message = WithFinalName(error.what(), job.TempFile, job.DestFile);
             m_end.File = job.DestFile;
             return false;
         }

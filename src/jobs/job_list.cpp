@@ -29,6 +29,7 @@ public:
             ::unlink(path.c_str());
     }
     std::vector<std::string> Paths;
+    TempFileSweep Sweep;
 };
 
 std::string JobList::MakeTempFile(const std::string& folder, const std::string& prefix)
@@ -36,6 +37,7 @@ std::string JobList::MakeTempFile(const std::string& folder, const std::string& 
     if (!m_owned)
         m_owned = std::make_shared<OwnedFiles>();
     m_owned->Paths.reserve(m_owned->Paths.size() + 1);
+    m_owned->Sweep.Sweep(folder);
     std::string path = MakeTempFileName(folder, prefix);
     m_owned->Paths.push_back(path);
     return path;
@@ -53,6 +55,11 @@ void JobList::RemoveTempFile(const std::string& tempFile)
         return;
     Renamed(tempFile);
     ::unlink(tempFile.c_str());
+}
+
+std::vector<std::string> JobList::RemovedLeftovers() const
+{
+    return m_owned ? m_owned->Sweep.Removed() : std::vector<std::string>{};
 }
 
 void JobList::clear()

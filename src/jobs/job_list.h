@@ -95,6 +95,9 @@ public:
     void RemoveTempFile(const std::string& tempFile);
     // Drops every job and every temporary file the list made.
     void clear();
+    // Temporary files of processes that no longer exist, removed from the folders where this
+    // list made its own (each folder is swept before the list's first file there).
+    std::vector<std::string> RemovedLeftovers() const;
 
 private:
     class OwnedFiles;

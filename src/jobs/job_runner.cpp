@@ -920,6 +920,10 @@ RunResult Runner::Run()
         result.Outcome = RunOutcome::Failed;
         result.Message = error.what();
         result.File = m_jobIndex < m_jobs.size() ? m_jobs[m_jobIndex].DestFile : std::string();
+        // The output the failed job was making is known to the user by its final name.
+        if (m_jobIndex < m_jobs.size())
+            result.Message = WithFinalName(result.Message, m_jobs[m_jobIndex].TempFile,
+                                           m_jobs[m_jobIndex].DestFile);
         RemoveUnfinishedOutputs(std::min(m_jobIndex, m_jobs.size()));
     }
     return result;

@@ -560,15 +560,21 @@ int BatchResult::Count(BatchOutcome outcome) const
 BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& options,
                      JobReport& report, int workers)
 {
+    // What a run killed earlier left in these folders goes first.
+    TempFileSweep sweep;
+    for (const std::string& file : files)
+        sweep.Sweep(FolderOf(file));
     if (workers > 1 && files.size() > 1) {
         BatchTasks tasks(files, options, SlotCount(workers));
         const bool cancelled = RunFileTasks(files.size(), tasks, report, workers);
         BatchResult result = std::move(tasks.Result());
         result.Cancelled = result.Cancelled || cancelled;
+        result.RemovedLeftovers = sweep.Removed();
         report.SetPosition(100);
         return result;
     }
     BatchResult result;
+    result.RemovedLeftovers = sweep.Removed();
     const auto start = std::chrono::steady_clock::now();
     const int count = static_cast<int>(files.size());
     // A rewrite gives a file a new inode under its name. The new inodes tell a name given

@@ -106,6 +106,9 @@ struct BatchResult
 {
     std::vector<BatchFile> Files; // in the order run
     bool Cancelled = false;
+    // Temporary files of processes that no longer exist, removed from the files' folders before
+    // the run.
+    std::vector<std::string> RemovedLeftovers;
     int Count(BatchOutcome outcome) const;
 };
 

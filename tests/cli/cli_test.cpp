@@ -167,15 +167,18 @@ TEST(CliInterrupt, FirstCtrlCCancelsTheCommandAndLeavesNoOutput)
          "Part 01 - cbr128.mp3"},
         {{"catalog", test::FixturePath("").string(), "-o", dir.File("c.csv").string()}, "c.csv"},
     };
-    for (const Case& c : cases) {
-        const int status = InChildWithInterruptHandler([&] {
-            ::raise(SIGINT); // Ctrl-C before the first step: the command must stop at it
-            return Cli(c.Args).status;
-        });
-        ASSERT_TRUE(WIFEXITED(status)) << c.Args.front();
-        EXPECT_EQ(WEXITSTATUS(status), 3) << c.Args.front();
-        if (*c.Output) {
-            EXPECT_FALSE(std::filesystem::exists(dir.File(c.Output))) << c.Output;
+    // Ctrl-C, kill's SIGTERM and SIGHUP (the terminal closed) alike.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const Case& c : cases) {
+            const int status = InChildWithInterruptHandler([&] {
+                ::raise(signal); // before the first step: the command must stop at it
+                return Cli(c.Args).status;
+            });
+            ASSERT_TRUE(WIFEXITED(status)) << c.Args.front() << " " << signal;
+            EXPECT_EQ(WEXITSTATUS(status), 3) << c.Args.front() << " " << signal;
+            if (*c.Output) {
+                EXPECT_FALSE(std::filesystem::exists(dir.File(c.Output))) << c.Output;
+            }
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path)) << "no temporary file stays";
@@ -183,13 +186,21 @@ TEST(CliInterrupt, FirstCtrlCCancelsTheCommandAndLeavesNoOutput)
 
 TEST(CliInterrupt, SecondCtrlCEndsTheProcess)
 {
-    const int status = InChildWithInterruptHandler([] {
-        ::raise(SIGINT);
-        ::raise(SIGINT);
-        return 0;
-    });
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    // SIGTERM and SIGHUP ask the run to stop as Ctrl-C does; whichever comes second ends the
+    // process.
+    const int pairs[][2] = {
+        {SIGINT, SIGINT}, {SIGTERM, SIGHUP}, {SIGHUP, SIGINT}, {SIGINT, SIGTERM}};
+    for (const auto& pair : pairs) {
+        const int status = InChildWithInterruptHandler([&] {
+            ::raise(pair[0]);
+            if (!cli::Interrupted())
+                return 10;
+            ::raise(pair[1]);
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << pair[0] << " " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), pair[1]);
+    }
 }
 
 TEST(CliSections, JsonListsTheSectionsOfTheMarkers)

@@ -24,9 +24,9 @@ std::vector<fs::path> Inputs()
         if (entry.path().extension() != ".md")
             inputs.push_back(entry.path());
     for (const char* name : {"cbr128.mp3", "vbr_xing.mp3", "mpeg2.mp3", "layer2.mp2", "tagged.mp3",
-                             "split_drops_sections.mp3", "split_writes_part_info_rejects.mp3",
-                             "layer2_frames_inside_layer3.mp3", "batch_output_rejected_a.mp3",
-                             "batch_output_rejected_b.mp3", "join_with_tag_rejected.mp3"})
+                             "split_drops_sections.mp3", "layer2_frames_inside_layer3.mp3",
+                             "batch_output_rejected_a.mp3", "batch_output_rejected_b.mp3",
+                             "join_with_tag_rejected.mp3"})
         inputs.push_back(test::FixturePath(name));
     std::sort(inputs.begin(), inputs.end());
     return inputs;

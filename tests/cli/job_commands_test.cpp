@@ -203,7 +203,7 @@ TEST(CliJobs, UsageErrorsAndFailures)
          1,
          "section 2 (frames 1 to 2) cannot be cut"},
         // A part the analyser would reject is a failure named with the reason, never a success.
-        {{"split", Fixture("split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
+        {{"split", Fixture("fuzz/split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
           dir.Path.string()},
          1,
          "Part 01 - split_writes_part_info_rejects.mp3: not written: it would not read back as "

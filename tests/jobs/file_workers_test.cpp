@@ -308,7 +308,9 @@ TEST(FileWorkers, FailedWavJobStopsTheRunAsOneWorkerDoes)
     EXPECT_EQ(result.Outcome, RunOutcome::Failed);
     EXPECT_EQ(result.JobsFinished, 5);
     EXPECT_EQ(result.File, (out.Path / "track15.wav").string());
-    EXPECT_NE(result.Message.find("cannot rename"), std::string::npos) << result.Message;
+    // Named by the output the user asked for, never by the temporary file.
+    EXPECT_EQ(result.Message, (out.Path / "track15.wav").string() +
+                                  ": the new file cannot take this name: Is a directory");
     EXPECT_EQ(Entries(out.Path),
               (std::vector<std::string>{"track10.wav", "track11.wav", "track12.wav", "track13.wav",
                                         "track14.wav", "track15.wav"}));

@@ -308,7 +308,9 @@ TEST(WavConversion, BadInputFailsCleanly)
         test::ScriptedReport report;
         const RunResult result = RunJobs(jobs, report);
         EXPECT_EQ(result.Outcome, RunOutcome::Failed);
-        EXPECT_NE(result.Message.find("missing/x.tmp"), std::string::npos) << result.Message;
+        // Named by the WAV file asked for, not by its temporary name.
+        EXPECT_NE(result.Message.find("missing/x.wav: "), std::string::npos) << result.Message;
+        EXPECT_EQ(result.Message.find("x.tmp"), std::string::npos) << result.Message;
     }
 }
 
