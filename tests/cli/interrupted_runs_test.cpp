@@ -18,7 +18,7 @@
 #include "cli/job_options.h"
 #include "cli/terminal_progress.h"
 #include "cli_run.h"
-#include "jobs/output_file.h"
+#include "base/files.h"
 
 namespace mevrada {
 namespace {
