@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -458,11 +459,16 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
 
     // What the run left under the final names, whatever its outcome: the outputs whose last job
     // finished (a cancel or a failure keeps those and removes the rest).
+    // A WAV file holds the frames its decoder gave, not the analyser's estimate of them.
     std::set<std::string> written;
+    std::map<std::string, std::int64_t> decoded;
     for (std::size_t i = 0; i < jobs.size() && i < static_cast<std::size_t>(result.JobsFinished);
-         ++i)
+         ++i) {
         if (jobs[i].FinishOutput == 1)
             written.insert(jobs[i].DestFile);
+        if (jobs[i].WavJob == 1 && jobs[i].FramesDecoded >= 0)
+            decoded[jobs[i].DestFile] = jobs[i].FramesDecoded;
+    }
     const auto sizeOf = [](const std::string& path) -> std::int64_t {
         struct stat info
         {
@@ -474,7 +480,9 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
         if (written.contains(planned.File))
             files.push_back(Result()
                                 .Text("File", planned.File)
-                                .Number("Frames", planned.Frames)
+                                .Number("Frames", decoded.contains(planned.File)
+                                                      ? decoded[planned.File]
+                                                      : planned.Frames)
                                 .Number("Bytes", sizeOf(planned.File)));
     Result report;
     report.Text("Outcome", OutcomeName(result.Outcome), Shown::JsonOnly);

@@ -334,7 +334,8 @@ class WavTasks final : public FileTasks
 {
 public:
     // Several files decoded at once share the cores: each file's decoding gets its part of them.
-    WavTasks(JobList& jobs, std::size_t slots, int workers) : m_jobs(jobs), m_results(slots)
+    WavTasks(JobList& jobs, std::size_t slots, int workers)
+        : m_jobs(jobs), m_results(slots), m_frames(slots, -1)
     {
         const int busy = static_cast<int>(std::min<std::size_t>(jobs.size(), workers));
         m_settings.Wav.Threads = std::max(1, DefaultWavThreads() / std::max(1, busy));
@@ -352,8 +353,10 @@ public:
         JobStacker job = m_jobs[i];
         job.FinishOutput = 0;
         JobList one{job};
+        m_frames[slot] = -1;
         try {
             result = RunJobs(one, report, m_settings);
+            m_frames[slot] = one.front().FramesDecoded;
         } catch (const std::exception& error) {
             result.Outcome = RunOutcome::Failed;
             result.Message = error.what();
@@ -363,6 +366,7 @@ public:
     bool Deliver(std::size_t i, std::size_t slot, bool cancelled) override
     {
         const RunResult& done = m_results[slot];
+        m_jobs[i].FramesDecoded = m_frames[slot];
         const JobStacker& job = m_jobs[i];
         // Once the run is cancelled no output takes its name, also one whose worker finished
         // it: as in a run of one job after another, the outputs taken before the cancel stay.
@@ -400,6 +404,7 @@ public:
 private:
     JobList& m_jobs;
     std::vector<RunResult> m_results;
+    std::vector<std::int64_t> m_frames; // each slot's frames decoded
     RunSettings m_settings;
     RunResult m_end;
 };

@@ -76,6 +76,8 @@ struct JobStacker
     std::shared_ptr<const FrameIndex> SourceFrames;
     std::int32_t FirstFrame = 0;
     std::int32_t SectionFrames = 0;
+    // A WAV job once run: the audio frames the decoder gave (-1 before).
+    std::int64_t FramesDecoded = -1;
 };
 
 // The jobs of a run, in order, and the temporary files made for them. A temporary file the list

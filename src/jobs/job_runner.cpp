@@ -692,6 +692,7 @@ bool Runner::WriteWavOnThreads(JobStacker& job)
     } catch (const FileError& e) {
         throw named(e);
     }
+    job.FramesDecoded = wav.Frames();
     return true;
 }
 
@@ -728,6 +729,7 @@ void Runner::WriteWav(JobStacker& job)
     }
     if (!error.empty())
         throw FileError((player.OutputFailed() ? job.DestFile : job.SourceFile) + ": " + error);
+    job.FramesDecoded = player.FramesDecoded();
 }
 
 void Runner::WriteCatalogRow(JobStacker& job)

@@ -287,6 +287,8 @@ void Player::Decode(std::int64_t endSample)
     }
     if (m_output == PlayerOutput::AudioDevice && !stopped && error.empty())
         out123_drain(m_out);
+    // The number of the frame the next read would decode: the frames decoded so far.
+    m_framesDecoded = std::max<std::int64_t>(0, mpg123_tellframe(m_decoder));
     std::lock_guard<std::mutex> hold(m_lock);
     m_playError = error;
     m_mode = PlayerMode::Ready;

@@ -93,6 +93,8 @@ public:
     std::int64_t SamplesDone() const { return m_samplesDone.load(); }
     // What ended the last play early ("" when it ran to its end or was stopped).
     std::string PlayError() const;
+    // The audio frames the decoder gave in the last play, once it has ended.
+    std::int64_t FramesDecoded() const { return m_framesDecoded.load(); }
     // The play ended because the output refused the samples (a full disk): PlayError then
     // tells about the output, not the input. Read it when the play has ended.
     bool OutputFailed() const { return m_outputFailed.load(); }
@@ -124,6 +126,7 @@ private:
     std::thread m_thread;
     std::atomic<PlayerMode> m_mode{PlayerMode::Closed};
     std::atomic<std::int64_t> m_samplesDone{0};
+    std::atomic<std::int64_t> m_framesDecoded{0};
     std::atomic<bool> m_outputFailed{false};
     mutable std::mutex m_lock; // guards the requests and m_playError
     std::condition_variable m_changed;

@@ -72,6 +72,8 @@ public:
     std::int64_t BytesDecoded() const { return m_bytesDecoded.load(); }
     // Share of the samples written, 0..1.
     double Share() const;
+    // The audio frames of the prepared file, every one of which Done has written.
+    std::int64_t Frames() const { return m_stretches.empty() ? 0 : m_stretches.back().EndFrame; }
     // What failed, for DecodeFailed and OutputFailed.
     std::string Error() const;
     // Closes the WAV file, which gets its final sizes. Throws FileError naming the file when it

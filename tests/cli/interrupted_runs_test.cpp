@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/files.h"
 #include "cli/job_options.h"
 #include "cli/terminal_progress.h"
 #include "cli_run.h"
-#include "base/files.h"
 
 namespace mevrada {
 namespace {

@@ -444,3 +444,32 @@ TEST(CliToWav, UsageErrorsAndBadInputWriteNothing)
 
 } // namespace
 } // namespace mevrada
+
+namespace mevrada {
+namespace {
+
+// towav reports the frames the decoder gave, not the analyser's estimate from the first frame's
+// size: one 128 kbit/s frame before 100 of 160 kbit/s makes the estimate 125 frames.
+TEST(CliToWav, ReportsTheFramesDecoded)
+{
+    test::TempDir dir;
+    test::FrameSpec first, rest;
+    rest.BitrateIndex = 10;
+    const fs::path source = dir.File("mixed.mp3");
+    test::StreamBuilder().Frame(first).Frames(rest, 100).WriteTo(source);
+    const auto info = test::Cli({"info", "--json", source.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    ASSERT_EQ(info.out.find("\"FrameCount\":101,"), std::string::npos) << "the estimate is right";
+    for (const char* workers : {"1", "2"}) {
+        // With two workers two files run at once, each decoded on threads.
+        const auto run = test::Cli({"towav", source.string(), test::Fixture("cbr128.mp3"), "-o",
+                                    dir.Path.string(), "--force", "--json", "--jobs", workers});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("mixed.wav\",\"Frames\":101,"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("cbr128.wav\",\"Frames\":86,"), std::string::npos) << run.out;
+        EXPECT_EQ(test::CountSamples(source.string()).Samples, 101 * 1152);
+    }
+}
+
+} // namespace
+} // namespace mevrada

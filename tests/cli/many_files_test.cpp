@@ -198,7 +198,7 @@ TEST(ManyFiles, SeveralWorkersWriteAndReportWhatOneWorkerDoes)
             EXPECT_EQ(run.status, c.Status) << jobs << " workers: " << run.err;
             const auto files = Snapshot(root);
             // Temporary names are random; a message may name one.
-            const std::regex temp("wav[0-9a-f]+\\.tmp");
+            const std::regex temp("wav[0-9a-f]+-[0-9]+\\.tmp");
             const std::string out = std::regex_replace(run.out, temp, "wav.tmp");
             const std::string err = std::regex_replace(run.err, temp, "wav.tmp");
             // No temporary file is left behind.
