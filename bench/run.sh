@@ -15,7 +15,7 @@
 # Environment: BENCH_ROUNDS (default 9) rounds of the quick rows, BENCH_SLOW_ROUNDS (3) of the
 # decoding rows; BENCH_MEGABYTES (96) the size of the large file; BENCH_MANY (20) files of
 # BENCH_MANY_MEGABYTES (1) each for the rows over many files; BENCH_SMALL (1000) small files for
-# the catalogue and Batch Mode rows; BENCH_ONLY a bash regular expression that a row's name must
+# the catalogue and Batch Mode rows; BENCH_TINY (4000) tiny files for the towav row; BENCH_ONLY a bash regular expression that a row's name must
 # match for the row to run ("split|join", say).
 #
 # The Batch Mode row of small files compares unlike work: Batch Mode flushes each rewritten file
@@ -31,6 +31,7 @@ megabytes=${BENCH_MEGABYTES:-96}
 many=${BENCH_MANY:-20}
 manyMegabytes=${BENCH_MANY_MEGABYTES:-1}
 small=${BENCH_SMALL:-1000}
+tiny=${BENCH_TINY:-4000}
 only=${BENCH_ONLY:-}
 
 for tool in hyperfine /usr/bin/time mpg123 mp3gain; do
@@ -134,6 +135,12 @@ for tool in sox lame mp3splt; do
     command -v "$tool" > /dev/null || havePausePeers=0
 done
 [ "$havePausePeers" -eq 1 ] && pausesInput
+# Tiny files: the first three frames of a fixture each.
+mkdir -p "$work/tiny"
+head -c 1254 "$data/cbr128.mp3" > "$work/tiny.mp3"
+for ((i = 1; i <= tiny; ++i)); do
+    cp "$work/tiny.mp3" "$work/tiny/$i.mp3"
+done
 cat "$work/large.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
 frames=$("$cli" scan --json "$work/crc.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
 
@@ -167,6 +174,16 @@ row "split --exact into 10 / split into 10" 1.1 "$rounds" \
     "'$cli' split '$work/large.mp3' --count 10 --exact -o '$work/split' --quiet" \
     "'$cli' split '$work/large.mp3' --count 10 -o '$work/split2' --quiet"
 
+# A split at 1,000 positions (the most the markers allow, the start and the end among them):
+# the checks before the first byte must stay linear in the outputs (each output against every
+# source once cost 0.7 s here, and grew with the square of the positions).
+largeFrames=$("$cli" scan --json "$work/large.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
+positions=$(awk -v n="$largeFrames" 'BEGIN { for (i = 0; i < 1000; ++i) printf "%s%d", (i ? "," : ""), int(i * n / 999) }')
+row "split at 1,000 positions / cp" "" "$rounds" \
+    "rm -rf '$work/split' '$work/copy.mp3'; mkdir '$work/split'" \
+    "'$cli' split '$work/large.mp3' --at '$positions' -o '$work/split' --quiet" \
+    "cp '$work/large.mp3' '$work/copy.mp3'"
+
 # The ten sections for the join row.
 rm -rf "$work/parts" && mkdir "$work/parts"
 "$cli" split "$work/large.mp3" --count 10 -o "$work/parts" --quiet > /dev/null
@@ -184,6 +201,13 @@ row "export --normalise 2 / mp3gain -g 2" 0.8 "$rounds" \
 row "towav / mpg123 -w" 0.6 "$slowRounds" "rm -f '$work/large.wav' '$work/mpg123.wav'" \
     "'$cli' towav --quiet '$work/large.mp3'" \
     "mpg123 -q -w '$work/mpg123.wav' '$work/large.mp3'"
+
+# Thousands of tiny files in one folder: the checks before the run stay linear (every output
+# against every source took 8.5 s for 4,000 files), mpg123 decodes them all into one WAV file.
+row "towav of $tiny tiny files / mpg123 -w" "" "$slowRounds" \
+    "rm -rf '$work/tinywav' '$work/tiny.wav'; mkdir '$work/tinywav'" \
+    "'$cli' towav --quiet -o '$work/tinywav' '$work'/tiny/*.mp3" \
+    "mpg123 -q -w '$work/tiny.wav' '$work'/tiny/*.mp3"
 
 row "catalog of $small small files / head" "" "$rounds" "rm -f '$work/catalog.csv'" \
     "'$cli' catalog '$work/small' --recursive -o '$work/catalog.csv' --quiet" \

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/marker_options.h"
+#include "editor/editor_model.h"
 #include "editor/positions.h"
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
@@ -235,6 +236,15 @@ extension: "Part 01 - FILE" by default.
         }
         std::sort(markers.begin(), markers.end());
         markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
+        // The editor holds at most 1000 markers, the start and the end among them; a split
+        // cuts where its markers would stand, so it takes no more.
+        if (markers.size() > static_cast<std::size_t>(MaxMarkers))
+            return UsageError(output.Err, Name(),
+                              "at most " + std::to_string(MaxMarkers) +
+                                  " markers, the start and the end among them: " +
+                                  std::to_string(markers.size()) +
+                                  " positions with them (give at most " +
+                                  std::to_string(MaxMarkers - 2) + " cuts inside the file)");
 
         const std::string folder = args.Value("--output", FolderOf(path));
         JobList jobs;

@@ -5,6 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -935,18 +939,51 @@ RunResult Runner::Run()
 
 void CheckOutputsAreNotSources(const JobList& jobs)
 {
+    // Files are compared by device and inode, each name looked at once: a run of thousands of
+    // outputs and sources costs a few thousand stat calls, not one per pair.
+    struct Inode
+    {
+        dev_t Device;
+        ino_t Number;
+        bool operator<(const Inode& other) const
+        {
+            return std::tie(Device, Number) < std::tie(other.Device, other.Number);
+        }
+        bool operator==(const Inode& other) const = default;
+    };
+    std::map<std::string, std::optional<Inode>> seen;
+    const auto inodeOf = [&](const std::string& path) -> std::optional<Inode> {
+        const auto [at, added] = seen.try_emplace(path);
+        if (added) {
+            struct stat info
+            {
+            };
+            if (::stat(path.c_str(), &info) == 0)
+                at->second = Inode{info.st_dev, info.st_ino};
+        }
+        return at->second;
+    };
+    // The files the run reads, with the number of jobs that read each. A catalogue row reads its
+    // source before the last job gives the CSV its name.
+    std::map<Inode, int> read;
+    for (const JobStacker& input : jobs)
+        if (input.CatalogRow != 1 && !input.SourceFile.empty())
+            if (const auto inode = inodeOf(input.SourceFile))
+                ++read[*inode];
     for (const JobStacker& output : jobs) {
         if (output.FinishOutput != 1)
             continue;
-        for (const JobStacker& input : jobs) {
-            // A catalogue row reads its source before the last job gives the CSV its name; a
-            // batch job replaces the source it alone reads, after closing it.
-            if (input.CatalogRow == 1 || (&input == &output && output.ReplacesSource == 1))
-                continue;
-            if (!input.SourceFile.empty() && SameFile(output.DestFile, input.SourceFile))
-                throw FileError(output.DestFile +
-                                ": the output would replace a file the run reads");
-        }
+        const auto inode = inodeOf(output.DestFile);
+        if (!inode)
+            continue;
+        const auto found = read.find(*inode);
+        if (found == read.end())
+            continue;
+        // A batch job replaces the source it alone reads, after closing it.
+        const bool own = output.ReplacesSource == 1 && output.CatalogRow != 1 &&
+                         !output.SourceFile.empty() && inodeOf(output.SourceFile) == inode;
+        if (found->second > (own ? 1 : 0))
+            throw FileError(output.DestFile + ": the output would replace a file the run reads");
     }
 }
 

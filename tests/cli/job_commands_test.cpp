@@ -473,3 +473,40 @@ TEST(CliToWav, ReportsTheFramesDecoded)
 
 } // namespace
 } // namespace mevrada
+
+namespace mevrada {
+namespace {
+
+// A split cuts where markers would stand: at most 1000 of them, the start and the end among
+// them, as the editor holds; more positions are refused with the reason, before anything is
+// written.
+TEST(CliSplit, TakesAtMostTheMarkersTheEditorAllows)
+{
+    test::TempDir dir;
+    const fs::path source = dir.File("long.mp3");
+    test::StreamBuilder().Frames(test::FrameSpec{}, 2000).WriteTo(source);
+    const fs::path out = dir.File("out");
+    fs::create_directory(out);
+    const auto cuts = [](int count) {
+        std::string at;
+        for (int i = 1; i <= count; ++i)
+            at += (i > 1 ? "," : "") + std::to_string(2 * i); // two frames a part
+        return at;
+    };
+    const auto tooMany =
+        test::Cli({"split", source.string(), "--at", cuts(999), "-o", out.string()});
+    EXPECT_EQ(tooMany.status, 2);
+    EXPECT_NE(tooMany.err.find("at most 1000 markers, the start and the end among them: 1001 "
+                               "positions with them (give at most 998 cuts inside the file)"),
+              std::string::npos)
+        << tooMany.err;
+    EXPECT_TRUE(fs::is_empty(out));
+    // The start and the end given again count once.
+    const auto most = test::Cli({"split", source.string(), "--at", "0," + cuts(998) + ",2000", "-o",
+                                 out.string(), "--quiet"});
+    ASSERT_EQ(most.status, 0) << most.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 999);
+}
+
+} // namespace
+} // namespace mevrada
