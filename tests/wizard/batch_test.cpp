@@ -139,12 +139,15 @@ TEST(Batch, TreeOfFixturesGetsItsGainsChangedAndTheRestStaysByteIdentical)
         for (std::size_t i = 0; i < oldGains.size(); ++i)
             ASSERT_EQ(newGains[i], std::min(oldGains[i] + 2, 255)) << name << " value " << i;
     }
-    for (const auto& [path, bytes] : before) {
+    // A named copy, not a structured binding, goes into the lambda: capturing a binding is
+    // C++20 that not every compiler takes yet (clang before 16).
+    for (const auto& entry : before) {
+        const auto& path = entry.first;
         const bool layer3File = std::any_of(layer3.begin(), layer3.end(), [&](const auto& f) {
             return (root / f.second).string() == path;
         });
         if (!layer3File) {
-            EXPECT_EQ(test::ReadFile(path), bytes) << path << " must be untouched";
+            EXPECT_EQ(test::ReadFile(path), entry.second) << path << " must be untouched";
         }
     }
     EXPECT_EQ(Find(result, root / "layer2.mp2")->Reason, "nothing to change");
