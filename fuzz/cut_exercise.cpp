@@ -135,11 +135,13 @@ int ExerciseCut(const std::string& path, const std::string& outputs, int way, st
     for (const std::string& arg : args)
         command += " '" + arg + "'";
 
-    // libmpg123's view of the source: outputs of a stream it decodes without losing sync must
-    // decode so too; the damage of one that it cannot decode may be copied as it is (only whole
-    // frames are), and then only the analyser's reading of the outputs is checked.
+    // libmpg123's view of the source: outputs of a stream it decodes without losing sync, frame
+    // for frame as the scan counted, must decode so too; the damage of one that it reads
+    // otherwise may be copied as it is (only whole frames are), and then only the analyser's
+    // reading of the outputs is checked.
     const test::Decoded source = test::DecodeFile(path);
-    const bool decoderClean = source.Opened && source.Errors == 0;
+    const bool decoderClean =
+        source.Opened && source.Errors == 0 && source.FramesDecoded == data.FrameCount;
     const std::vector<char> before = Bytes(path);
     std::ostringstream out, err;
     const int status = cli::Main(args, out, err);
