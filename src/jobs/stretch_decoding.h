@@ -45,6 +45,8 @@ public:
     const std::string& WhyNot() const { return m_whyNot; }
 
     std::size_t Count() const { return m_stretches.size(); }
+    // The audio frames of the stream, every stretch's together.
+    std::int64_t Frames() const { return m_stretches.empty() ? 0 : m_stretches.back().EndFrame; }
     long Rate() const { return m_rate; }
     int Channels() const { return m_channels; }
     // The 16-bit encoding the stream opened with (the Player's).

@@ -73,7 +73,7 @@ public:
     // Share of the samples written, 0..1.
     double Share() const;
     // The audio frames of the prepared file, every one of which Done has written.
-    std::int64_t Frames() const { return m_stretches.empty() ? 0 : m_stretches.back().EndFrame; }
+    std::int64_t Frames() const { return m_plan.Frames(); }
     // What failed, for DecodeFailed and OutputFailed.
     std::string Error() const;
     // Closes the WAV file, which gets its final sizes. Throws FileError naming the file when it
