@@ -169,8 +169,13 @@ void VisualEditorView::LayoutDisplay()
                           MP3Panel->width() + MarkerGlyphs::GlyphWidth, MarkerGlyphs::GlyphHeight);
     // The scroll bar stands in the header, right of the title, left of the collapse button.
     const QFontMetrics title(VisualPanel1->TitleFont());
-    const int left =
-        VisualPanel1->TitleRect().left() + title.horizontalAdvance(VisualPanel1->Title()) + 16;
+    int left =
+        VisualPanel1->TitleRect().left() + title.horizontalAdvance(VisualPanel1->Title()) + 12;
+    // The play position (hh:mm:ss.xx) right of the title, then the scroll bar.
+    const int timeWidth =
+        m_playTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.00")) + 6;
+    m_playTime->setGeometry(left, 0, timeWidth, CollapsiblePanel::HeaderHeight);
+    left += timeWidth + 4;
     const int right = VisualPanel1->width() - CollapsiblePanel::HeaderHeight - 6;
     const int height = std::min(CollapsiblePanel::HeaderHeight - 8, 16);
     m_scroll->setGeometry(left, (CollapsiblePanel::HeaderHeight - height) / 2,

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -234,6 +235,11 @@ TEST_F(DisplayZoomTest, AGrownWindowGivesTheDisplayTheRoom)
     TMevradaForm& form = Start();
     form.OpenInEditor(Bytes(LevelFile("f.mp3", 6000)));
     const QSize designed = form.size();
+    // At its designed size the window shows the whole work area, without scroll bars.
+    auto* scroller = Child<QScrollArea>(form, "WorkAreaScroller");
+    EXPECT_EQ(scroller->viewport()->size(), Child<QWidget>(form, "WorkArea")->size());
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
     const QRect range = Child<QWidget>(form, "RangePanel1")->geometry();
     form.resize(1600, 1000);
     Settle();
