@@ -182,6 +182,7 @@ TEST_F(EditorKeysTest, UndoAndRedoEveryKindOfChange)
     });
     EXPECT_EQ(Action("Undo1")->text(), "&Undo Add Marker");
     step("the Add Marker button", [&] { Child<QPushButton>(*Form, "Range_Add")->click(); });
+    EXPECT_EQ(Action("Undo1")->text(), "&Undo Add Marker");
     step("drag", [&] {
         const int at = State.Editor.Pixel(2) + 4;
         Glyphs(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -559,6 +560,14 @@ void VisualEditorView::Connect()
     };
     EditorModel& editor = m_state.Editor;
     connect(RangePanel1, &MarkerPanel::Edited, this, [this] { Sync(); });
+    // The buttons' own handlers change the markers on the click: the step's name comes first.
+    for (const auto& [button, name] :
+         {std::pair{"Range_Add", "Add Marker"}, std::pair{"Range_Del", "Delete Marker"}}) {
+        if (auto* press = RangePanel1->findChild<QPushButton*>(QString::fromLatin1(button))) {
+            const QString command = tr(name);
+            connect(press, &QPushButton::pressed, this, [this, command] { Name(command); });
+        }
+    }
     on(RangePanel1, &MarkerPanel::PlayBeforeClicked, [this] { PlayPreview(false); });
     on(RangePanel1, &MarkerPanel::PlayAfterClicked, [this] { PlayPreview(true); });
     on(Play3SecsBefore1, &QAction::triggered, [this] { PlayPreview(false); });
@@ -913,6 +922,7 @@ void VisualEditorView::TakeSourceMarkers(const SourceMarkers& markers, const QSt
                                           tr("; the markers are unchanged."));
         return;
     }
+    Name(tr("Markers from %1").arg(sourceName));
     Guarded([&] { m_state.Editor.ReplaceMarkers(MarkerPositions(markers.Markers)); });
     m_state.MarkerTexts = markers.Markers;
     Refresh();
