@@ -89,7 +89,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         if (args.Operands.empty())
             return UsageError(output.Err, Name(), "give at least one PATH");
         SaveOptions pages;
-        if (const std::string error = ReadJobOptions(args, false, pages); !error.empty())
+        std::vector<std::string> tagNotes;
+        if (const std::string error = ReadJobOptions(args, false, pages, tagNotes); !error.empty())
             return UsageError(output.Err, Name(), error);
         BatchOptions options;
         options.Tags = pages.SplitTag;

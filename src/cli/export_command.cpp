@@ -58,7 +58,9 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (!args.Has("--from") || !args.Has("--to") || !args.Has("--output"))
             return UsageError(output.Err, Name(), "give --from, --to and -o");
         SaveOptions options;
-        if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
+        std::vector<std::string> tagNotes;
+        if (const std::string error = ReadJobOptions(args, false, options, tagNotes);
+            !error.empty())
             return UsageError(output.Err, Name(), error);
         options.Exact = args.Has("--exact");
         // Times become frames with the stream's frame duration once the file is open; the
@@ -146,7 +148,7 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             return NothingWritten(output, args, ExitFailed, path,
                                   "the section holds no frame data");
         }
-        std::vector<std::string> notes;
+        std::vector<std::string> notes = tagNotes;
         // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
         // section, through the same checked replace as the window's trim, which refuses an
         // output that does not read back as the section.

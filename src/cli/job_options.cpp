@@ -11,6 +11,9 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+
+#include "base/utf8.h"
+#include "base/windows1252.h"
 #include <tuple>
 
 #include "analysis/analyser.h"
@@ -160,15 +163,18 @@ std::string_view OutcomeName(RunOutcome outcome)
 const char* const JobOptionsHelp = R"(
 Tags:
   --keep-id3v2       copy the source's leading (ID3 v2) tag (the default)
-  --no-id3v2         do not copy it
+  --no-id3v2         do not copy it, and write no ID3 v2 tag (join: none with the texts)
   --id3v1            copy the source's ID3 v1 tag (the default for split and export; for join,
                      the first file's tag)
   --no-id3v1         write no ID3 v1 tag
   --title TEXT, --artist TEXT, --album TEXT, --year TEXT, --comment TEXT,
   --genre NUMBER|NAME
-                     set these fields of the ID3 v1 tag (30 characters of Windows-1252,
-                     the year 4); split and export
-                     write a tag only for a source that has one
+                     set these fields: in the ID3 v2 tag (UTF-8; a source without one gets
+                     a new tag with them) and in the ID3 v1 tag (30 characters of
+                     Windows-1252, the year 4; split and export write it only for a source
+                     that has one)
+  --id3v2-version 3|4
+                     write ID3 v2.3 or v2.4 (default: the source tag's, 2.4 for a new tag)
 Volume (Layer III only; ignored with a note for Layer I and II streams):
   --normalise auto|N automatic normalisation, or N steps of 1.5 dB (-8..+8)
   --fade-in SEC      fade in over SEC whole seconds
@@ -234,14 +240,15 @@ std::vector<OptionSpec> JobOptionSpecs(bool join)
         {"--album", "", true},       {"--year", "", true},      {"--comment", "", true},
         {"--genre", "", true},       {"--normalise", "", true}, {"--fade-in", "", true},
         {"--fade-out", "", true},    {"--force", "", false},    {"--quiet", "", false},
-        {"--json", "", false},       {"--output", "-o", true},
+        {"--json", "", false},       {"--output", "-o", true},  {"--id3v2-version", "", true},
     };
     if (join)
         specs.push_back({"--fade", "", true});
     return specs;
 }
 
-std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options)
+std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options,
+                           std::vector<std::string>& notes)
 {
     struct TextField
     {
@@ -250,40 +257,66 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
         bool* Set;
         std::string* SplitText;
         std::string* JoinText;
+        std::string* SplitV2;
+        std::string* JoinV2;
     };
     SectionTagOptions& split = options.SplitTag;
     JoinTagOptions& joined = options.JoinTag;
     const TextField fields[] = {
-        {"--title", 30, &split.SetTitle, &split.Title, &joined.Title},
-        {"--artist", 30, &split.SetArtist, &split.Artist, &joined.Artist},
-        {"--album", 30, &split.SetAlbum, &split.Album, &joined.Album},
-        {"--year", 4, &split.SetYear, &split.Year, &joined.Year},
-        {"--comment", 30, &split.SetComment, &split.Comment, &joined.Comment},
+        {"--title", 30, &split.SetTitle, &split.Title, &joined.Title, &split.TitleV2,
+         &joined.TitleV2},
+        {"--artist", 30, &split.SetArtist, &split.Artist, &joined.Artist, &split.ArtistV2,
+         &joined.ArtistV2},
+        {"--album", 30, &split.SetAlbum, &split.Album, &joined.Album, &split.AlbumV2,
+         &joined.AlbumV2},
+        {"--year", 4, &split.SetYear, &split.Year, &joined.Year, &split.YearV2, &joined.YearV2},
+        {"--comment", 30, &split.SetComment, &split.Comment, &joined.Comment, &split.CommentV2,
+         &joined.CommentV2},
     };
+    if (args.Has("--id3v2-version")) {
+        const std::string version = args.Value("--id3v2-version");
+        if (version != "3" && version != "4")
+            return "--id3v2-version takes 3 or 4 (ID3 v2.3 or v2.4)";
+        split.TagV2Version = joined.TagV2Version = version == "3" ? 3 : 4;
+    }
     if (args.Has("--no-id3v2"))
-        split.SaveTagV2 = false;
+        split.SaveTagV2 = joined.TagV2 = false;
     const bool noTagV1 = args.Has("--no-id3v1");
     split.CreateTagV1 = !noTagV1;
     joined.Add = !noTagV1;
     for (const TextField& field : fields) {
         if (!args.Has(field.Option))
             continue;
-        // Arguments arrive as UTF-8; an ID3 v1 tag holds Windows-1252 bytes, and its width
-        // counts those bytes.
-        std::string bad;
-        const auto converted = Utf8ToWindows1252(args.Value(field.Option), bad);
-        if (!converted && bad.empty())
+        // Arguments arrive as UTF-8, which the ID3 v2 tag takes as it is. An ID3 v1 tag holds
+        // Windows-1252 bytes, its width counting those bytes: the text goes into it as far as
+        // it can, with a note saying what it gets.
+        const std::string& typed = args.Value(field.Option);
+        if (ValidUtf8(typed) != typed)
             return std::string(field.Option) + " is not valid UTF-8 text";
-        if (!converted)
-            return std::string(field.Option) + ": \"" + bad +
-                   "\" cannot be written in an ID3 v1 tag (Windows-1252 text only)";
-        const std::string& text = *converted;
+        std::string bad;
+        std::string text = Utf8ToWindows1252(typed, bad).value_or(std::string());
+        if (!bad.empty()) {
+            // A character Windows-1252 has no byte for becomes '?'.
+            text.clear();
+            for (std::string_view rest = typed; !rest.empty();) {
+                const Utf8Character c = DecodeUtf8(rest);
+                const auto byte = Windows1252Byte(c.CodePoint);
+                text += byte ? static_cast<char>(*byte) : '?';
+                rest.remove_prefix(std::max<std::size_t>(c.Length, 1));
+            }
+        }
         if (text.size() > field.Width)
-            return std::string(field.Option) + " takes at most " + std::to_string(field.Width) +
-                   " characters";
+            text.resize(field.Width);
+        if (Windows1252ToUtf8(text) != typed)
+            notes.push_back(std::string(field.Option) + ": an ID3 v1 tag gets \"" +
+                            Windows1252ToUtf8(text) + "\" (Windows-1252, " +
+                            std::to_string(field.Width) +
+                            " characters at most); the ID3 v2 tag the whole text");
         *field.Set = true;
         *field.SplitText = text;
         *field.JoinText = text;
+        *field.SplitV2 = typed;
+        *field.JoinV2 = typed;
     }
     if (args.Has("--genre")) {
         const auto item = GenreItem(args.Value("--genre"));
@@ -439,6 +472,8 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     std::vector<std::string> notes = givenNotes;
     if (std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
         notes.push_back(std::move(note));
+    // Job building's own notes (a tag copied unchanged) follow.
+    notes.insert(notes.end(), jobs.Notes.begin(), jobs.Notes.end());
     for (const std::string& note : notes)
         output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
     if (outputs.empty() || jobs.empty()) {

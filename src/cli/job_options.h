@@ -45,8 +45,10 @@ std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFil
                                               const MPEGData& data);
 
 // Sets the tag and volume pages of `options` from the command line. Returns an error text, or
-// "" when the options are good.
-std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options);
+// "" when the options are good. What a text option's ID3 v1 field gets when the text does not
+// fit it is added to `notes`.
+std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& options,
+                           std::vector<std::string>& notes);
 
 // Analyses path as the editor does when it opens a file: the analysis, then the gain scan, which
 // gives the frame count that positions run to and the average gain that automatic

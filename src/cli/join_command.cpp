@@ -48,7 +48,8 @@ variable bitrate or the files' bitrates differ.
         if (!args.Has("--output"))
             return UsageError(output.Err, Name(), "give the joined file with -o");
         SaveOptions options;
-        if (const std::string error = ReadJobOptions(args, true, options); !error.empty())
+        std::vector<std::string> tagNotes;
+        if (const std::string error = ReadJobOptions(args, true, options, tagNotes); !error.empty())
             return UsageError(output.Err, Name(), error);
         const std::string target = args.Value("--output");
 
@@ -81,7 +82,7 @@ variable bitrate or the files' bitrates differ.
             return NothingWritten(output, args, ExitFailed, target,
                                   ReasonAbout(target, error.what()));
         }
-        std::vector<std::string> notes;
+        std::vector<std::string> notes = tagNotes;
         if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())
             notes.push_back(std::move(note));
         return RunAndReport(jobs, planned, args, output, "join", notes);

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <ostream>
 
 #include "base/ask_user.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/utf8.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/marker_options.h"
 #include "editor/editor_model.h"
 #include "editor/positions.h"
+#include "editor/sections.h"
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
 #include "wizard/job_building.h"
@@ -55,6 +58,9 @@ extension: "Part 01 - FILE" by default.
   --prefix TEXT               text before the number (default "Part ")
   --suffix TEXT               text after the number (default " - " and FILE's name)
   --no-zeros                  no "0" before the number
+  --titles "A,B,C"            the parts' titles, one for each section written (their ID3 v2
+                              and ID3 v1 tags; every part also gets its track number n/N)
+  --titles-file FILE          the same, one title a line (UTF-8)
   --exact                     gapless: the files play back to back exactly as FILE (see below);
                               a position may then also be seconds such as 83.25s, a sample
 )") + MarkerSourceHelp +
@@ -75,6 +81,8 @@ extension: "Part 01 - FILE" by default.
                                    {"--prefix", "", true},
                                    {"--suffix", "", true},
                                    {"--no-zeros", "", false},
+                                   {"--titles", "", true},
+                                   {"--titles-file", "", true},
                                    {"--exact", "", false}});
         const auto sources = MarkerSourceOptionSpecs();
         specs.insert(specs.end(), sources.begin(), sources.end());
@@ -106,6 +114,60 @@ extension: "Part 01 - FILE" by default.
                (made == 1 ? " section" : " sections");
     }
 
+    // The parts' titles of --titles "A,B,C" or --titles-file F (one a line, UTF-8): one for
+    // each section written. Returns an error text, or "".
+    static std::string ReadPartTitles(const Arguments& args,
+                                      const std::vector<std::int32_t>& markers,
+                                      const MPEGData& data, SaveOptions& options)
+    {
+        if (!args.Has("--titles") && !args.Has("--titles-file"))
+            return {};
+        if (args.Has("--titles") && args.Has("--titles-file"))
+            return "give the titles with --titles or with --titles-file, not both";
+        std::vector<std::string> titles;
+        std::string option = "--titles";
+        if (args.Has("--titles")) {
+            const std::string given = args.Value("--titles");
+            std::string_view list = given;
+            for (;;) {
+                const std::size_t comma = list.find(',');
+                titles.emplace_back(list.substr(0, comma));
+                if (comma == std::string_view::npos)
+                    break;
+                list.remove_prefix(comma + 1);
+            }
+        } else {
+            option = "--titles-file";
+            const std::string name = args.Value("--titles-file");
+            std::ifstream in(name, std::ios::binary);
+            if (!in)
+                return "--titles-file: cannot read " + name;
+            std::string line;
+            while (std::getline(in, line)) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                // A byte order mark before the first title is not part of it.
+                if (titles.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                    line.erase(0, 3);
+                titles.push_back(line);
+            }
+            // A last line break ends the last title; it does not open an empty one.
+        }
+        for (const std::string& title : titles)
+            if (ValidUtf8(title) != title)
+                return option + ": \"" + ValidUtf8(title) + "\" is not valid UTF-8 text";
+        const int count = SectionCount(markers, data.FrameCount);
+        std::size_t chosen = 0;
+        for (int j = 1; j <= count; ++j)
+            chosen += SectionChosen(options.SplitFile.Sections, j) ? 1 : 0;
+        if (titles.size() != chosen)
+            return option + " gives " + std::to_string(titles.size()) +
+                   (titles.size() == 1 ? " title" : " titles") + " for " + std::to_string(chosen) +
+                   (chosen == 1 ? " section" : " sections") + " to write: give one title for each";
+        options.SplitTag.PartTitles = std::move(titles);
+        return {};
+    }
+
     int Run(const Arguments& args, Output& output) override
     {
         if (args.Operands.size() != 1)
@@ -120,7 +182,9 @@ extension: "Part 01 - FILE" by default.
         if (const std::string error = CheckMarkerSourceOptions(args); !error.empty())
             return UsageError(output.Err, Name(), error);
         SaveOptions options;
-        if (const std::string error = ReadJobOptions(args, false, options); !error.empty())
+        std::vector<std::string> tagNotes;
+        if (const std::string error = ReadJobOptions(args, false, options, tagNotes);
+            !error.empty())
             return UsageError(output.Err, Name(), error);
         options.Exact = args.Has("--exact");
         const std::string& path = args.Operands.front();
@@ -150,7 +214,7 @@ extension: "Part 01 - FILE" by default.
         if (const int status = OpenSource(path, file, data, profile, output, &reason);
             status != ExitOk)
             return NothingWritten(output, args, status, path, reason);
-        std::vector<std::string> notes;
+        std::vector<std::string> notes = tagNotes;
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
         std::vector<std::int32_t> markers{0, data.FrameCount};
@@ -246,6 +310,8 @@ extension: "Part 01 - FILE" by default.
                                   " positions with them (give at most " +
                                   std::to_string(MaxMarkers - 2) + " cuts inside the file)");
 
+        if (const std::string error = ReadPartTitles(args, markers, data, options); !error.empty())
+            return UsageError(output.Err, Name(), error);
         const std::string folder = args.Value("--output", FolderOf(path));
         JobList jobs;
         std::optional<std::vector<PlannedOutput>> planned;

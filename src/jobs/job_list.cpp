@@ -10,6 +10,8 @@
 #include "analysis/frame_offset.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
+#include "base/file_names.h"
+#include "base/windows1252.h"
 #include "editor/sections.h"
 #include "jobs/gain.h"
 #include "jobs/output_file.h"
@@ -66,6 +68,7 @@ void JobList::clear()
 {
     std::vector<JobStacker>::clear();
     m_owned.reset();
+    Notes.clear();
 }
 
 JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string& destFile,
@@ -100,6 +103,60 @@ void TakeTagV2(JobStacker& job, const MPEGData& data, bool saveTagV2)
     } else {
         job.CopyTagV2 = 0;
     }
+}
+
+TagV2Edit SectionTagV2Edit(const SectionTagOptions& options)
+{
+    const auto text = [](bool set, const std::string& utf8, const std::string& windows1252) {
+        return set ? std::optional<std::string>(utf8.empty() ? Windows1252ToUtf8(windows1252)
+                                                             : utf8)
+                   : std::nullopt;
+    };
+    TagV2Edit edit;
+    edit.Title = text(options.SetTitle, options.TitleV2, options.Title);
+    edit.Artist = text(options.SetArtist, options.ArtistV2, options.Artist);
+    edit.Album = text(options.SetAlbum, options.AlbumV2, options.Album);
+    edit.Year = text(options.SetYear, options.YearV2, options.Year);
+    edit.Comment = text(options.SetComment, options.CommentV2, options.Comment);
+    if (options.SetGenre)
+        edit.Genre = std::string(GenreName(GenreFromItem(options.GenreItem)));
+    edit.Version = options.TagV2Version;
+    return edit;
+}
+
+std::vector<std::uint8_t> ReadLeadingTag(const std::string& path, const MPEGData& data)
+{
+    if (data.HasTagV2 != 1 || data.TagV2Size <= 0)
+        return {};
+    ByteFile file;
+    file.OpenRead(path);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(data.TagV2Size));
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void TakeTagV2Edit(JobStacker& job, const MPEGData& data, std::span<const std::uint8_t> sourceTag,
+                   const TagV2Edit& edit, bool keep, std::vector<std::string>& notes)
+{
+    TakeTagV2(job, data, keep);
+    job.TagV2.reset();
+    if (!keep)
+        return;
+    const bool hasTag = data.HasTagV2 == 1;
+    if (hasTag ? !edit.Changes() : !edit.HasTexts())
+        return;
+    TagV2Rendered tag = EditTagV2(hasTag ? sourceTag : std::span<const std::uint8_t>(), edit);
+    if (!tag.Problem.empty()) {
+        const std::string note = FileNamePart(data.FileName) +
+                                 ": its ID3 v2 tag is copied unchanged, without the new texts (" +
+                                 tag.Problem + ")";
+        if (std::find(notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back(note);
+        return;
+    }
+    job.CopyTagV2 = 1;
+    job.TagV2Size = static_cast<std::int64_t>(tag.Bytes.size());
+    job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(std::move(tag.Bytes));
 }
 
 std::uint8_t GenreFromItem(int item)

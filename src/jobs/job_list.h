@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "analysis/frame_header.h"
 #include "analysis/lame_tag.h"
 #include "analysis/mpeg_data.h"
+#include "analysis/tags/id3v2_tag.h"
 #include "editor/time_text.h" // fades are times, converted with the stream's frame duration
 
 namespace mevrada {
@@ -24,6 +26,9 @@ struct JobStacker
     std::string TempFile;       // what the job writes: a temporary name in the destination's folder
     std::string DestFile;       // TempFile takes this name when FinishOutput is set
     std::int64_t TagV2Size = 0; // bytes of leading tag copied from offset 0 of the source
+    // With CopyTagV2: the leading tag to write instead of the source's bytes (the source's tag
+    // with the texts the user set, or a new tag), rendered when the job was built.
+    std::shared_ptr<const std::vector<std::uint8_t>> TagV2;
     std::int64_t AudioOffset = 0; // first source byte of the frame data copied
     std::int64_t AudioLength = 0; // bytes of frame data copied
     // APEv2 / Lyrics3 v2 tags copied after the frames, before an ID3 v1 tag (0 bytes: none).
@@ -95,11 +100,15 @@ public:
     void Renamed(const std::string& tempFile);
     // Removes the temporary file at once, whether the list made it or not.
     void RemoveTempFile(const std::string& tempFile);
-    // Drops every job and every temporary file the list made.
+    // Drops every job and every temporary file the list made, and the notes.
     void clear();
     // Temporary files of processes that no longer exist, removed from the folders where this
     // list made its own (each folder is swept before the list's first file there).
     std::vector<std::string> RemovedLeftovers() const;
+
+    // What job building has to tell about the run it planned (a tag copied unchanged because
+    // it cannot be edited), one sentence each.
+    std::vector<std::string> Notes;
 
 private:
     class OwnedFiles;
@@ -117,6 +126,12 @@ struct SectionTagOptions
     // Only what the user typed: a ticked field with nothing typed empties that field.
     std::string Title, Artist, Album, Year, Comment;
     int GenreItem = 0; // genre box entry: 0 (or -1, no selection) = none, i >= 1 = genre i - 1
+    // The ID3 v2 tag takes the ticked fields in UTF-8: these texts, or where one is empty the
+    // Windows-1252 text above.
+    std::string TitleV2, ArtistV2, AlbumV2, YearV2, CommentV2;
+    int TagV2Version = 0; // 3 or 4; 0: the source tag's (2.3 or 2.4), 2.4 for a new tag
+    // A split's parts' titles (UTF-8), one per chosen section in order; none: as above.
+    std::vector<std::string> PartTitles;
 };
 
 enum class Normalisation
@@ -157,6 +172,19 @@ void TakeTrailingTags(JobStacker& job, const MPEGData& data);
 
 // CopyTagV2 and TagV2Size from a source with a leading tag when saveTagV2; else CopyTagV2 0.
 void TakeTagV2(JobStacker& job, const MPEGData& data, bool saveTagV2);
+
+// The ID3 v2 frames the ticked fields of the tag page set (UTF-8), and the version asked for.
+TagV2Edit SectionTagV2Edit(const SectionTagOptions& options);
+
+// The leading tag of `data`'s file (its bytes), or nothing when it has none.
+std::vector<std::uint8_t> ReadLeadingTag(const std::string& path, const MPEGData& data);
+
+// The leading tag of a job whose source is `data`'s file (its tag's bytes `sourceTag`) when the
+// source's tag is kept (keep): the source's tag with the edit made, or as it is when the edit
+// changes nothing or TagLib cannot edit it (a note in `notes` then says why); a source without
+// a tag gets a new tag when the edit sets any text. Sets CopyTagV2, TagV2Size and TagV2.
+void TakeTagV2Edit(JobStacker& job, const MPEGData& data, std::span<const std::uint8_t> sourceTag,
+                   const TagV2Edit& edit, bool keep, std::vector<std::string>& notes);
 
 // WriteTagV1 and the six tag values for a section of `data`: only for a source that has an
 // ID3 v1 tag and when the options create one; ticked fields come from the options.

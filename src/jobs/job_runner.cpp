@@ -457,8 +457,15 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bo
 
 void Runner::CopyTagV2(JobStacker& job)
 {
-    OpenInput(job);
     OpenOutput(job);
+    // A tag rendered when the job was built (the source's with new texts, or a new one) takes
+    // the place of the source's bytes.
+    if (job.TagV2 != nullptr) {
+        m_vbrFramePos = static_cast<std::int64_t>(job.TagV2->size());
+        Append(job.TagV2->data(), job.TagV2->size());
+        return;
+    }
+    OpenInput(job);
     m_vbrFramePos = job.TagV2Size;
     m_mp3Output = true;
     Copy(job, 0, job.TagV2Size);
@@ -836,7 +843,10 @@ std::string_view NoText(const JobStacker&)
 // Every step of a job, in the order they run.
 constexpr JobStep Steps[] = {
     {[](const JobStacker& job) { return job.CopyTagV2 == 1; },
-     [](const JobStacker&) { return std::string_view("Copying ID3v2 Tag..."); },
+     [](const JobStacker& job) {
+         return std::string_view(job.TagV2 != nullptr ? "Writing ID3v2 Tag..."
+                                                      : "Copying ID3v2 Tag...");
+     },
      &Runner::CopyTagV2},
     {[](const JobStacker& job) { return job.VbrHeader == 1; },
      [](const JobStacker&) { return std::string_view("Creating VBR Header..."); },

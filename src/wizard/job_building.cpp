@@ -69,26 +69,37 @@ std::string TagBytes(std::string_view text)
     return bytes.substr(0, 30);
 }
 
-// The title and performer a source gave section j: those of the marker at the frame the
-// section starts at.
-void TakeSectionTexts(JobStacker& job, const SectionSource& source, int j,
-                      const SectionTagOptions& tags)
+// The title and performer of a section: from the split's list of part titles (by the chosen
+// section's place k among those chosen), else those a source gave section j: those of the
+// marker at the frame the section starts at.
+SourceMarker SectionTexts(const SectionSource& source, int j, std::size_t k,
+                          const SectionTagOptions& tags)
 {
-    if (source.Texts == nullptr || !tags.CreateTagV1 || j < 1 || source.Markers.empty())
-        return;
-    // The section rule: a leading section (before a first marker above 0) starts at 0, section
-    // j otherwise at marker j less the leading one.
-    const int lead = source.Markers.front() > 0 ? 1 : 0;
-    const int k = j - lead;
-    const std::int32_t start = k > 0 && static_cast<std::size_t>(k) <= source.Markers.size()
-                                   ? source.Markers[static_cast<std::size_t>(k - 1)]
-                                   : 0;
-    const auto found = std::find_if(source.Texts->begin(), source.Texts->end(),
-                                    [&](const SourceMarker& m) { return m.Position == start; });
-    if (found == source.Texts->end())
-        return;
-    const SourceMarker& texts = *found;
-    if (texts.Title.empty() && texts.Performer.empty())
+    SourceMarker texts;
+    if (source.Texts != nullptr && j >= 1 && !source.Markers.empty()) {
+        // The section rule: a leading section (before a first marker above 0) starts at 0,
+        // section j otherwise at marker j less the leading one.
+        const int lead = source.Markers.front() > 0 ? 1 : 0;
+        const int m = j - lead;
+        const std::int32_t start = m > 0 && static_cast<std::size_t>(m) <= source.Markers.size()
+                                       ? source.Markers[static_cast<std::size_t>(m - 1)]
+                                       : 0;
+        const auto found =
+            std::find_if(source.Texts->begin(), source.Texts->end(),
+                         [&](const SourceMarker& marker) { return marker.Position == start; });
+        if (found != source.Texts->end())
+            texts = *found;
+    }
+    if (k < tags.PartTitles.size())
+        texts.Title = tags.PartTitles[k];
+    return texts;
+}
+
+// The ID3 v1 fields of a section with a title or performer of its own.
+void TakeSectionTexts(JobStacker& job, const SourceMarker& texts, const SectionTagOptions& tags,
+                      bool partTitle)
+{
+    if (!tags.CreateTagV1 || (texts.Title.empty() && texts.Performer.empty()))
         return;
     if (job.WriteTagV1 == 0) {
         // The source has no tag: the other fields stay empty.
@@ -96,7 +107,7 @@ void TakeSectionTexts(JobStacker& job, const SectionSource& source, int j,
         job.Title = job.Artist = job.Album = job.Year = job.Comment = {};
         job.Genre = GenreFromItem(tags.SetGenre ? tags.GenreItem : 0);
     }
-    if (!texts.Title.empty() && !tags.SetTitle)
+    if (!texts.Title.empty() && (partTitle || !tags.SetTitle))
         job.Title = TagBytes(texts.Title);
     if (!texts.Performer.empty() && !tags.SetArtist)
         job.Artist = TagBytes(texts.Performer);
@@ -127,6 +138,8 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
     }
     // A whole-file export keeps the tags that follow the audio (an APEv2 or Lyrics3 tag).
     TakeTrailingTags(jobs.back(), source.Data);
+    TakeTagV2Edit(jobs.back(), source.Data, ReadLeadingTag(source.Data.FileName, source.Data),
+                  SectionTagV2Edit(options.SplitTag), options.SplitTag.SaveTagV2, jobs.Notes);
     return {PlanOf(jobs.back(), file, source.Data)};
 }
 
@@ -143,15 +156,22 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     int chosen = 0;
     for (int j = 1; j <= count; ++j)
         chosen += SectionChosen(options.SplitFile.Sections, j) ? 1 : 0;
+    const SectionTagOptions& tags = options.SplitTag;
+    std::vector<std::pair<SourceMarker, bool>> partTexts; // per job: its texts, a listed title
+    std::size_t k = 0; // the place of section j among those chosen
     for (int j = 1; j <= count; ++j) {
         if (!SectionChosen(options.SplitFile.Sections, j))
             continue;
+        const SourceMarker texts = SectionTexts(source, j, k, tags);
+        const bool partTitle = k < tags.PartTitles.size();
+        ++k;
         // Files are numbered in the order they are made, whatever the section numbers.
         const int number = static_cast<int>(jobs.size()) + 1;
         const std::string name = SplitFileName(outputDir, options.SplitFile, number, chosen);
-        if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, options.SplitTag,
+        if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, tags,
                           options.SplitNorm, options.Exact, source.Inside)) {
-            TakeSectionTexts(jobs.back(), source, j, options.SplitTag);
+            TakeSectionTexts(jobs.back(), texts, tags, partTitle);
+            partTexts.emplace_back(texts, partTitle);
             planned.push_back(PlanOf(jobs.back(), file, source.Data));
             if (FileExistsAndNotEmpty(name))
                 existing.push_back(name);
@@ -160,6 +180,20 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     if (jobs.empty()) {
         jobs.clear();
         return planned;
+    }
+    // The ID3 v2 tag of each part: the texts typed, the part's own title and performer, and its
+    // track number n/N among the parts.
+    const std::vector<std::uint8_t> sourceTag = ReadLeadingTag(source.Data.FileName, source.Data);
+    const TagV2Edit typed = SectionTagV2Edit(tags);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        TagV2Edit edit = typed;
+        const auto& [texts, listed] = partTexts[i];
+        if (!texts.Title.empty() && (listed || !tags.SetTitle))
+            edit.Title = texts.Title;
+        if (!texts.Performer.empty() && !tags.SetArtist)
+            edit.Artist = texts.Performer;
+        edit.Track = std::to_string(i + 1) + "/" + std::to_string(jobs.size());
+        TakeTagV2Edit(jobs[i], source.Data, sourceTag, edit, tags.SaveTagV2, jobs.Notes);
     }
     // The source stays open from the first section to the last.
     for (JobStacker& job : jobs)
@@ -296,6 +330,23 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
     last.CloseOutput = 1;
     last.FinishOutput = 1;
     const JoinTagOptions& tag = options.JoinTag;
+    // The joined file gets a new ID3 v2 tag with the texts typed (the listed files' own tags
+    // are not copied), written by the first job into the empty output.
+    TagV2Edit edit;
+    const auto text = [](const std::string& utf8, const std::string& windows1252) {
+        return utf8.empty() ? Windows1252ToUtf8(windows1252) : utf8;
+    };
+    edit.Title = text(tag.TitleV2, tag.Title);
+    edit.Artist = text(tag.ArtistV2, tag.Artist);
+    edit.Album = text(tag.AlbumV2, tag.Album);
+    edit.Year = text(tag.YearV2, tag.Year);
+    edit.Comment = text(tag.CommentV2, tag.Comment);
+    edit.Genre = std::string(GenreName(GenreFromItem(tag.GenreItem)));
+    edit.Version = tag.TagV2Version;
+    if (tag.TagV2 && edit.HasTexts()) {
+        MPEGData none;
+        TakeTagV2Edit(jobs.front(), none, {}, edit, true, jobs.Notes);
+    }
     last.WriteTagV1 = tag.Add ? 1 : 0;
     if (tag.Add) {
         last.Title = tag.Title;

@@ -25,6 +25,11 @@ struct JoinTagOptions
     bool Add = true;
     std::string Title, Artist, Album, Year, Comment;
     int GenreItem = -1; // genre box entry; -1 (no selection) and 0 (empty entry) = none
+    // The joined file's ID3 v2 tag (written when a text is typed): these texts in UTF-8, or
+    // where one is empty the Windows-1252 text above; the version (0 = 2.4).
+    std::string TitleV2, ArtistV2, AlbumV2, YearV2, CommentV2;
+    int TagV2Version = 0;
+    bool TagV2 = true;
 };
 
 enum class JoinFade
