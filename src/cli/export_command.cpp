@@ -5,9 +5,11 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/files.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "editor/positions.h"
+#include "editor/time_text.h"
 #include "jobs/output_file.h"
 #include "wizard/job_building.h"
 
@@ -34,6 +36,11 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
   --from POS          first frame of the section
   --to POS            the frame after its last (the file's frame count for the end)
   -o, --output OUT    the output file
+  --name TEMPLATE     name the output from a template, in the folder -o gives (default: FILE's
+                      folder): {n} and {N} (1), {title} {artist} {album} (typed, else the
+                      tags'), {source} (FILE's name without extension), {start} (HH-MM-SS of
+                      --from); an empty field gives "Part 1"; ".mp3" is added unless the name
+                      ends with it
   --exact             gapless: OUT plays back exactly the samples of the section (see below);
                       --from and --to may then also be seconds such as 83.25s, a sample
 )") + JobOptionsHelp +
@@ -46,8 +53,10 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
     std::vector<OptionSpec> Options() const override
     {
         auto specs = JobOptionSpecs(false);
-        specs.insert(specs.end(),
-                     {{"--from", "", true}, {"--to", "", true}, {"--exact", "", false}});
+        specs.insert(specs.end(), {{"--from", "", true},
+                                   {"--to", "", true},
+                                   {"--exact", "", false},
+                                   {"--name", "", true}});
         return specs;
     }
 
@@ -55,8 +64,12 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
     {
         if (args.Operands.size() != 1)
             return UsageError(output.Err, Name(), "give exactly one FILE");
-        if (!args.Has("--from") || !args.Has("--to") || !args.Has("--output"))
+        if (!args.Has("--from") || !args.Has("--to") ||
+            (!args.Has("--output") && !args.Has("--name")))
             return UsageError(output.Err, Name(), "give --from, --to and -o");
+        if (args.Has("--name"))
+            if (const std::string error = NameTemplateError(args.Value("--name")); !error.empty())
+                return UsageError(output.Err, Name(), "--name: " + error);
         SaveOptions options;
         std::vector<std::string> tagNotes;
         if (const std::string error = ReadJobOptions(args, false, options, tagNotes);
@@ -82,7 +95,7 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             typed(fromText) >= typed(toText))
             return UsageError(output.Err, Name(), "--from must lie before --to");
         const std::string& path = args.Operands.front();
-        const std::string target = args.Value("--output");
+        std::string target = args.Value("--output");
 
         AnalysisFile file;
         MPEGData data;
@@ -120,6 +133,14 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             return UsageError(output.Err, Name(),
                               "position " + args.Value("--to") + " is past the end (frame " +
                                   std::to_string(data.FrameCount) + ")");
+        if (args.Has("--name")) {
+            // The template names the file in the folder -o gives (FILE's folder without it).
+            NameFields fields = SourceNameFields(data, SectionTagV2Edit(options.SplitTag));
+            fields.StartHundredths = FramesToHundredths(*from, FrameDurationOf(data));
+            const std::string folder = args.Has("--output") ? target : FolderOf(path);
+            target = folder + (folder.empty() || folder.back() != '/' ? "/" : "") +
+                     NameFromTemplate(args.Value("--name"), fields, ".mp3");
+        }
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
             output.Err << "mevrada-cli export: " << target
                        << " exists; use --force to replace it\n";

@@ -61,6 +61,12 @@ extension: "Part 01 - FILE" by default.
   --titles "A,B,C"            the parts' titles, one for each section written (their ID3 v2
                               and ID3 v1 tags; every part also gets its track number n/N)
   --titles-file FILE          the same, one title a line (UTF-8)
+  --name TEMPLATE             name the files from a template instead of --prefix/--suffix:
+                              {n} the number (zeros pad it to the count's width), {N} the
+                              count, {title} {artist} {album} (the part's, else the tags'),
+                              {source} (FILE's name without extension), {start} (HH-MM-SS);
+                              an empty field gives "Part {n}"; ".mp3" is added unless the
+                              name ends with it
   --exact                     gapless: the files play back to back exactly as FILE (see below);
                               a position may then also be seconds such as 83.25s, a sample
 )") + MarkerSourceHelp +
@@ -82,6 +88,7 @@ extension: "Part 01 - FILE" by default.
                                    {"--suffix", "", true},
                                    {"--no-zeros", "", false},
                                    {"--titles", "", true},
+                                   {"--name", "", true},
                                    {"--titles-file", "", true},
                                    {"--exact", "", false}});
         const auto sources = MarkerSourceOptionSpecs();
@@ -195,6 +202,15 @@ extension: "Part 01 - FILE" by default.
         if (args.Has("--suffix"))
             names.PostText = args.Value("--suffix");
         names.Zeros = !args.Has("--no-zeros");
+        if (args.Has("--name")) {
+            if (args.Has("--prefix") || args.Has("--suffix") || args.Has("--no-zeros"))
+                return UsageError(output.Err, Name(),
+                                  "--name names the files by itself: give it without --prefix, "
+                                  "--suffix and --no-zeros");
+            names.NameTemplate = args.Value("--name");
+            if (const std::string error = NameTemplateError(names.NameTemplate); !error.empty())
+                return UsageError(output.Err, Name(), "--name: " + error);
+        }
         if (args.Has("--sections")) {
             const std::string which = args.Value("--sections");
             if (which == "all")

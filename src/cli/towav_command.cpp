@@ -7,6 +7,7 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/files.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "wizard/job_building.h"
@@ -33,6 +34,11 @@ FILE, or in DIR with -o. Every FILE must be MPEG audio; nothing is written other
   --force              replace existing WAV files
   --quiet              no progress line
   --json               the report as one JSON object
+  --name TEMPLATE      name the WAV files from a template: {n} the file's number (zeros pad it
+                       to the count's width), {N} the count, {title} {artist} {album} (the
+                       file's tags'), {source} (FILE's name without extension), {start}
+                       (00-00-00); an empty field gives "Part {n}"; ".wav" is added unless the
+                       name ends with it
 )" + std::string(JobsOptionHelp) + R"(
 Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a file failed,
 2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished one is removed).
@@ -41,11 +47,8 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
     }
     std::vector<OptionSpec> Options() const override
     {
-        return {{"--output", "-o", true},
-                {"--force", "", false},
-                {"--quiet", "", false},
-                {"--json", "", false},
-                JobsOptionSpec};
+        return {{"--output", "-o", true}, {"--force", "", false}, {"--quiet", "", false},
+                {"--json", "", false},    {"--name", "", true},   JobsOptionSpec};
     }
 
     int Run(const Arguments& args, Output& output) override
@@ -67,7 +70,11 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
             }
         }
 
+        if (args.Has("--name"))
+            if (const std::string error = NameTemplateError(args.Value("--name")); !error.empty())
+                return UsageError(output.Err, Name(), "--name: " + error);
         std::vector<PlannedOutput> planned;
+        std::vector<NameFields> names;
         AnalysisFile file;
         for (const std::string& path : args.Operands) {
             MPEGData data;
@@ -75,6 +82,11 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
             if (!AnalyseListFile(path, file, data, output, &reason))
                 return NothingWritten(output, args, ExitFailed, path, reason);
             planned.push_back({"", data.FrameCount});
+            if (args.Has("--name")) {
+                names.push_back(SourceNameFields(data, {}));
+                names.back().Number = static_cast<int>(names.size());
+                names.back().Count = static_cast<int>(args.Operands.size());
+            }
         }
 
         JobList jobs;
@@ -85,12 +97,16 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
             output.Err << "mevrada-cli towav: " << error.what() << '\n';
             return NothingWritten(output, args, ExitFailed, folder, error.what());
         }
-        std::set<std::string> names;
+        std::set<std::string> destinations;
         std::string refused, refusedFile;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
+            // A template names each WAV file in the folder it goes to.
+            if (i < names.size())
+                jobs[i].DestFile = FolderOf(jobs[i].DestFile) + "/" +
+                                   NameFromTemplate(args.Value("--name"), names[i], ".wav");
             const std::string& dest = jobs[i].DestFile;
             planned[i].File = dest;
-            if (!names.insert(dest).second) {
+            if (!destinations.insert(dest).second) {
                 refused = "two files would become this WAV file";
                 refusedFile = dest;
             } else if (refused.empty() && !args.Has("--force") && FileExistsAndNotEmpty(dest)) {

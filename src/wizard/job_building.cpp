@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "analysis/frame_offset.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "editor/positions.h"
+#include "editor/sections.h"
 #include "editor/time_text.h"
 #include "jobs/catalog.h"
 #include "jobs/gain.h"
@@ -39,6 +41,128 @@ std::string SplitFileName(const std::string& folder, const SplitFileOptions& opt
     const std::size_t from = lastSlash == std::string::npos ? nameStart : lastSlash + 1;
     if (name.find('.', from) == std::string::npos)
         name += ".mp3";
+    return name;
+}
+
+namespace {
+
+constexpr std::string_view NameFieldNames[] = {"n",     "N",      "title", "artist",
+                                               "album", "source", "start"};
+
+// Calls `field` for each field of the template and `text` for the text between; false when a
+// brace is left open or a field is unknown (its name in `bad`).
+template <typename Text, typename Field>
+bool WalkTemplate(std::string_view nameTemplate, Text text, Field field, std::string& bad)
+{
+    while (!nameTemplate.empty()) {
+        const std::size_t open = nameTemplate.find('{');
+        text(nameTemplate.substr(0, open));
+        if (open == std::string_view::npos)
+            return true;
+        const std::size_t close = nameTemplate.find('}', open);
+        if (close == std::string_view::npos) {
+            bad = std::string(nameTemplate.substr(open));
+            return false;
+        }
+        const std::string_view name = nameTemplate.substr(open + 1, close - open - 1);
+        if (std::find(std::begin(NameFieldNames), std::end(NameFieldNames), name) ==
+            std::end(NameFieldNames)) {
+            bad = "{" + std::string(name) + "}";
+            return false;
+        }
+        field(name);
+        nameTemplate.remove_prefix(close + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NameTemplateError(const std::string& nameTemplate)
+{
+    std::string bad;
+    if (WalkTemplate(
+            nameTemplate, [](std::string_view) {}, [](std::string_view) {}, bad))
+        return nameTemplate.empty() ? "the name template is empty" : std::string();
+    if (bad.front() != '{' || bad.back() != '}')
+        return "the name template has a '{' without its '}': \"" + bad + "\"";
+    return "the name template names an unknown field " + bad +
+           " (fields: {n} {N} {title} {artist} {album} {source} {start})";
+}
+
+NameFields SourceNameFields(const MPEGData& data, const TagV2Edit& typed)
+{
+    NameFields names;
+    names.Source = FileNamePart(data.FileName);
+    if (const std::size_t dot = names.Source.rfind('.'); dot != std::string::npos && dot > 0)
+        names.Source.erase(dot);
+    const std::optional<TagV2Texts> tag = ReadTagV2(ReadLeadingTag(data.FileName, data));
+    const auto text = [&](const std::optional<std::string>& set, std::string TagV2Texts::*v2,
+                          std::span<const std::uint8_t> v1) {
+        if (set)
+            return *set;
+        if (tag && !((*tag).*v2).empty())
+            return (*tag).*v2;
+        return data.HasTagV1 == 1 ? Windows1252ToUtf8(TagDisplayText(v1)) : std::string();
+    };
+    names.Title = text(typed.Title, &TagV2Texts::Title, data.TagTitle);
+    names.Artist = text(typed.Artist, &TagV2Texts::Artist, data.TagArtist);
+    names.Album = text(typed.Album, &TagV2Texts::Album, data.TagAlbum);
+    return names;
+}
+
+std::string NameFromTemplate(const std::string& nameTemplate, const NameFields& fields,
+                             const std::string& extension)
+{
+    std::string digits = std::to_string(fields.Number);
+    const std::size_t width = std::to_string(std::max(fields.Count, fields.Number)).size();
+    if (digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    std::string name;
+    std::string bad;
+    WalkTemplate(
+        nameTemplate, [&](std::string_view text) { name += text; },
+        [&](std::string_view field) {
+            std::string value;
+            if (field == "n") {
+                value = digits;
+            } else if (field == "N") {
+                value = std::to_string(fields.Count);
+            } else if (field == "title") {
+                value = fields.Title;
+            } else if (field == "artist") {
+                value = fields.Artist;
+            } else if (field == "album") {
+                value = fields.Album;
+            } else if (field == "source") {
+                value = fields.Source;
+            } else {
+                const std::int64_t seconds = fields.StartHundredths / 100;
+                char text[32];
+                std::snprintf(text, sizeof text, "%02lld-%02lld-%02lld",
+                              static_cast<long long>(seconds / 3600),
+                              static_cast<long long>(seconds / 60 % 60),
+                              static_cast<long long>(seconds % 60));
+                value = text;
+            }
+            name += value.empty() ? "Part " + digits : value;
+        },
+        bad);
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    // A name of dots only ("." or "..") names a folder, not a file.
+    if (name.find_first_not_of('.') == std::string::npos)
+        name = "Part " + digits;
+    // Titles hold dots ("Vol. 2"): the extension is added unless the name ends with it.
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    if (name.size() < extension.size() ||
+        lower(name.substr(name.size() - extension.size())) != lower(extension))
+        name += extension;
     return name;
 }
 
@@ -157,6 +281,12 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     for (int j = 1; j <= count; ++j)
         chosen += SectionChosen(options.SplitFile.Sections, j) ? 1 : 0;
     const SectionTagOptions& tags = options.SplitTag;
+    const std::vector<std::uint8_t> sourceTag = ReadLeadingTag(source.Data.FileName, source.Data);
+    const TagV2Edit typed = SectionTagV2Edit(tags);
+    // A name template's texts: the part's own, else those typed, else the source's tags'.
+    NameFields names = SourceNameFields(source.Data, typed);
+    names.Count = chosen;
+    const std::string sourceTitle = names.Title, sourceArtist = names.Artist;
     std::vector<std::pair<SourceMarker, bool>> partTexts; // per job: its texts, a listed title
     std::size_t k = 0; // the place of section j among those chosen
     for (int j = 1; j <= count; ++j) {
@@ -167,7 +297,21 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
         ++k;
         // Files are numbered in the order they are made, whatever the section numbers.
         const int number = static_cast<int>(jobs.size()) + 1;
-        const std::string name = SplitFileName(outputDir, options.SplitFile, number, chosen);
+        std::string name;
+        if (options.SplitFile.NameTemplate.empty()) {
+            name = SplitFileName(outputDir, options.SplitFile, number, chosen);
+        } else {
+            names.Number = number;
+            names.Title =
+                !texts.Title.empty() && (partTitle || !tags.SetTitle) ? texts.Title : sourceTitle;
+            names.Artist =
+                !texts.Performer.empty() && !tags.SetArtist ? texts.Performer : sourceArtist;
+            const auto range = SectionOf(source.Markers, source.Data.FrameCount, j);
+            names.StartHundredths =
+                range ? FramesToHundredths(range->Start, FrameDurationOf(source.Data)) : 0;
+            name = outputDir + (outputDir.empty() || outputDir.back() != '/' ? "/" : "") +
+                   NameFromTemplate(options.SplitFile.NameTemplate, names, ".mp3");
+        }
         if (AddSectionJob(jobs, file, source.Data, source.Markers, temp, name, j, tags,
                           options.SplitNorm, options.Exact, source.Inside)) {
             TakeSectionTexts(jobs.back(), texts, tags, partTitle);
@@ -183,8 +327,6 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     }
     // The ID3 v2 tag of each part: the texts typed, the part's own title and performer, and its
     // track number n/N among the parts.
-    const std::vector<std::uint8_t> sourceTag = ReadLeadingTag(source.Data.FileName, source.Data);
-    const TagV2Edit typed = SectionTagV2Edit(tags);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         TagV2Edit edit = typed;
         const auto& [texts, listed] = partTexts[i];

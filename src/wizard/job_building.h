@@ -49,6 +49,30 @@ struct PlannedOutput
 std::string SplitFileName(const std::string& folder, const SplitFileOptions& options, int number,
                           int count = 0);
 
+// Output names from a template: the text with its fields {n} (the file's number, zeros padding
+// it to the width of the count), {N} (the count), {title}, {artist}, {album}, {source} (the
+// source's file name without its extension) and {start} (where the part starts, HH-MM-SS).
+struct NameFields
+{
+    int Number = 1, Count = 1;
+    std::string Title, Artist, Album, Source;
+    std::int64_t StartHundredths = 0;
+};
+
+// The fields of a name template for `data`'s file (number 1 of 1 from its start): its name,
+// and the texts of the edit, else those of its ID3 v2 tag, else those of its ID3 v1 tag.
+NameFields SourceNameFields(const MPEGData& data, const TagV2Edit& typed);
+
+// The error for a template naming an unknown field or with a brace left open, naming it; "" for
+// a good template.
+std::string NameTemplateError(const std::string& nameTemplate);
+
+// The file name (no folder) a template gives: a field without text is "Part {n}" instead; the
+// characters a file name cannot hold ('/', NUL) become '_'; `extension` (".mp3") is added when
+// the name has none.
+std::string NameFromTemplate(const std::string& nameTemplate, const NameFields& fields,
+                             const std::string& extension);
+
 // The overwrite question naming the files that would be replaced (all in the folder of the
 // first) and how many: the question's own words, then the count and the first few names.
 std::string OverwriteQuestionFor(const std::vector<std::string>& files);

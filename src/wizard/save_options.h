@@ -17,6 +17,8 @@ struct SplitFileOptions
     // The wizard proposes " - " and the open file's name on every opening for a split.
     std::string PostText;
     bool Zeros = true; // "0" before the file number
+    // Names from a template instead (see NameFromTemplate); empty: pre text, number, post text.
+    std::string NameTemplate;
 };
 
 // The ID3 v1 tag of a joined file.

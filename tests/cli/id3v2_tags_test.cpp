@@ -389,5 +389,40 @@ TEST_F(Id3v2Edge, TitleListsOfTheWrongLengthAreRefused)
     EXPECT_EQ(Read(dir.File("Part 03 - a.mp3")).Texts["TIT2"], "Three");
 }
 
+// --name on split, export and towav: the files take the names the template gives, and a
+// template naming an unknown field is a usage error naming it.
+TEST_F(Id3v2Edge, NameTemplatesNameTheOutputs)
+{
+    const fs::path source = dir.File("concert.mp3");
+    Make(source, "v23cover");
+    const fs::path parts = dir.File("parts"), wav = dir.File("wav");
+    fs::create_directories(parts);
+    fs::create_directories(wav);
+    const CliRun split =
+        Cli({"split", source.string(), "--at", "30,60", "--titles", "Uno,,Tres/3", "--name",
+             "{n}-{N} {title} ({artist}, {source}) {start}", "-o", parts.string(), "--quiet"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    for (const char* name : {"1-3 Uno (The Band, concert) 00-00-00.mp3",
+                             "2-3 Live Set (The Band, concert) 00-00-00.mp3",
+                             "3-3 Tres_3 (The Band, concert) 00-00-01.mp3"})
+        EXPECT_TRUE(fs::exists(parts / name)) << name;
+    EXPECT_EQ(Read(parts / "2-3 Live Set (The Band, concert) 00-00-00.mp3").Texts["TRCK"], "2/3");
+
+    const CliRun exported = Cli({"export", source.string(), "--from", "40", "--to", "80", "--name",
+                                 "{source} from {start} {album}", "-o", parts.string(), "--quiet"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(fs::exists(parts / "concert from 00-00-01 Concert.mp3"));
+
+    const CliRun wavs = Cli(
+        {"towav", source.string(), "-o", wav.string(), "--name", "{n} {title} {year}", "--quiet"});
+    EXPECT_EQ(wavs.status, 2);
+    EXPECT_NE(wavs.err.find("unknown field {year}"), std::string::npos) << wavs.err;
+    ASSERT_EQ(
+        Cli({"towav", source.string(), "-o", wav.string(), "--name", "{n} {title}", "--quiet"})
+            .status,
+        0);
+    EXPECT_TRUE(fs::exists(wav / "1 Live Set.wav"));
+}
+
 } // namespace
 } // namespace mevrada::test
