@@ -11,6 +11,8 @@
 #include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
+#include "analysis/id3.h"
+#include "analysis/tags/id3v2_tag.h"
 #include "cli_run.h"
 #include "editor/split_wizard.h"
 #include "frame_synth.h"
@@ -128,6 +130,7 @@ TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
 TEST(CliJobs, UsageErrorsAndFailures)
 {
     test::TempDir dir;
+    test::TempDir written; // the runs that succeed with a note
     test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
     test::FrameSpec at48k; // MPEG 1 Layer III stereo like cbr128.mp3, but 48000 Hz
     at48k.SampleRateIndex = 1;
@@ -208,12 +211,18 @@ TEST(CliJobs, UsageErrorsAndFailures)
          1,
          "Part 01 - split_writes_part_info_rejects.mp3: not written: it would not read back as "
          "MPEG audio (Not a Valid MPEG File.)"},
-        // ID3 v1 holds Windows-1252: a character outside it, or bytes that are not UTF-8.
-        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713"}, 2, "\u2713"},
+        // ID3 v1 holds 30 bytes of Windows-1252: a character outside it becomes '?' and a longer
+        // text is cut, each with a note (the ID3 v2 tag takes the whole text); bytes that are
+        // not UTF-8 are refused.
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", "Tick \u2713", "-o",
+          written.Path.string(), "--force"},
+         0,
+         "--title: an ID3 v1 tag gets \"Tick ?\""},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--album", "caf\xE9"}, 2, "not valid UTF-8"},
-        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", std::string(31, 'x')},
-         2,
-         "at most 30"},
+        {{"split", Fixture("cbr128.mp3"), "--at", "5", "--title", std::string(31, 'x'), "-o",
+          written.Path.string(), "--force"},
+         0,
+         "(Windows-1252, 30 characters at most); the ID3 v2 tag the whole text"},
     };
     for (const Case& c : cases) {
         const auto run = Cli(c.Args);
@@ -344,7 +353,15 @@ TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
                           Fixture("tagged.mp3"), Fixture("vbr_xing.mp3"), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto joinedBytes = test::ReadFile(joined);
-    EXPECT_EQ(joinedBytes[2], 0x30); // a VBR header frame first
+    // A new ID3 v2 tag with the texts typed, then a VBR header frame.
+    ASSERT_EQ(std::string(joinedBytes.begin(), joinedBytes.begin() + 3), "ID3");
+    const std::size_t tagSize = static_cast<std::size_t>(
+        LeadingTagSize(joinedBytes[6], joinedBytes[7], joinedBytes[8], joinedBytes[9]));
+    const auto tagV2 = ReadTagV2(std::span(joinedBytes).first(tagSize));
+    ASSERT_TRUE(tagV2);
+    EXPECT_EQ(tagV2->Artist, accents);
+    EXPECT_EQ(tagV2->Title, "Fixture Title");
+    EXPECT_EQ(joinedBytes[tagSize + 2], 0x30);
     const std::vector<std::uint8_t> joinedTag(joinedBytes.end() - 128, joinedBytes.end());
     EXPECT_EQ(joinedTag, test::MakeTagV1("Fixture Title", std::string(30, '\xE9'), "Fixture Album",
                                          "2004", "Fixture comment", 8));

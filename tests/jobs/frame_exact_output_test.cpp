@@ -361,6 +361,7 @@ TEST(WholeFrames, OutputsOfASourceWithBytesBetweenItsFramesReadBackAsValid)
         SaveOptions options;
         options.JoinTag.Add = true;
         options.JoinTag.Title = "Joined";
+        options.JoinTag.TagV2 = false; // the frames only, and an ID3 v1 tag
         options.SplitTag.CreateTagV1 = false;
         const fs::path out = dir.File(std::string(c.name) + ".mp3");
         JobList jobs;

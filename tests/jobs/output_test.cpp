@@ -34,8 +34,11 @@ Bytes AudioOf(const JobStacker& job, const Bytes& out, const Bytes& source)
 {
     std::size_t pos = 0;
     if (job.CopyTagV2 == 1) {
+        // The source's tag, or the one job building rendered from it (a split part's with its
+        // track number).
         pos = static_cast<std::size_t>(job.TagV2Size);
-        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(pos), source.begin()));
+        const Bytes& tag = job.TagV2 != nullptr ? *job.TagV2 : source;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(pos), tag.begin()));
     }
     if (job.VbrHeader == 1) {
         const auto spec = test::SpecFromHeader(out.data() + pos);
