@@ -92,6 +92,8 @@ permission are skipped and untouched. A link is followed to its file; a file is 
         std::vector<std::string> tagNotes;
         if (const std::string error = ReadJobOptions(args, false, pages, tagNotes); !error.empty())
             return UsageError(output.Err, Name(), error);
+        for (const std::string& note : tagNotes)
+            output.Err << "mevrada-cli batch: note: " << note << '\n';
         BatchOptions options;
         options.Tags = pages.SplitTag;
         options.Volume = pages.SplitNorm;

@@ -15,6 +15,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/mpeg_tables.h"
+#include "base/file_error.h"
 #include "base/file_names.h"
 #include "editor/positions.h"
 #include "jobs/file_workers.h"
@@ -75,6 +76,11 @@ std::string Changes(const JobStacker& job, const MPEGData& data, const BatchOpti
     } else if (data.HasTagV1 == 1 && AnyTagField(tags)) {
         changes.TagFields = true;
         add("ID3 v1 tag");
+    }
+    // The ticked fields in the ID3 v2 tag: the file's own, or a new one.
+    if (job.TagV2 != nullptr) {
+        changes.TagFields = changes.TagFields || AnyTagField(tags);
+        add(data.HasTagV2 == 1 ? "ID3 v2 tag" : "new ID3 v2 tag");
     }
     return what;
 }
@@ -335,8 +341,6 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     if (AnalyseFile(file, real, data, problem) != ValidMpegFile)
         return problem.SystemError != 0 ? fail(BatchOutcome::Failed, problem.Reason)
                                         : fail(BatchOutcome::Skipped, NotValidText);
-    result.Changes.TagFieldsDropped =
-        options.Tags.CreateTagV1 && AnyTagField(options.Tags) && data.HasTagV1 != 1;
     // As the editor does on opening: the frame count and the average gain of the whole file.
     GainProfileData profile;
     if (RunGainScan(file, data, profile) != GainScanResult::Completed)
@@ -385,7 +389,21 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     }
     JobStacker planned = jobs.front();
     TakeTrailingTags(planned, data);
-    const std::string changes = Changes(planned, data, options, result.Changes);
+    // The ID3 v2 tag by the rules of every output: the ticked fields replace their frames in
+    // the file's tag, or make a new tag for a file without one.
+    std::vector<std::string> tagNotes;
+    try {
+        TakeTagV2Edit(planned, data, ReadLeadingTag(real, data), SectionTagV2Edit(options.Tags),
+                      options.Tags.SaveTagV2, tagNotes);
+    } catch (const FileError& error) {
+        return fail(BatchOutcome::Failed, error.what());
+    }
+    // Fields that reach no tag of the file: it has no ID3 v1 tag and keeps no ID3 v2 tag.
+    result.Changes.TagFieldsDropped = options.Tags.CreateTagV1 && AnyTagField(options.Tags) &&
+                                      data.HasTagV1 != 1 && planned.TagV2 == nullptr;
+    std::string changes = Changes(planned, data, options, result.Changes);
+    if (!tagNotes.empty() && !changes.empty())
+        changes += ", ID3 v2 tag kept as it is (TagLib cannot edit it)";
     if (changes.empty())
         return fail(BatchOutcome::Skipped, "nothing to change");
     planned.ReplacesSource = 1;

@@ -77,8 +77,9 @@ struct BatchChanges
     bool TagV2Removed = false;
     bool TagV1Removed = false;
     bool TagFields = false; // the ticked ID3 v1 fields are written into the file's tag
-    // Ticked ID3 v1 fields that this file cannot take: it has no ID3 v1 tag, and Batch Mode
-    // writes fields only into a tag a file already has.
+    // Ticked fields that no tag of this file takes: it has no ID3 v1 tag (Batch Mode writes
+    // ID3 v1 fields only into a tag a file already has) and keeps no ID3 v2 tag (which takes
+    // them, a new one for a file without).
     bool TagFieldsDropped = false;
 };
 

@@ -115,7 +115,9 @@ TEST(CliBatch, RewritesFilesAndFoldersAndReportsJson)
     const auto run = Cli({"batch", dir.File("m").string(), dir.File("single.mp3").string(),
                           "--title", "Batch", "--normalise", "-1", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\"Changes\":\"gain -1\""), std::string::npos) << run.out;
+    // The title typed goes into a new ID3 v2 tag of the files without a tag.
+    EXPECT_NE(run.out.find("\"Changes\":\"gain -1, new ID3 v2 tag\""), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("\"Failed\":[]"), std::string::npos) << run.out;
     EXPECT_NE(test::ReadFile(dir.File("m/a.mp3")), before);
     EXPECT_NE(test::ReadFile(dir.File("single.mp3")), test::ReadFile(test::FixturePath("crc.mp3")));

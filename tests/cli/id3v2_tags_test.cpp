@@ -1,8 +1,8 @@
 // ID3 v2 tags of the outputs: a table of sources (ID3 v2.3 with a 300 KB cover, v2.4 with
 // texts in non-Latin scripts, v2.2, no tag, only ID3 v1, APEv2 and ID3 v1), made by mutagen,
-// times the jobs (split with part titles, export, join). mutagen reads back what every output
-// holds; the raw bytes of the frames no text replaced are compared with the source's, and the
-// audio with the same job's output without a leading tag. Then the tags that cannot be edited
+// times the jobs (split with part titles, export, join, batch). mutagen reads back what every
+// output holds; the raw bytes of the frames no text replaced are compared with the source's, and
+// the audio with the same job's output without a leading tag. Then the tags that cannot be edited
 // and the bad option values.
 
 #include <gtest/gtest.h>
@@ -253,6 +253,36 @@ TEST_P(Id3v2Outputs, JoinGetsANewTagWithTheTypedTexts)
                   .status,
               0);
     ExpectSameAudio(out, plain, tag.TagSize);
+}
+
+TEST_P(Id3v2Outputs, BatchRewritesTheTagInPlace)
+{
+    const Source& s = GetParam();
+    const fs::path plain = dir.File("plain.mp3");
+    fs::copy_file(source, plain);
+    const CliRun run =
+        Cli({"batch", source.string(), "--title", "Batch Title", "--album", "Álbum", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(s.Version != 0 ? "ID3 v2 tag" : "new ID3 v2 tag"), std::string::npos)
+        << run.out;
+    ASSERT_EQ(Cli({"batch", plain.string(), "--title", "Batch Title", "--album", "Álbum",
+                   "--no-id3v2", "--quiet"})
+                  .status,
+              0);
+    Dump tag = Read(source);
+    EXPECT_EQ(tag.Version, s.WrittenVersion);
+    EXPECT_EQ(tag.Texts["TIT2"], "Batch Title");
+    EXPECT_EQ(tag.Texts["TALB"], "Álbum");
+    for (const std::string& id : s.Kept) {
+        if (id == "TALB")
+            continue;
+        const auto in = std::find_if(before.Frames.begin(), before.Frames.end(),
+                                     [&](const auto& f) { return f.first == id; });
+        ASSERT_NE(in, before.Frames.end());
+        EXPECT_NE(std::find(tag.Frames.begin(), tag.Frames.end(), *in), tag.Frames.end()) << id;
+    }
+    EXPECT_EQ(tag.Covers, before.Covers);
+    ExpectSameAudio(source, plain, tag.TagSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Id3v2Outputs, ::testing::ValuesIn(Sources),

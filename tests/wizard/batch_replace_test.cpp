@@ -10,6 +10,8 @@
 #include "../jobs/decoder.h"
 #include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
+#include "analysis/id3.h"
+#include "analysis/tags/id3v2_tag.h"
 #include "frame_synth.h"
 #include "wizard/batch.h"
 
@@ -49,11 +51,19 @@ TEST(BatchReplace, ApeTagStaysAndEveryFrameIsKept)
     ASSERT_EQ(result.Files.size(), 1u);
     EXPECT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
 
-    // Frames (0 to 16718) and the APE tag (to 16842) unchanged, then the new ID3 v1 tag.
+    // The title in a new ID3 v2 tag before the frames; the frames (0 to 16718) and the APE tag
+    // (to 16842) unchanged, then the new ID3 v1 tag.
     const Bytes after = test::ReadFile(path);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 16842, after.begin()));
-    EXPECT_EQ(std::string(after.begin() + 16842, after.begin() + 16848), "TAGNew");
+    ASSERT_GT(after.size(), 10u);
+    ASSERT_EQ(std::string(after.begin(), after.begin() + 3), "ID3");
+    const auto lead =
+        static_cast<std::ptrdiff_t>(LeadingTagSize(after[6], after[7], after[8], after[9]));
+    const auto tag = ReadTagV2(std::span(after).first(static_cast<std::size_t>(lead)));
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->Title, "New");
+    ASSERT_EQ(after.size(), before.size() + static_cast<std::size_t>(lead));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 16842, after.begin() + lead));
+    EXPECT_EQ(std::string(after.begin() + lead + 16842, after.begin() + lead + 16848), "TAGNew");
     const test::Decoded original = test::DecodeFile(test::FixturePath("ape_tag_before_id3v1.mp3"));
     const test::Decoded rewritten = test::DecodeFile(path.string());
     EXPECT_EQ(rewritten.Errors, 0);
