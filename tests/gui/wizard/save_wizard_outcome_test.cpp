@@ -150,13 +150,16 @@ TEST_F(SaveWizardOutcomeTest, BatchFinalPageSaysExactlyWhatStartChanges)
         QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
     });
     EXPECT_EQ(detail.toStdString(),
-              "Start rewrites 2 of 3 files in place: set Title in 1 file; +2 steps and 5 s fades "
-              "in 2 files. Title not written in 1 file without an ID3 v1 tag (Batch Mode only "
-              "changes a tag a file has). skipped (Not a Valid MPEG File): 1 file.");
+              "Start rewrites 2 of 3 files in place: set Title in 2 files; +2 steps and 5 s fades "
+              "in 2 files. skipped (Not a Valid MPEG File): 1 file.");
     const QString treeText = QString::fromStdString(tree.string());
-    EXPECT_EQ(list, "will rewrite  " + treeText + "/a tagged.mp3  (gain +2, fades, ID3 v1 tag)\n" +
-                        "will rewrite  " + treeText + "/b plain.mp3  (gain +2, fades)\n" +
-                        "skip  " + treeText + "/c junk.mp3  (Not a Valid MPEG File.)");
+    // The title goes into the ID3 v1 tag a file has and into an ID3 v2 tag (a new one for a
+    // file without).
+    EXPECT_EQ(list, "will rewrite  " + treeText +
+                        "/a tagged.mp3  (gain +2, fades, ID3 v1 tag, new ID3 v2 tag)\n" +
+                        "will rewrite  " + treeText +
+                        "/b plain.mp3  (gain +2, fades, new ID3 v2 tag)\n" + "skip  " + treeText +
+                        "/c junk.mp3  (Not a Valid MPEG File.)");
     const auto after = FolderContents(tree);
     EXPECT_EQ(TagV1Title(after.at("a tagged.mp3")), "New Title");
     EXPECT_EQ(TagV1Title(after.at("b plain.mp3")), "<no tag>");
