@@ -5,11 +5,14 @@
 #include "analysis/analyser.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
+#include "analysis/tags/id3v2_tag.h"
+#include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/result.h"
 #include "editor/stream_info.h"
 #include "editor/time_text.h"
+#include "jobs/job_list.h"
 
 namespace mevrada::cli {
 namespace {
@@ -56,6 +59,27 @@ Result InfoResult(const MPEGData& d)
         .Number("TagGenre", d.TagGenre, Json)
         .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex), Json)
         .Number("LengthHundredths", FramesToHundredths(d.FrameCount, FrameDurationOf(d)), Json);
+    // The ID3 v2 texts, as players show them (TagLib's reading of the leading tag).
+    std::optional<TagV2Texts> tagV2;
+    try {
+        tagV2 = ReadTagV2(ReadLeadingTag(d.FileName, d));
+    } catch (const FileError&) {
+        // A file gone since its analysis: no texts to show.
+    }
+    if (tagV2) {
+        result.Object("TagV2",
+                      Result()
+                          .Text("Version", "2." + std::to_string(tagV2->Version))
+                          .Text("Title", tagV2->Title)
+                          .Text("Artist", tagV2->Artist)
+                          .Text("Album", tagV2->Album)
+                          .Text("Year", tagV2->Year)
+                          .Text("Track", tagV2->Track)
+                          .Text("Genre", tagV2->Genre)
+                          .Text("Comment", tagV2->Comment)
+                          .Bool("Cover", tagV2->Cover),
+                      "", Json);
+    }
 
     // "  Label:           value": labels in a column of 17 characters.
     std::vector<Result> rows;
@@ -71,6 +95,18 @@ Result InfoResult(const MPEGData& d)
     for (std::size_t i = 0; i < tags.size(); ++i)
         row(TagLabels[i], Windows1252ToUtf8(tags[i]));
     row("Genre:", d.HasTagV1 ? GenreName(d.TagGenre) : std::string_view());
+    if (tagV2) {
+        row("ID3 v2 tag:",
+            "2." + std::to_string(tagV2->Version) + (tagV2->Cover ? ", with a picture" : ""));
+        const std::pair<const char*, const std::string*> texts[] = {
+            {"  Title:", &tagV2->Title},    {"  Artist:", &tagV2->Artist},
+            {"  Album:", &tagV2->Album},    {"  Year:", &tagV2->Year},
+            {"  Track:", &tagV2->Track},    {"  Genre:", &tagV2->Genre},
+            {"  Comment:", &tagV2->Comment}};
+        for (const auto& [label, text] : texts)
+            if (!text->empty())
+                row(label, *text);
+    }
     result.List("Rows", std::move(rows), "  {Label}{Value}", Shown::TextOnly);
     return result;
 }
@@ -88,12 +124,15 @@ public:
         return R"(Usage: mevrada-cli info [--json] FILE...
 
 For each FILE: size, length, MPEG version and layer, bitrate, sampling rate, CRC, copyright,
-original and emphasis flags, and the ID3 v1 tag (title, artist, album, year, comment, genre).
+original and emphasis flags, the ID3 v1 tag (title, artist, album, year, comment, genre) and
+the texts of an ID3 v2 tag.
 
   --json   one JSON object per file and line, with the analyser's field names (FileName,
-           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre), SampleRate in Hz and
+           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre), SampleRate in Hz,
            LengthHundredths, the length in hundredths of a second (frames times samples per
-           frame divided by the sample rate, truncated)
+           frame divided by the sample rate, truncated), and for a file with an ID3 v2 tag
+           TagV2: Version ("2.3"), Title, Artist, Album, Year, Track, Genre, Comment (UTF-8)
+           and Cover (true when it holds a picture)
   --help   this text
 
 A file that is not MPEG audio is reported on stderr as "Not a Valid MPEG File."; the exit

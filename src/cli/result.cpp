@@ -77,6 +77,14 @@ Result& Result::Object(std::string_view key, Result item, std::string_view lineF
     return Add(std::move(field));
 }
 
+Result& Result::Bool(std::string_view key, bool value, Shown shown)
+{
+    Field field = NewField(key, shown, Kind::Bool);
+    field.Value = value ? 1 : 0;
+    field.Words = value ? "yes" : "no";
+    return Add(std::move(field));
+}
+
 std::string Result::Json() const
 {
     std::ostringstream out;
@@ -115,6 +123,9 @@ std::string Result::Json() const
         case Kind::Object:
             out << field.Items.front().Json();
             break;
+        case Kind::Bool:
+            out << (field.Value != 0 ? "true" : "false");
+            break;
         }
     }
     out << '}';
@@ -143,7 +154,8 @@ std::string Result::Text(std::string_view format) const
             text += format.substr(open, close + 1 - open);
         } else if (found->Type == Kind::Number) {
             text += std::to_string(found->Value);
-        } else if (found->Type == Kind::Text || found->Type == Kind::Decimal) {
+        } else if (found->Type == Kind::Text || found->Type == Kind::Decimal ||
+                   found->Type == Kind::Bool) {
             text += found->Words;
         } else if (found->Type == Kind::Numbers) {
             for (std::size_t i = 0; i < found->Values.size(); ++i)

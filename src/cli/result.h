@@ -35,6 +35,8 @@ public:
     // A list of records: a JSON array of objects, or one text line per item in lineFormat.
     Result& List(std::string_view key, std::vector<Result> items, std::string_view lineFormat,
                  Shown shown = Shown::Both);
+    // A JSON true or false; "yes" or "no" in text.
+    Result& Bool(std::string_view key, bool value, Shown shown = Shown::Both);
     // A record: a JSON object, or its text in lineFormat.
     Result& Object(std::string_view key, Result item, std::string_view lineFormat,
                    Shown shown = Shown::Both);
@@ -55,6 +57,7 @@ private:
         Numbers,
         List,
         Object,
+        Bool,
     };
     struct Field
     {

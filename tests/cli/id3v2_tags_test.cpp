@@ -285,6 +285,34 @@ TEST_P(Id3v2Outputs, BatchRewritesTheTagInPlace)
     ExpectSameAudio(source, plain, tag.TagSize);
 }
 
+// info --json reports the ID3 v2 texts as TagLib reads them, beside the ID3 v1 fields.
+TEST_P(Id3v2Outputs, InfoReportsTheTagV2Texts)
+{
+    const Source& s = GetParam();
+    const CliRun run = Cli({"info", "--json", source.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (s.Version == 0) {
+        EXPECT_EQ(run.out.find("\"TagV2\""), std::string::npos) << run.out;
+        return;
+    }
+    const std::string expected =
+        s.Version == 3 ? "\"TagV2\":{\"Version\":\"2.3\",\"Title\":\"Live Set\",\"Artist\":\"The "
+                         "Band\",\"Album\":\"Concert\",\"Year\":\"1999\",\"Track\":\"\","
+                         "\"Genre\":\"\",\"Comment\":\"first comment\",\"Cover\":true}"
+        : s.Version == 4
+            ? "\"TagV2\":{\"Version\":\"2.4\",\"Title\":\"Живой концерт\","
+              "\"Artist\":\"楽団\",\"Album\":\"Συναυλία\",\"Year\":\"2001\","
+              "\"Track\":\"\",\"Genre\":\"Jazz\",\"Comment\":\"first comment\","
+              "\"Cover\":true}"
+            : "\"TagV2\":{\"Version\":\"2.2\",\"Title\":\"Old Title\",\"Artist\":\"Old "
+              "Artist\",\"Album\":\"\",\"Year\":\"\",\"Track\":\"\",\"Genre\":\"\","
+              "\"Comment\":\"\",\"Cover\":true}";
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    const CliRun text = Cli({"info", source.string()});
+    EXPECT_NE(text.out.find("ID3 v2 tag:      2." + std::to_string(s.Version)), std::string::npos)
+        << text.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, Id3v2Outputs, ::testing::ValuesIn(Sources),
                          [](const auto& info) { return std::string(info.param.Kind); });
 
