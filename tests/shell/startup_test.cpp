@@ -150,6 +150,37 @@ TEST_F(StartupTest, SettingsRoundTrip)
     EXPECT_EQ(Setting("ExactCuts").toInt(), 0);
 }
 
+// The window's size goes with the settings: a grown window starts grown, never below its
+// designed size; a stored size of the wrong type or too small is ignored.
+TEST_F(StartupTest, TheWindowsSizeIsKeptInTheSettingsFile)
+{
+    const QSize designed = Start().size();
+    Finish();
+    EXPECT_EQ(Setting("Width").toInt(), designed.width());
+    EXPECT_EQ(Setting("Height").toInt(), designed.height());
+    EXPECT_EQ(Setting("Maximized").toInt(), 0);
+
+    SetSetting("Width", 1300);
+    SetSetting("Height", 900);
+    TMevradaForm& grown = Start();
+    EXPECT_EQ(grown.size(), QSize(1300, 900).boundedTo(grown.screen()->availableGeometry().size()));
+    EXPECT_FALSE(grown.StartMaximized());
+    grown.resize(1200, 800);
+    Finish();
+    EXPECT_EQ(Setting("Width").toInt(), 1200);
+    EXPECT_EQ(Setting("Height").toInt(), 800);
+
+    for (const QVariant& width : {QVariant(100), QVariant(QStringLiteral("wide"))}) {
+        SetSetting("Width", width);
+        SetSetting("Height", 100);
+        EXPECT_EQ(Start().size(), designed) << width.toString().toStdString();
+        Finish();
+    }
+    SetSetting("Maximized", 1);
+    EXPECT_TRUE(Start().StartMaximized());
+    Finish();
+}
+
 TEST_F(StartupTest, ExactCutsChoiceIsKeptInTheSettingsFile)
 {
     for (const int stored : {1, 0}) {

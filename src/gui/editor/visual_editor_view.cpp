@@ -832,6 +832,12 @@ void VisualEditorView::PlayPreview(bool after)
     if (m_busy || marker < 1 || m_state.OpenFile.FileSize <= 0)
         return;
     const std::int32_t frame = editor.Position(marker);
+    // One sound at a time: a play still going ends for the preview.
+    if (Playing()) {
+        m_playback->Stop();
+        m_playTimer->stop();
+        ShowPlayHead();
+    }
     // The buttons and menu items stay off while the preview plays; the events that keep the
     // window painted meanwhile must not start a second one.
     m_busy = true;
