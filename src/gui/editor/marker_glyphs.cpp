@@ -92,6 +92,13 @@ void MarkerGlyphs::mouseMoveEvent(QMouseEvent* event)
         m_model.GlyphMouseMove(x - GlyphLeft(m_model.Pixel(m)));
         update();
         emit Edited();
+        // The column under the pointer; past the display's columns the view may scroll.
+        const int column = x - 4;
+        const int columns = m_model.Mapping().Visible;
+        if (column < 0)
+            emit DraggedPast(column);
+        else if (column >= columns)
+            emit DraggedPast(column - columns + 1);
     });
 }
 

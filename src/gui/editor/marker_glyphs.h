@@ -31,6 +31,8 @@ signals:
     void Edited();
     // The selected marker's menu, at a global point.
     void MenuRequested(const QPoint& global);
+    // A drag went `pixels` past the display's left (negative) or right edge.
+    void DraggedPast(int pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

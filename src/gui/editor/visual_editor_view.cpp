@@ -575,6 +575,23 @@ void VisualEditorView::Connect()
     connect(SectionPanel1, &SectionPanel::Edited, this, [this] { Sync(); });
     connect(ExportasMP31, &QAction::triggered, this, [this] { emit ExportRequested(); });
     connect(m_glyphs, &MarkerGlyphs::Edited, this, [this] { Sync(); });
+    // Zoomed in, a marker dragged past an edge takes the display along: the file scrolls by as
+    // far as the pointer went past, and the marker stands on the edge column's frame.
+    connect(m_glyphs, &MarkerGlyphs::DraggedPast, this, [this](int pixels) {
+        Guarded([&] {
+            EditorModel& editor = m_state.Editor;
+            const std::int32_t m = editor.SelectedMarker();
+            if (IsWholeFile(Mapping()) || m < 1 || editor.Markers().Dragging != 1)
+                return;
+            const std::int64_t before = Mapping().Offset;
+            ScrollTo(before + pixels);
+            if (Mapping().Offset == before)
+                return;
+            const int edge = pixels < 0 ? 0 : Mapping().Visible - 1;
+            editor.GlyphMouseMove(edge - editor.Pixel(m) + 4);
+            Sync();
+        });
+    });
     connect(ImgMP3, &WaveformDisplay::Pressed, this, [this](int x) {
         Guarded([&] { m_state.Editor.SectionAtPixel(x); });
         Sync();

@@ -102,6 +102,9 @@ public:
     void ShowWholeFile();
     void ScrollTo(std::int64_t offset);
     const DisplayMapping& Mapping() const { return m_state.Editor.Mapping(); }
+    // The display under a new zoom or scroll position (its width and frames its own), then
+    // drawn again.
+    void SetMapping(const DisplayMapping& view);
 
     // Play/Stop (the space bar): stops a play, or plays from the frame under the pointer (the
     // selected marker's when the pointer is not over the display) to the end of the file.
@@ -159,8 +162,6 @@ private:
     void BuildEditActions(QWidget* window);
     // Places the display, its glyph row and scroll bar in VisualPanel1 as it is sized now.
     void LayoutDisplay();
-    // The display under a new zoom or scroll position, then drawn again.
-    void SetMapping(const DisplayMapping& view);
     // Draws the picture under the current mapping (with the decoded waveform where it is
     // zoomed in far enough and the samples are there; otherwise they are asked for) and the
     // section's highlight on it.

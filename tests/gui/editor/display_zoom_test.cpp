@@ -207,6 +207,33 @@ TEST_F(DisplayZoomTest, ZoomKeepsTheFrameUnderThePointerAndScrollingMoves)
     EXPECT_EQ(State.Editor.Sections().HighlightRight, MappedPixel(Mapping(), 20300));
 }
 
+// Zoomed in, a marker dragged past the display's edge scrolls the file along and lands on the
+// frame at the edge; released, it stays there.
+TEST_F(DisplayZoomTest, DraggingPastTheEdgeScrollsTheZoomedDisplay)
+{
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(LevelFile("f.mp3", 60000)));
+    State.Editor.AddMarker(0, 30000);
+    View()->Refresh();
+    View()->SetMapping(ZoomToFrames(Mapping(), 29900, 30100));
+    const std::int64_t lastBefore = EndVisibleFrame(Mapping());
+    ASSERT_EQ(State.Editor.SelectedMarker(), 2);
+    DragSelectedTo(Mapping().Visible + 40); // 41 columns past the right edge
+    EXPECT_GT(Mapping().Offset, 0);
+    EXPECT_GT(EndVisibleFrame(Mapping()), lastBefore);
+    const std::int64_t edgeFrame = MappedFrame(Mapping(), Mapping().Visible - 1);
+    EXPECT_EQ(State.Editor.Position(2), edgeFrame);
+    Release(Mapping().Visible - 1);
+    EXPECT_EQ(State.Editor.Position(2), edgeFrame);
+    EXPECT_EQ(State.History.UndoSteps(), 2u); // the add and the drag
+    // Past the left edge: back towards the start.
+    const std::int64_t offset = Mapping().Offset;
+    DragSelectedTo(-30);
+    EXPECT_LT(Mapping().Offset, offset);
+    EXPECT_EQ(State.Editor.Position(2), MappedFrame(Mapping(), 0));
+    Release(0);
+}
+
 // A zoomed stretch shows the decoded waveform of its frames, from the loader's thread.
 TEST_F(DisplayZoomTest, TheZoomedDisplayDrawsTheDecodedWaveform)
 {
