@@ -96,9 +96,9 @@ TMevradaForm::TMevradaForm(const ShellOptions& options, EditorState& state, QWid
     m_infoPanel->setGeometry(WorkArea::ClientWidth - WorkArea::InfoWidth, WorkArea::StripHeight,
                              WorkArea::InfoWidth, WorkArea::ClientHeight - WorkArea::StripHeight);
     FitWorkArea(workArea);
-    m_tools =
-        new ToolModes(*this, m_state, *m_menus, *m_dialogs,
-                      {m_editor, m_joinView, m_wavView, m_catalogPanel, m_batchPanel, m_infoPanel});
+    m_tools = new ToolModes(
+        *this, m_state, *m_menus, *m_dialogs,
+        {m_editor, m_joinView, m_wavView, m_catalogPanel, m_batchPanel, m_infoPanel, m_toolStrip});
     ConnectHandlers();
 
     // As designed: the Visual Editor's panels, every editor command off, the window centred.

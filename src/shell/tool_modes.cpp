@@ -9,6 +9,7 @@
 #include "shell/local_paths.h"
 #include "shell/main_menus.h"
 #include "shell/recent_files_menu.h"
+#include "shell/tool_strip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,8 @@ void ToolModes::Refresh()
         return;
 
     m_menus.ShowToolCaptions(tool);
+    if (m_panels.Strip != nullptr)
+        m_panels.Strip->ShowCurrent(tool);
     m_panels.Editor->SetActive(tool == VisualEditorTool);
     m_panels.Join->SetActive(tool == JoinerTool);
     m_panels.Wav->SetActive(tool == WavTool);

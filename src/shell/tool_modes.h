@@ -20,6 +20,7 @@ class DirectoryPanel;
 class InfoPanel;
 class ListToolView;
 class MainMenus;
+class ToolStrip;
 class VisualEditorView;
 struct EditorControls;
 
@@ -42,6 +43,7 @@ struct ToolPanels
     DirectoryPanel* Catalog = nullptr;
     DirectoryPanel* Batch = nullptr;
     InfoPanel* Info = nullptr;
+    ToolStrip* Strip = nullptr; // marks the tool shown
 };
 
 class ToolModes : public QObject

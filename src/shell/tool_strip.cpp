@@ -3,7 +3,9 @@
 #include "gui/art.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QToolButton>
+#include <QVariant>
 
 namespace mevrada {
 
@@ -16,7 +18,9 @@ ToolStrip::ToolStrip(QWidget* parent)
         " padding: 2px; }"
         "QToolButton:hover { background: rgba(255, 255, 255, 38);"
         " border-color: rgba(255, 255, 255, 70); }"
-        "QToolButton:pressed { background: rgba(0, 0, 0, 40); }"));
+        "QToolButton:pressed { background: rgba(0, 0, 0, 40); }"
+        "QToolButton[current=\"true\"] { background: rgba(255, 255, 255, 64);"
+        " border-color: white; }"));
 
     static const struct
     {
@@ -51,6 +55,21 @@ ToolStrip::ToolStrip(QWidget* parent)
         row->addWidget(button);
     }
     row->addStretch();
+}
+
+void ToolStrip::ShowCurrent(int tool)
+{
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        QToolButton* button = m_buttons[i];
+        const bool current = static_cast<int>(i) == tool;
+        if (button->property("current").toBool() == current)
+            continue;
+        button->setProperty("current", current);
+        // The style sheet reads the property when the button is polished again.
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    }
 }
 
 } // namespace mevrada

@@ -14,6 +14,10 @@ class ToolStrip : public GradientPanel
     Q_OBJECT
 public:
     explicit ToolStrip(QWidget* parent);
+    // Marks the button of the tool shown (property "current"), the others unmarked: the strip
+    // always tells which tool is shown, whatever the pointer hovers. The buttons still do not
+    // stay pressed.
+    void ShowCurrent(int tool);
 
 signals:
     // A button was clicked: 0 Visual Editor, 1 MP3 Joiner, 2 MP3 -> WAV, 3 MP3 Catalog,

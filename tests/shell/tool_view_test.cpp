@@ -181,6 +181,31 @@ TEST_F(ToolViewTest, ToolButtonsAndMenuItemsSelectTheTool)
     EXPECT_FALSE(Child<QToolButton>(form, "Tool1")->isCheckable());
 }
 
+TEST_F(ToolViewTest, TheStripMarksTheToolShownAlsoAfterAFileDialog)
+{
+    TMevradaForm& form = Start();
+    const auto marked = [&] {
+        QStringList current;
+        for (int t = 1; t <= 5; ++t) {
+            auto* button = Child<QToolButton>(form, QStringLiteral("Tool%1").arg(t));
+            if (button->property("current").toBool())
+                current << button->objectName();
+        }
+        return current;
+    };
+    EXPECT_EQ(marked(), QStringList{"Tool1"});
+    Child<QToolButton>(form, "Tool2")->click();
+    EXPECT_EQ(marked(), QStringList{"Tool2"});
+    // A file added through the open dialog leaves the mark on the Joiner.
+    AddThroughDialog({Mpeg1File("a.mp3")});
+    EXPECT_EQ(marked(), QStringList{"Tool2"});
+    form.SelectTool(WavTool);
+    AddThroughDialog({Mpeg1File("b.mp3")});
+    EXPECT_EQ(marked(), QStringList{"Tool3"});
+    Child<QAction>(form, "BatchMode1")->trigger();
+    EXPECT_EQ(marked(), QStringList{"Tool5"});
+}
+
 TEST_F(ToolViewTest, ListCommandsFollowTheSelection)
 {
     TMevradaForm& form = Start();
