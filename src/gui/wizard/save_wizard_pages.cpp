@@ -549,10 +549,15 @@ QWidget* TSaveWizardForm::BuildFinalPage()
     Final_List = Named(new QPlainTextEdit(page), "Final_List");
     Final_List->setReadOnly(true);
     Final_List->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Final_List->setMinimumHeight(Final_List->fontMetrics().lineSpacing() * 5 + 8);
-    Final_List->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // Five lines at any font size, and counted in the window's fixed size.
+    Final_List->setFixedHeight(Final_List->fontMetrics().lineSpacing() * 5 +
+                               2 * Final_List->frameWidth() + 8);
+    // Its room is kept while it is hidden: the window's size is fixed from the start.
+    QSizePolicy listPolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    listPolicy.setRetainSizeWhenHidden(true);
+    Final_List->setSizePolicy(listPolicy);
     Final_List->hide();
-    layout->addWidget(Final_List, 1);
+    layout->addWidget(Final_List);
     layout->addStretch();
     return page;
 }
