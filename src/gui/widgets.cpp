@@ -76,6 +76,16 @@ void CollapsiblePanel::SetCollapsed(bool collapsed)
     emit Toggled(collapsed);
 }
 
+void CollapsiblePanel::SetExpandedHeight(int height)
+{
+    if (!m_collapsed) {
+        resize(width(), height);
+        return;
+    }
+    m_expandedHeight = height;
+    m_body->setGeometry(1, HeaderHeight, width() - 2, m_expandedHeight - HeaderHeight - 1);
+}
+
 void CollapsiblePanel::resizeEvent(QResizeEvent*)
 {
     if (!m_collapsed)

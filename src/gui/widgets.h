@@ -53,6 +53,9 @@ public:
     // How far the panels below move up when this one collapses: its expanded height less the
     // header. Placing the panel while expanded sets its expanded height.
     int CollapseShift() const { return m_expandedHeight - HeaderHeight; }
+    // The height it expands to again, for a collapsed panel whose room changed meanwhile (the
+    // window was resized); an expanded panel takes it at once.
+    void SetExpandedHeight(int height);
     // The smallest size that shows the body's layout whole in the current font (0 where the body
     // has no layout).
     QSize ContentsMinimum() const;

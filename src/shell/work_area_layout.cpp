@@ -115,6 +115,7 @@ void FitWorkArea(QWidget* workArea, QSize room)
         if (panel->IsCollapsed()) {
             panel->setGeometry(WorkArea::Left, upperTop, grown ? grownWidth : width,
                                CollapsiblePanel::HeaderHeight);
+            panel->SetExpandedHeight(h); // expanded again, it fills the room it has now
             if (panel->isVisible())
                 collapsedShift = h - CollapsiblePanel::HeaderHeight;
         } else {

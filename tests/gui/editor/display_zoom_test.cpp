@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace mevrada::test {
@@ -302,6 +303,17 @@ TEST_F(DisplayZoomTest, AGrownWindowGivesTheDisplayTheRoom)
     }
     EXPECT_TRUE(visual.contains(panels[5]));
     EXPECT_GE(mpeg.left(), visual.right());
+    // Collapsed, resized and expanded again: the panels below stand under the display again.
+    Child<QToolButton>(form, "Visual_Up")->click();
+    EXPECT_EQ(inWork("RangePanel1").top(), inWork("VisualPanel1").top() + 25 + 13);
+    form.resize(1500, 950);
+    Settle();
+    EXPECT_EQ(inWork("RangePanel1").top(), inWork("VisualPanel1").top() + 25 + 13);
+    Child<QToolButton>(form, "Visual_Down")->click();
+    Settle();
+    EXPECT_EQ(inWork("RangePanel1").top(), inWork("VisualPanel1").bottom() + 1 + 13);
+    EXPECT_EQ(Mapping().Visible, Display()->width());
+    EXPECT_EQ(Display()->width(), inWork("VisualPanel1").width() - 2 - 14 - 15 - 2);
     // Back to the designed size: the designed display and arithmetic.
     form.resize(designed);
     Settle();
