@@ -21,6 +21,9 @@ packages=(
     loudgain mp3gain                # tests: album loudness and gain changes by the usual tools
     python3-mutagen                 # tests: an independent tag reader
     lame sox                        # tests: real encoder output made in the loudness tests
+    gstreamer1.0-tools              # tests: GStreamer's decoding of outputs (gst-launch-1.0)
+    gstreamer1.0-plugins-good       #   mpegaudioparse, mpg123audiodec and id3demux (Debian 12)
+    gstreamer1.0-plugins-ugly       #   where another release keeps mpg123audiodec
 )
 if [ "${1:-}" = bench ]; then
     packages+=(

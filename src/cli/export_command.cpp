@@ -107,10 +107,12 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         auto from = ParsePositionText(fromText, FrameDurationOf(data));
         auto to = ParsePositionText(toText, FrameDurationOf(data));
         // Seconds name a sample: the frame that holds it, and its place in that frame.
-        MarkerSamples inside;
+        std::int32_t fromInside = 0, toInside = 0;
+        std::vector<std::string> notes;
         std::int64_t fromSample = 0, toSample = 0;
-        for (auto [option, position, sample] :
-             {std::tuple{"--from", &from, &fromSample}, std::tuple{"--to", &to, &toSample}}) {
+        for (auto [option, position, sample, insideFrame] :
+             {std::tuple{"--from", &from, &fromSample, &fromInside},
+              std::tuple{"--to", &to, &toSample, &toInside}}) {
             if (!IsSecondsText(args.Value(option))) {
                 *sample = **position * HeaderOf(data).SamplesPerFrame();
                 continue;
@@ -121,8 +123,9 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   std::string("not a position: '") + args.Value(option) + "'");
             *position = found->Frame;
             *sample = found->Frame * HeaderOf(data).SamplesPerFrame() + found->Inside;
-            if (found->Inside > 0)
-                inside[static_cast<std::int32_t>(found->Frame)] = found->Inside;
+            *insideFrame = found->Inside;
+            if (found->Moved)
+                notes.push_back(MovedPositionNote(args.Value(option), found->Frame, data));
         }
         if (fromSample >= toSample)
             return UsageError(output.Err, Name(), "--from must lie before --to");
@@ -148,11 +151,20 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   "exists; use --force to replace it");
         }
         // Markers at the start, the two positions and the end: the section between the two
-        // positions is the first or the second.
+        // positions is the first or the second. A cut inside the first frame is the start
+        // marker's.
         std::vector<std::int32_t> markers{0};
-        for (const std::int64_t position : {*from, *to, std::int64_t{data.FrameCount}})
-            if (position > markers.back())
+        MarkerSamples inside{0};
+        for (const auto& [position, samples] :
+             {std::pair{*from, fromInside}, std::pair{*to, toInside},
+              std::pair{std::int64_t{data.FrameCount}, std::int32_t{0}}}) {
+            if (position > markers.back()) {
                 markers.push_back(static_cast<std::int32_t>(position));
+                inside.push_back(samples);
+            } else if (position == 0) {
+                inside.front() = samples;
+            }
+        }
         const int section = *from > 0 ? 2 : 1;
         JobList jobs;
         std::vector<PlannedOutput> planned;
@@ -169,7 +181,7 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             return NothingWritten(output, args, ExitFailed, path,
                                   "the section holds no frame data");
         }
-        std::vector<std::string> notes = tagNotes;
+        notes.insert(notes.end(), tagNotes.begin(), tagNotes.end());
         // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
         // section, through the same checked replace as the window's trim, which refuses an
         // output that does not read back as the section.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -191,9 +192,15 @@ reservoir and the decoder's overlap). With --exact, each output of a Layer III s
 those frames (and, where needed, one silent frame carrying the reservoir bytes) and its header
 frame gets a LAME tag whose encoder delay and padding make a gapless decoder (libmpg123, ffmpeg)
 play exactly the source's samples of the section: the parts of a split play back to back like
-the source. Decoders that ignore the LAME tag play the extra frames at the start of an output:
-at most two (about 52 ms at 44.1 kHz) for MPEG 1, at most three of 576 samples for MPEG 2 and
-2.5. Layer I and II streams are cut as without --exact.
+the source. Decoders that ignore the LAME tag play what comes before the section's first sample:
+at most two whole frames and the part of the cut frame before it for MPEG 1 (under 79 ms at
+44.1 kHz), at most three frames of 576 samples and that part for MPEG 2 and 2.5. A section that
+lies inside one frame plays exactly in libmpg123 only (ffmpeg and GStreamer play more of that
+frame). A source without a header frame (no Xing, Info or LAME frame) keeps that form in an
+output from its first frame: behind a header frame libmpg123 would drop its first 529 samples;
+where --exact needs a LAME tag there, the output starts with one silent frame that its delay
+skips. Layer I and II streams are cut as without --exact; a position in seconds names the
+nearest frame start there (the run says so).
 )";
 
 bool IsSecondsText(std::string_view text)
@@ -229,7 +236,19 @@ std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFil
     if (!seconds)
         return std::nullopt;
     const FrameSample at = FrameOfSecond(file, data, *seconds);
-    return SamplePosition{at.Frame, at.Inside};
+    return SamplePosition{at.Frame, at.Inside, at.Moved};
+}
+
+std::string MovedPositionNote(std::string_view text, std::int64_t frame, const MPEGData& data)
+{
+    const FrameHeader h = HeaderOf(data);
+    const double seconds = static_cast<double>(frame) * h.SamplesPerFrame() / h.SampleRateHz();
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.4f", seconds);
+    return "position " + std::string(text) + " lies inside a frame of a Layer " +
+           (h.LayerCode == 2 ? "II" : "I") +
+           " stream, which cannot be cut there: cut at the nearest frame start, frame " +
+           std::to_string(frame) + " (" + shown + "s)";
 }
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)

@@ -36,7 +36,10 @@ struct SamplePosition
 {
     std::int64_t Frame = 0;
     std::int32_t Inside = 0;
+    bool Moved = false; // a Layer I or II stream: the nearest frame start instead (FrameSample)
 };
+// The note for a position in seconds that names the nearest frame start instead.
+std::string MovedPositionNote(std::string_view text, std::int64_t frame, const MPEGData& data);
 bool IsSecondsText(std::string_view text);
 // The number of seconds of such a text; nullopt when it is not one.
 std::optional<double> ParseSeconds(std::string_view text);

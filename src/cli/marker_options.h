@@ -2,6 +2,7 @@
 // The sources of markers that split and sections take besides typed positions: the pauses of
 // the file (--at-silences and its options), a cue sheet (--cue), a label file (--labels).
 
+#include <map>
 #include <string>
 #include <vector>
 

@@ -276,7 +276,7 @@ extension: "Part 01 - FILE" by default.
         }
         // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
         std::vector<std::string> items;
-        MarkerSamples inside(source.Inside.begin(), source.Inside.end());
+        std::vector<std::pair<std::int32_t, std::int32_t>> sampleCuts; // frame, samples before
         for (const std::string& value :
              args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
             for (std::size_t begin = 0;;) {
@@ -294,9 +294,10 @@ extension: "Part 01 - FILE" by default.
                                       "position " + item + " is past the end (frame " +
                                           std::to_string(data.FrameCount) + ")");
                 } else {
-                    markers.push_back(static_cast<std::int32_t>(sample->Frame));
-                    if (sample->Inside > 0)
-                        inside[static_cast<std::int32_t>(sample->Frame)] = sample->Inside;
+                    sampleCuts.emplace_back(static_cast<std::int32_t>(sample->Frame),
+                                            sample->Inside);
+                    if (sample->Moved)
+                        notes.push_back(MovedPositionNote(item, sample->Frame, data));
                 }
                 if (comma == std::string::npos)
                     break;
@@ -307,15 +308,33 @@ extension: "Part 01 - FILE" by default.
         const auto positions = ParsePositionList(items, FrameDurationOf(data), badItem);
         if (!positions)
             return UsageError(output.Err, Name(), "not a position: '" + badItem + "'");
+        std::vector<std::int32_t> typed;
         for (const TypedPosition& position : *positions) {
             if (position.Frame > data.FrameCount)
                 return UsageError(output.Err, Name(),
                                   "position " + position.Text + " is past the end (frame " +
                                       std::to_string(data.FrameCount) + ")");
-            markers.push_back(static_cast<std::int32_t>(position.Frame));
+            typed.push_back(static_cast<std::int32_t>(position.Frame));
         }
-        std::sort(markers.begin(), markers.end());
-        markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
+        // Typed positions become markers as the window places them, so that the parts are the
+        // sections `sections` lists: one that meets another marker steps a frame on.
+        markers = PlaceTypedMarkers(markers, typed, data.FrameCount);
+        // Samples: a cut at a frame's start is a marker there (one cut however often given);
+        // cuts inside one frame are each a marker of that frame.
+        std::vector<std::pair<std::int32_t, std::int32_t>> cuts;
+        for (const std::int32_t marker : markers) {
+            const auto inside = source.Inside.find(marker);
+            cuts.emplace_back(marker, inside != source.Inside.end() ? inside->second : 0);
+        }
+        cuts.insert(cuts.end(), sampleCuts.begin(), sampleCuts.end());
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        markers.clear();
+        MarkerSamples inside;
+        for (const auto& [frame, samples] : cuts) {
+            markers.push_back(frame);
+            inside.push_back(samples);
+        }
         // The editor holds at most 1000 markers, the start and the end among them; a split
         // cuts where its markers would stand, so it takes no more.
         if (markers.size() > static_cast<std::size_t>(MaxMarkers))

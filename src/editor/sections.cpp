@@ -1,5 +1,7 @@
 #include "editor/sections.h"
 
+#include <set>
+
 namespace mevrada {
 namespace {
 
@@ -46,6 +48,28 @@ std::vector<SectionRange> AllSections(const std::vector<std::int32_t>& markers,
     for (int s = 1; s <= count; ++s)
         sections.push_back(*SectionOf(markers, frameCount, s));
     return sections;
+}
+
+std::vector<std::int32_t> PlaceTypedMarkers(std::vector<std::int32_t> markers,
+                                            const std::vector<std::int32_t>& typed,
+                                            std::int32_t frameCount)
+{
+    std::multiset<std::int32_t> placed(markers.begin(), markers.end());
+    for (std::int32_t p : typed) {
+        // The markers are met in ascending order, so the step is to the first free frame
+        // after p, unless that is the end of the file: from there one frame back, no more.
+        if (frameCount > 0) {
+            while (placed.contains(p)) {
+                if (p >= frameCount) {
+                    p = frameCount - 1;
+                    break;
+                }
+                ++p;
+            }
+        }
+        placed.insert(p);
+    }
+    return {placed.begin(), placed.end()};
 }
 
 bool SectionChosen(SectionChoice choice, int s)

@@ -40,6 +40,14 @@ std::optional<SectionRange> SectionOf(const std::vector<std::int32_t>& markers,
 std::vector<SectionRange> AllSections(const std::vector<std::int32_t>& markers,
                                       std::int32_t frameCount);
 
+// Markers after typed positions are added to `markers` (ascending) as the editor adds them, in
+// the order given: a position that meets a marker steps one frame on (one back from the end of
+// the file), past each marker it meets in turn. Every position given thus makes a section;
+// returns the markers in ascending order.
+std::vector<std::int32_t> PlaceTypedMarkers(std::vector<std::int32_t> markers,
+                                            const std::vector<std::int32_t>& typed,
+                                            std::int32_t frameCount);
+
 // True when section s (1-based) is one `choice` writes.
 bool SectionChosen(SectionChoice choice, int s);
 

@@ -296,13 +296,20 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
         // The start and the end of the audio are known; only positions inside it are estimated.
         from = section->Start;
         to = std::min(section->End, total);
+        // The samples inside its frame of marker k (1-based; 0 stands for the start of the
+        // file and N + 1 for its end, where no cut lies inside a frame).
+        const auto samplesOf = [&](std::int32_t k) -> std::int32_t {
+            if (!exact || inside == nullptr || k < 1 || k > std::ssize(*inside) ||
+                k > std::ssize(markers))
+                return 0;
+            return (*inside)[static_cast<std::size_t>(k - 1)];
+        };
         // A section that ends inside a frame holds that frame too.
-        if (exact && inside != nullptr && inside->contains(to)) {
-            endTrim = HeaderOf(data).SamplesPerFrame() - inside->at(to);
+        if (const std::int32_t endInside = samplesOf(section->OpenMarker + 1); endInside > 0) {
+            endTrim = HeaderOf(data).SamplesPerFrame() - endInside;
             ++to;
         }
-        if (exact && inside != nullptr && inside->contains(from))
-            startSkip = inside->at(from);
+        startSkip = samplesOf(section->OpenMarker);
         n = to - from;
         start = from <= 0 ? data.AudioStart : FrameToOffset(file, data, from);
         end = to >= total ? data.AudioEnd : FrameToOffset(file, data, to);
@@ -346,11 +353,17 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     TakeSectionGain(job, data, n, volume);
     TakeSectionTagV1(job, data, tags);
     std::int32_t lead = exact ? TakeLead(job, file, data, from) : 0;
-    if (exact && lead == 0 && from == 0 && (startSkip > 0 || endTrim > 0) && data.LayerCode == 1 &&
-        data.StreamStart >= data.AudioStart) {
-        // A cut inside the frames of a source without a header frame, from its first frame:
-        // a silent frame before it gives the delay room for the skip (a decoder's state after
-        // it is that of a fresh start).
+    // A source without a header frame (no Xing, Info or LAME tag) decodes from its first
+    // sample. libmpg123 takes any header frame as the sign of an encoder: behind one without a
+    // LAME tag it drops the decoder's delay (529 samples), behind a LAME tag the delay it says
+    // plus 529. So an output from the first frame that needs a header frame (for a cut inside
+    // a frame, or as the VBR header of a VBR stream) says with its LAME tag where the audio
+    // starts, and ffmpeg reads it the same way.
+    const bool bareSource = data.StreamStart >= data.AudioStart;
+    if (exact && lead == 0 && from == 0 && (startSkip > 0 || endTrim > 0 || job.VbrHeader == 1) &&
+        data.LayerCode == 1 && bareSource) {
+        // A silent frame before the first one gives the delay room for the decoder's 529
+        // samples and any skip (a decoder's state after it is that of a fresh start).
         if (std::vector<std::uint8_t> filler = MakeSilentFrame(HeaderOf(data), {});
             !filler.empty()) {
             job.Exact = 1;
@@ -361,6 +374,10 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
         }
     }
     TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact, startSkip, endTrim);
+    // Without a LAME tag (not exact, or not Layer III) the output keeps the source's own form
+    // from its first frame: no header frame, which would cost its first 529 samples.
+    if (bareSource && from == 0 && job.WriteLame == 0)
+        job.VbrHeader = job.VbrSeekInfo = 0;
     return true;
 }
 
@@ -374,7 +391,14 @@ FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double secon
     const bool headerFrame = tag || data.StreamStart < data.AudioStart;
     const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
     const std::int64_t sample = std::llround(seconds * h.SampleRateHz()) + first;
-    return {sample / spf, static_cast<std::int32_t>(sample % spf)};
+    FrameSample at{sample / spf, static_cast<std::int32_t>(sample % spf)};
+    if (h.LayerCode != 1 && at.Inside > 0) {
+        // The nearest frame start; halfway goes to the later one.
+        at.Frame = (sample + spf / 2) / spf;
+        at.Inside = 0;
+        at.Moved = true;
+    }
+    return at;
 }
 
 std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)

@@ -4,7 +4,6 @@
 // file; the flags say which steps the runner performs and when files are closed.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -197,18 +196,25 @@ std::uint8_t GenreFromItem(int item);
 // frame duration (5 s at 44100 Hz are 191 frames).
 std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration);
 
-// Exact cuts inside frames: for a marker at frame f, the samples of frame f that belong to the
-// section before it (1 .. samples per frame - 1). That section then ends with frame f, its
-// padding dropping the rest, and the section after it starts with frame f, its delay dropping
-// those samples.
-using MarkerSamples = std::map<std::int32_t, std::int32_t>;
+// Exact cuts inside frames, one entry per marker (index for index): the samples of the marker's
+// frame f that belong to the section before it (1 .. samples per frame - 1), 0 for a cut at the
+// frame's start. That section then ends with frame f, its padding dropping the rest, and the
+// section after it starts with frame f, its delay dropping those samples. Two markers may then
+// share a frame (in ascending order of their samples): the section between them is that one
+// frame, trimmed at both ends; a marker at frame 0 with samples > 0 makes the section before
+// it from the start of the file.
+using MarkerSamples = std::vector<std::int32_t>;
 
 // The frame of `data`'s audio that holds the decoded sample at `seconds` (as a gapless decoder
 // counts, from its first sample) and the samples of that frame before it.
+// Layers I and II have no encoder delay that decoders honour, so no output can start or end
+// inside one of their frames: there the sample names the nearest frame start (Inside 0), and
+// Moved tells that it is not the sample asked for.
 struct FrameSample
 {
     std::int64_t Frame = 0;
     std::int32_t Inside = 0;
+    bool Moved = false;
 };
 FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds);
 

@@ -44,13 +44,16 @@ bool AnyTagField(const SectionTagOptions& tags)
 
 // What the job changes in the file, and in words ("" when it would write the file back as it
 // is).
+// cutInsideFrames: the section's limits are samples inside frames (exact mode), which an
+// unchanged byte range does not show.
 std::string Changes(const JobStacker& job, const MPEGData& data, const BatchOptions& options,
-                    BatchChanges& changes)
+                    BatchChanges& changes, bool cutInsideFrames)
 {
     const SectionTagOptions& tags = options.Tags;
     std::string what;
     const auto add = [&](const std::string& text) { what += (what.empty() ? "" : ", ") + text; };
-    if (job.AudioOffset != data.AudioStart || job.AudioOffset + job.AudioLength != data.AudioEnd) {
+    if (job.AudioOffset != data.AudioStart || job.AudioOffset + job.AudioLength != data.AudioEnd ||
+        cutInsideFrames) {
         changes.Section = true;
         add("section");
     }
@@ -350,6 +353,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     std::vector<std::int32_t> markers{0, total};
     int section = 1;
     MarkerSamples inside;
+    bool cutInsideFrames = false;
     const bool inSeconds =
         options.Exact && (options.Limits.StartSeconds >= 0 || options.Limits.LengthSeconds >= 0);
     if (options.Limits.Custom && inSeconds) {
@@ -365,10 +369,8 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
             return fail(BatchOutcome::Skipped, "the section limits leave no audio");
         if (to.Frame == from.Frame)
             return fail(BatchOutcome::Skipped, "the section limits lie in one frame");
-        if (from.Inside > 0)
-            inside[static_cast<std::int32_t>(from.Frame)] = from.Inside;
-        if (to.Inside > 0)
-            inside[static_cast<std::int32_t>(to.Frame)] = to.Inside;
+        inside = {from.Inside, to.Inside};
+        cutInsideFrames = from.Inside > 0 || to.Inside > 0;
         markers = {static_cast<std::int32_t>(from.Frame), static_cast<std::int32_t>(to.Frame)};
         section = from.Frame > 0 ? 2 : 1;
     } else if (options.Limits.Custom) {
@@ -401,7 +403,7 @@ BatchFile PlanBatchFile(const std::string& path, const BatchOptions& options, bo
     // Fields that reach no tag of the file: it has no ID3 v1 tag and keeps no ID3 v2 tag.
     result.Changes.TagFieldsDropped = options.Tags.CreateTagV1 && AnyTagField(options.Tags) &&
                                       data.HasTagV1 != 1 && planned.TagV2 == nullptr;
-    std::string changes = Changes(planned, data, options, result.Changes);
+    std::string changes = Changes(planned, data, options, result.Changes, cutInsideFrames);
     if (!tagNotes.empty() && !changes.empty())
         changes += ", ID3 v2 tag kept as it is (TagLib cannot edit it)";
     if (changes.empty())

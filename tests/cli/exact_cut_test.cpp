@@ -438,6 +438,36 @@ TEST(ExactCuts, BatchLimitsInSecondsCutAtThatSample)
     }
 }
 
+TEST(ExactCuts, SecondsInALayerTwoStreamNameTheNearestFrameStart)
+{
+    // Decoders skip no encoder delay in Layer I and II streams, so no part may begin inside a
+    // frame: each position moves to the nearest frame start, no frame is in two parts, and the
+    // run says so. 1152 samples at 44100 Hz: 0.5 s is frame 19.14 (19), 1.2 s is 45.9 (46).
+    const std::string source = Fixture("layer2.mp2");
+    test::TempDir dir;
+    const auto run = Cli({"split", source, "--exact", "--at", "0.5s,1.2s", "-o", dir.Path.string(),
+                          "--json", "--prefix", "p", "--suffix", ""});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"Frames\":19,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"Frames\":27,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"Frames\":39,"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("0.5s lies inside a frame of a Layer II stream"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("frame 46 (1.2016s)"), std::string::npos) << run.err;
+    // The parts hold the source's frames once each, in order.
+    const auto bytes = test::ReadFile(source);
+    std::vector<std::uint8_t> parts;
+    for (const char* name : {"p01.mp3", "p02.mp3", "p03.mp3"}) {
+        const auto part = test::ReadFile(dir.File(name));
+        parts.insert(parts.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(parts == bytes);
+    const auto exported = Cli({"export", source, "--exact", "--from", "0.51s", "--to", "1.2s", "-o",
+                               dir.File("e.mp2").string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.err.find("frame 20 (0.5224s)"), std::string::npos) << exported.err;
+}
+
 TEST(ExactCuts, DamagedBytesAtASecondsCutAreNoFrameToBuildOn)
 {
     // Four bytes of damage where the frame holding the cut should start: exact mode has no

@@ -59,6 +59,65 @@ TEST(CliSplit, WritesNamedSectionsAndReportsThemAsJson)
         0);
 }
 
+// The "Frames" numbers of a JSON answer, in order.
+std::vector<int> FramesOf(const std::string& json)
+{
+    std::vector<int> frames;
+    const std::string key = "\"Frames\":";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1))
+        frames.push_back(std::atoi(json.c_str() + at + key.size()));
+    return frames;
+}
+
+TEST(CliSplit, WritesTheSectionsThatSectionsLists)
+{
+    // Positions that meet another marker move as the window moves them: every position given
+    // makes a part, and the parts are the sections listed for the same positions.
+    test::TempDir dir;
+    const auto path = dir.File("long.mp3");
+    test::FrameSpec spec;
+    spec.SampleRateIndex = 1; // 48 kHz: frames of 2.4 hundredths
+    test::StreamBuilder stream;
+    stream.Frames(spec, 300);
+    stream.WriteTo(path);
+    struct Case
+    {
+        std::vector<std::string> at;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {{"100,100"}, {100, 1, 199}},
+        {{"40,40,40"}, {40, 1, 1, 258}},
+        // 00:00:02:40 is frame 100 again; 0 is the start marker's frame.
+        {{"100,00:00:02:40", "0"}, {1, 99, 1, 199}},
+        // The end marker's frame steps back.
+        {{"300"}, {299, 1}},
+        {{"00:00:01:20,00:00:01:21"}, {50, 1, 249}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.front());
+        std::vector<std::string> at;
+        for (const std::string& value : c.at)
+            at.insert(at.end(), {"--at", value});
+        std::vector<std::string> sections{"sections", path.string(), "--json"};
+        sections.insert(sections.end(), at.begin(), at.end());
+        const auto listed = Cli(sections);
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(FramesOf(listed.out), c.frames) << listed.out;
+        const fs::path out = dir.File("out");
+        fs::remove_all(out);
+        fs::create_directory(out);
+        std::vector<std::string> split{"split", path.string(), "--json", "-o", out.string()};
+        split.insert(split.end(), at.begin(), at.end());
+        const auto run = Cli(split);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(FramesOf(run.out), c.frames) << run.out;
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+                  c.frames.size());
+    }
+}
+
 TEST(CliSplit, DividesEvenlyAsTheSplitWizardDoes)
 {
     // 2000 frames of 417 bytes: about 52 seconds, long enough for several sections of the

@@ -235,13 +235,14 @@ TEST(VbrHeaderOutput, ByteCountAndSeekTableCoverTheFramesOnlyNotTheLeadingTag)
         const char* name;
         std::int32_t from, to;
     };
-    for (const Part& part : {Part{"whole", 0, data.FrameCount}, Part{"middle", 60, 240}}) {
+    // (An output from the first frame of this source, which has no header frame, keeps that
+    // form: a header frame would make libmpg123 drop its first 529 samples.)
+    for (const Part& part : {Part{"to the end", 1, data.FrameCount}, Part{"middle", 60, 240}}) {
         SaveOptions options;
         options.SplitTag.SaveTagV2 = true;
         JobList jobs;
         const fs::path out = dir.File(std::string(part.name) + ".mp3");
-        BuildExportJobs(jobs, file, {data, {part.from, part.to}}, part.from > 0 ? 2 : 1,
-                        out.string(), options);
+        BuildExportJobs(jobs, file, {data, {part.from, part.to}}, 2, out.string(), options);
         ASSERT_EQ(jobs.size(), 1u) << part.name;
         ASSERT_EQ(jobs[0].VbrHeader, 1) << part.name;
         ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished) << part.name;

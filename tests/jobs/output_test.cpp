@@ -227,15 +227,22 @@ TEST(VbrHeaderOutput, Mpeg2SectionsCarryAHeaderDecodersAccept)
     const JobList planned = jobs;
     ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
     long frames = 0;
+    const Bytes whole = test::ReadFile(source);
     for (const JobStacker& job : planned) {
         const Bytes out = test::ReadFile(job.DestFile);
         EXPECT_EQ(out[2] >> 2 & 3, 0); // 22050 Hz, as the stream
         const test::Decoded decoded = test::DecodeFile(job.DestFile);
         EXPECT_EQ(decoded.Errors, 0);
         EXPECT_EQ(decoded.Rate, 22050);
+        frames += decoded.FramesDecoded;
+        // The first part keeps the form of the source, which has no header frame (behind one
+        // libmpg123 would drop its first 529 samples): it is the source's first frames.
+        if (&job == &planned.front()) {
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
+            continue;
+        }
         EXPECT_TRUE(decoded.Vbr);
         EXPECT_EQ(decoded.HeaderFrames, decoded.FramesDecoded);
-        frames += decoded.FramesDecoded;
     }
     EXPECT_EQ(frames, 240);
 }

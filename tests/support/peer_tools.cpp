@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -57,6 +59,62 @@ bool ToolInstalled(const std::string& name)
         if (!folder.empty() && ::access((std::filesystem::path(folder) / name).c_str(), X_OK) == 0)
             return true;
     return false;
+}
+
+namespace {
+
+// Runs a decoder that writes raw samples to `raw`, then reads them.
+PeerPcm DecodeInto(const std::vector<std::string>& args, const std::filesystem::path& raw)
+{
+    PeerPcm pcm;
+    pcm.Ran = true;
+    const ToolRun run = RunTool(args);
+    pcm.Status = run.Status;
+    pcm.Output = run.Output;
+    std::ifstream in(raw, std::ios::binary);
+    pcm.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    std::filesystem::remove(raw, ignored);
+    return pcm;
+}
+
+// A file name of this process for a decoder's samples.
+std::filesystem::path RawFileFor(const char* tool)
+{
+    static int serial = 0;
+    return std::filesystem::temp_directory_path() /
+           ("mevrada-peer-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" +
+            tool + ".raw");
+}
+
+} // namespace
+
+PeerPcm FfmpegPcm(const std::string& path)
+{
+    if (!ToolInstalled("ffmpeg"))
+        return {};
+    const auto raw = RawFileFor("ffmpeg");
+    return DecodeInto({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-f", "s16le",
+                       "-acodec", "pcm_s16le", raw.string()},
+                      raw);
+}
+
+PeerPcm GstreamerPcm(const std::string& path)
+{
+    if (!ToolInstalled("gst-launch-1.0"))
+        return {};
+    const auto raw = RawFileFor("gst");
+    // id3demux passes on the stream after a leading tag (and one without a tag unchanged), which
+    // mpegaudioparse alone does not find.
+    PeerPcm pcm =
+        DecodeInto({"gst-launch-1.0", "-q", "filesrc", "location=" + path, "!", "id3demux", "!",
+                    "mpegaudioparse", "!", "mpg123audiodec", "!", "audioconvert", "!",
+                    "audio/x-raw,format=S16LE", "!", "filesink", "location=" + raw.string()},
+                   raw);
+    // Without the plugins (gstreamer1.0-plugins-good and -ugly) the pipeline does not start.
+    if (pcm.Status != 0 && pcm.Output.find("no element") != std::string::npos)
+        return {};
+    return pcm;
 }
 
 } // namespace mevrada::test

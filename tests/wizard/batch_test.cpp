@@ -418,14 +418,20 @@ TEST(Batch, SectionLimitsOfAVariableBitrateStreamKeepExactlyTheirFrames)
         test::ScriptedReport report;
         const auto result = RunBatch({dir.File("a.mp3").string()}, options, report);
         ASSERT_EQ(result.Files[0].Outcome, BatchOutcome::Rewritten) << result.Files[0].Reason;
-        // A VBR header frame of the stream's first frame's size, then the frames kept.
+        // A VBR header frame of the stream's first frame's size (none for a section from the
+        // first frame, see below), then the frames kept.
         const std::int32_t end = std::min(c.start + c.length, 600);
         const auto from = static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(c.start)]);
         const auto to = end == 600
                             ? static_cast<std::ptrdiff_t>(original.size())
                             : static_cast<std::ptrdiff_t>(offsets[static_cast<std::size_t>(end)]);
         const auto cut = test::ReadFile(dir.File("a.mp3"));
-        ASSERT_GT(cut.size(), static_cast<std::size_t>(to - from));
+        // From the first frame the stream keeps its form: no header frame, as in the source
+        // (behind one libmpg123 would drop the first 529 samples).
+        if (c.start == 0)
+            ASSERT_EQ(cut.size(), static_cast<std::size_t>(to - from));
+        else
+            ASSERT_GT(cut.size(), static_cast<std::size_t>(to - from));
         const std::vector<uint8_t> kept(cut.end() - (to - from), cut.end());
         EXPECT_EQ(kept, std::vector<uint8_t>(original.begin() + from, original.begin() + to));
         const auto decoded = test::DecodeFile(dir.File("a.mp3").string());
