@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 
@@ -277,6 +278,12 @@ extension: "Part 01 - FILE" by default.
         // Seconds ("83.25s") cut inside a frame in exact mode; other items are positions.
         std::vector<std::string> items;
         std::vector<std::pair<std::int32_t, std::int32_t>> sampleCuts; // frame, samples before
+        // A cut at the end of the decoded audio leaves nothing after it: no part is made there.
+        const std::int64_t decoded = options.Exact ? DecodedSamples(file, data) : 0;
+        const auto atOrPastEnd = [&](const std::string& item) {
+            const std::optional<double> seconds = ParseSeconds(item);
+            return seconds && std::llround(*seconds * HeaderOf(data).SampleRateHz()) >= decoded;
+        };
         for (const std::string& value :
              args.Has("--at") ? args.Values.at("--at") : std::vector<std::string>{}) {
             for (std::size_t begin = 0;;) {
@@ -289,6 +296,9 @@ extension: "Part 01 - FILE" by default.
                                       "a position in seconds ('" + item + "') needs --exact");
                 } else if (const auto sample = SecondsPosition(item, file, data); !sample) {
                     return UsageError(output.Err, Name(), "not a position: '" + item + "'");
+                } else if (sample->Frame < data.FrameCount && atOrPastEnd(item)) {
+                    notes.push_back("position " + item +
+                                    " is the end of the audio (or past it): no part after it");
                 } else if (sample->Frame >= data.FrameCount) {
                     return UsageError(output.Err, Name(),
                                       "position " + item + " is past the end (frame " +

@@ -401,6 +401,17 @@ FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double secon
     return at;
 }
 
+std::int64_t DecodedSamples(AnalysisFile& file, const MPEGData& data)
+{
+    const std::int64_t spf = HeaderOf(data).SamplesPerFrame();
+    const std::optional<LameTag> tag = SourceLameTag(file, data);
+    const bool headerFrame = tag || data.StreamStart < data.AudioStart;
+    const std::int64_t first = (tag ? tag->Delay : 0) + (headerFrame ? DecoderDelay : 0);
+    const std::int64_t end = static_cast<std::int64_t>(data.FrameCount) * spf -
+                             (tag ? std::max<std::int64_t>(tag->Padding - DecoderDelay, 0) : 0);
+    return std::max<std::int64_t>(end - first, 0);
+}
+
 std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
 {
     // The header frame lies between the leading tag and the audio; its tag needs a few hundred
@@ -418,6 +429,16 @@ std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
         return std::nullopt;
     }
     return LameTagOfFrame(frame);
+}
+
+LameTag BlankLameTag()
+{
+    LameTag tag;
+    // Some decoders read the delay and padding only behind an encoder string that starts with
+    // "LAME"; no version follows, as no encoder of that name made the frames known.
+    static constexpr char Encoder[] = "LAME     ";
+    std::copy_n(Encoder, tag.Encoder.size(), tag.Encoder.begin());
+    return tag;
 }
 
 void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
@@ -454,13 +475,7 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
             padding = endTrim + DecoderDelay;
     }
     job.WriteLame = 1;
-    job.Lame = source ? *source : LameTag{};
-    if (!source) {
-        // Some decoders read the delay and padding only behind an encoder string that starts
-        // with "LAME"; no version follows, as no encoder of that name made the frames known.
-        static constexpr char Encoder[] = "LAME     ";
-        std::copy_n(Encoder, job.Lame.Encoder.size(), job.Lame.Encoder.begin());
-    }
+    job.Lame = source ? *source : BlankLameTag();
     job.Lame.Delay = static_cast<int>(std::min<std::int64_t>(delay, lame::MaxDelay));
     job.Lame.Padding = static_cast<int>(std::min<std::int64_t>(padding, lame::MaxDelay));
     // The whole stream's loudness and checksum do not describe a part of it or changed frames.

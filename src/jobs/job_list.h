@@ -218,6 +218,10 @@ struct FrameSample
 };
 FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds);
 
+// The samples a gapless decoder gives of `data`'s audio: its frames' samples without the
+// source's encoder delay and padding (and the decoder's delay behind a header frame).
+std::int64_t DecodedSamples(AnalysisFile& file, const MPEGData& data);
+
 // Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
 // range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
 // when a job was appended. Throws FileError naming the section when it holds frames whose bytes
@@ -227,6 +231,9 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
                    const std::string& destFile, int s, const SectionTagOptions& tags,
                    const SectionVolumeOptions& volume, bool exact = false,
                    const MarkerSamples* inside = nullptr);
+
+// A LAME tag for frames of no known encoder: everything zero, the encoder string "LAME".
+LameTag BlankLameTag();
 
 // The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.
 std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "analysis/frame_offset.h"
 #include "analysis/mpeg_tables.h"
@@ -417,6 +418,12 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
     std::int64_t totalFrames = 0;
     PlannedOutput joined{joinedFileName, 0};
     AnalysisFile counter;
+    // The joined stream starts as the first file does and ends as the last one: a gapless
+    // decoder skips the first file's encoder delay and drops the last file's padding, as the
+    // LAME tags of their header frames say.
+    const std::optional<LameTag> firstTag = SourceLameTag(counter, first);
+    const std::optional<LameTag> lastTag =
+        files.size() > 1 ? SourceLameTag(counter, files.back()) : firstTag;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const MPEGData& data = files[i];
         JobStacker& job = AddJob(jobs, temp, joinedFileName, data.FileName);
@@ -429,6 +436,24 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
                 job.VbrHeader = 1;
             }
             job.VbrSeekInfo = 0;
+        }
+        // (A join stays frame for frame: after a first file without a header frame no silent
+        // frame is added, so behind a VBR header libmpg123 drops its first 529 samples.)
+        if (i == 0 && first.LayerCode == 1 && firstTag) {
+            // A header frame for the tag: "Info" for a constant bitrate, as encoders write it.
+            if (job.VbrHeader == 0) {
+                CopyVbrHeaderFields(job, first);
+                job.VbrHeader = 1;
+                job.InfoHeader = 1;
+            }
+            job.VbrSeekInfo = 0;
+            job.WriteLame = 1;
+            job.Lame = *firstTag;
+            job.Lame.Padding = lastTag ? lastTag->Padding : 0;
+            // The first file's loudness and checksum do not describe the joined stream.
+            job.Lame.ReplayGain = {};
+            job.Lame.Mp3Gain = 0;
+            job.Lame.MusicCrc = 0;
         }
         job.CopyAudio = 1;
         job.CloseSource = 1;

@@ -438,6 +438,41 @@ TEST(ExactCuts, BatchLimitsInSecondsCutAtThatSample)
     }
 }
 
+TEST(ExactCuts, ACutAtTheEndOfTheAudioMakesNoEmptyPart)
+{
+    // 2.2 s of 44.1 kHz are the 97,020 samples lame's fixtures decode to: nothing lies after a
+    // cut there. One sample before the end of cbr128.mp3 (99,072 samples) a part of one sample
+    // follows.
+    struct Case
+    {
+        const char* file;
+        const char* at;
+        std::size_t parts;
+        std::size_t lastSamples;
+        bool noted; // the run says that a position is the end
+    };
+    const Case cases[] = {
+        {"cbr_info.mp3", "2.2s", 1, 97020, true},
+        {"vbr_xing.mp3", "1s,2.2s", 2, 97020 - 44100, true},
+        {"cbr128.mp3", "2.24651s", 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const auto run = Cli({"split", Fixture(c.file), "--exact", "--at", c.at, "-o",
+                              dir.Path.string(), "--prefix", "p", "--suffix", ""});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::size_t parts = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path))
+            ++parts;
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(run.err.find("is the end of the audio") != std::string::npos, c.noted) << run.err;
+        const auto last =
+            test::DecodePcm(dir.File("p0" + std::to_string(c.parts) + ".mp3").string());
+        EXPECT_EQ(last.Bytes.size(), c.lastSamples * 4);
+    }
+}
+
 TEST(ExactCuts, SecondsInALayerTwoStreamNameTheNearestFrameStart)
 {
     // Decoders skip no encoder delay in Layer I and II streams, so no part may begin inside a

@@ -420,7 +420,11 @@ TEST(CliJobs, ExportAndJoinWithTagsAndVolume)
     ASSERT_TRUE(tagV2);
     EXPECT_EQ(tagV2->Artist, accents);
     EXPECT_EQ(tagV2->Title, "Fixture Title");
-    EXPECT_EQ(joinedBytes[tagSize + 2], 0x30);
+    // A VBR header frame, large enough for the first file's LAME tag (64 kbit/s).
+    EXPECT_EQ(joinedBytes[tagSize + 2], 0x50);
+    EXPECT_EQ(std::string(joinedBytes.begin() + static_cast<long>(tagSize) + 36,
+                          joinedBytes.begin() + static_cast<long>(tagSize) + 40),
+              "Xing");
     const std::vector<std::uint8_t> joinedTag(joinedBytes.end() - 128, joinedBytes.end());
     EXPECT_EQ(joinedTag, test::MakeTagV1("Fixture Title", std::string(30, '\xE9'), "Fixture Album",
                                          "2004", "Fixture comment", 8));

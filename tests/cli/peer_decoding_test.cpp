@@ -250,5 +250,37 @@ TEST(PeerDecoding, PartsPlayOneAfterAnotherAsTheSourcePlays)
     }
 }
 
+TEST(PeerDecoding, AJoinOfASplitPlaysAsTheSource)
+{
+    // The parts of a plain split (frames 0..9, 10..24, 25..) hold the source's frames; joined again
+    // they are the source, and the joined file's LAME tag keeps the first part's delay and the last
+    // part's padding.
+    for (const SourceCase& s : Sources) {
+        SCOPED_TRACE(s.Name);
+        // A join of VBR files whose first has no header frame gets a VBR header without a
+        // LAME tag, behind which libmpg123 drops 529 samples (a join adds no frame).
+        if (std::string(s.Name).ends_with("VBR"))
+            continue;
+        test::TempDir dir;
+        const fs::path source = s.Make(dir);
+        const auto split = test::Cli({"split", source.string(), "--at", "10,25", "-o",
+                                      dir.Path.string(), "--prefix", "p", "--suffix", ""});
+        ASSERT_EQ(split.status, 0) << split.err;
+        const fs::path joined = dir.File("joined.mp3");
+        const auto join = test::Cli({"join", "-o", joined.string(), dir.File("p01.mp3").string(),
+                                     dir.File("p02.mp3").string(), dir.File("p03.mp3").string()});
+        ASSERT_EQ(join.status, 0) << join.err;
+        for (const Decoder& decoder : Decoders()) {
+            SCOPED_TRACE(decoder.Name);
+            const test::PeerPcm whole = decoder.Decode(source.string());
+            if (!whole.Ran)
+                continue;
+            const test::PeerPcm got = decoder.Decode(joined.string());
+            ASSERT_EQ(got.Status, 0) << got.Output;
+            ExpectSameSamples(got.Bytes, whole.Bytes, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace mevrada

@@ -287,8 +287,11 @@ TEST(JoinOutput, VbrHeaderWhenFirstIsVbrOrBitratesDiffer)
         const Bytes audio = AudioOf(planned.front(), written, {});
         EXPECT_TRUE(audio == expected) << c.Files[0];
         if (c.Header) {
-            EXPECT_TRUE(
-                std::equal(written.begin(), written.begin() + 3, Bytes{0xFF, 0xFB, 0x30}.begin()));
+            // The smallest frame that holds the header (40 kbit/s), or with a LAME tag (of a
+            // first file that has one) 64 kbit/s.
+            const std::uint8_t bitrate = files.front().AudioStart > 0 ? 0x50 : 0x30;
+            EXPECT_TRUE(std::equal(written.begin(), written.begin() + 3,
+                                   Bytes{0xFF, 0xFB, bitrate}.begin()));
         }
         ExpectDecodesCleanly(out, c.Header);
         fs::remove(out);
