@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "analysis/frame_gains.h"
 #include "analysis/frame_offset.h"
 
 namespace mevrada {
@@ -184,11 +185,14 @@ std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
     FrameHeader h = like;
     h.Sync = 0xFF;
     h.Byte1 = 0xE0;
-    h.ProtectionBit = 1;
+    // A Layer III frame keeps the stream's protection (with its CRC), so that a parser sees one
+    // stream; Layers I and II get none (their CRC would cover the bit allocation too).
+    if (h.LayerCode != 1)
+        h.ProtectionBit = 1;
     h.Padding = 0;
     h.PrivateBit = 0;
     h.ModeExtension = 0;
-    const int side = 4 + h.SideInfoBytes();
+    const int side = h.SideInfoOffset() + h.SideInfoBytes();
     // Layers I and II: the bit allocation of the first subband and its neighbours must be zero,
     // which an all-zero frame body gives.
     h.BitrateIndex = 14;
@@ -212,6 +216,7 @@ std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,
     const std::size_t n = std::min(room, tail.size());
     std::copy(tail.end() - static_cast<std::ptrdiff_t>(n), tail.end(),
               frame.end() - static_cast<std::ptrdiff_t>(n));
+    RefreshFrameCrc(h, frame.data());
     return frame;
 }
 

@@ -58,8 +58,9 @@ std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t 
 
 // A frame with the stream parameters of `like` that decodes to silence (Layer III: all side
 // information zero, so main_data_begin 0 and no coded bits; Layers I and II: no bit allocated)
-// and whose last bytes are `tail`: the reservoir a following Layer III frame reads. No CRC and
-// no padding; the smallest bitrate whose main data area holds the tail (the largest when none
+// and whose last bytes are `tail`: the reservoir a following Layer III frame reads. A Layer III
+// frame keeps the protection bit of `like` (and gets its CRC), Layers I and II get no CRC; no
+// padding; the smallest bitrate whose main data area holds the tail (the largest when none
 // does, and then only the tail's last bytes). Empty when `like` holds a reserved
 // version, layer, sample-rate or emphasis code.
 std::vector<std::uint8_t> MakeSilentFrame(const FrameHeader& like,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/frame_gains.h"
 #include "analysis/frame_header.h"
 #include "analysis/lame_tag.h"
 #include "analysis/xing_header.h"
@@ -10,13 +11,16 @@
 namespace mevrada {
 namespace {
 
-// The header of the VBR header frame before its bitrate is chosen: the source's fields, no CRC,
-// no padding, no private bit.
+// The header of the VBR header frame before its bitrate is chosen: the source's fields (its
+// protection bit too: a parser takes a frame without the CRC of a protected stream for a change
+// of stream, and GStreamer's then drops it and its LAME tag; Layers I and II get none, as their
+// CRC would cover a bit allocation), no padding, no private bit.
 FrameHeader VbrHeaderBase(const JobStacker& job)
 {
     FrameHeader h = job.VbrFrame;
     h.Sync = 0xFF;
-    h.ProtectionBit = 1;
+    if (h.LayerCode != 1)
+        h.ProtectionBit = 1;
     h.Padding = 0;
     h.PrivateBit = 0;
     return h;
@@ -75,6 +79,10 @@ std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)
     xing.Quality = VbrHeaderQuality;
     WriteXingHeader(xing, std::span<std::uint8_t, xing::Size>(
                               &frame[static_cast<std::size_t>(h.XingOffset())], xing::Size));
+    // The CRC covers header bytes 2 and 3 and the side information's bytes, as encoders write
+    // it: zeros and the first bytes of the "Xing" or "Info" marker, which stay as they are.
+    // Before the LAME tag: its own CRC covers the frame's first bytes, these two too.
+    RefreshFrameCrc(h, frame.data());
     if (job.WriteLame == 1) {
         const auto at = static_cast<std::size_t>(LameTagOffsetIn(job));
         WriteLameTag(job.Lame, std::span<std::uint8_t, lame::Size>(&frame[at], lame::Size));

@@ -206,7 +206,11 @@ TEST(FrameHistory, SilentFramesCarryTheirTailAndDecodeToSilence)
         EXPECT_EQ(h.LayerCode, like.LayerCode);
         EXPECT_EQ(h.SampleRateIndex, like.SampleRateIndex);
         EXPECT_EQ(h.ChannelMode, like.ChannelMode);
-        EXPECT_EQ(h.ProtectionBit, 1); // no CRC to keep right
+        // The stream's CRC for Layer III (the source frames here have one), none for Layer II.
+        EXPECT_EQ(h.ProtectionBit, c.layer == 1 ? 0 : 1);
+        if (c.layer == 1) {
+            EXPECT_EQ(test::StoredCrc(frame.data()), test::FrameCrc(frame.data(), frame.size()));
+        }
         EXPECT_TRUE(std::equal(tail.begin(), tail.end(), frame.end() - static_cast<long>(c.tail)));
         // The smallest bitrate that holds the tail: one index lower would not.
         if (h.BitrateIndex > 1 && c.tail > 0) {

@@ -211,6 +211,14 @@ void CheckCut(const SourceCase& s, const CutCase& c)
                 args.insert(args.end(), {"--prefix", "p", "--suffix", ""});
             const auto run = test::Cli(args);
             ASSERT_EQ(run.status, 0) << run.err;
+            // Every frame written keeps the stream's protection (a CRC or none): a parser takes
+            // a change of it for another stream (GStreamer's drops the header frame then).
+            for (const std::string& name : c.Outputs) {
+                const Bytes bytes = test::ReadFile(name == "SRC" ? source : out / name);
+                const auto first = test::SpecFromHeader(bytes.data() + data.StreamStart);
+                ASSERT_TRUE(first) << name;
+                EXPECT_EQ(first->ProtectionBit, HeaderOf(data).ProtectionBit) << name;
+            }
 
             for (const Decoder& decoder : Decoders()) {
                 SCOPED_TRACE(decoder.Name);

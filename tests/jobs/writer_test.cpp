@@ -20,7 +20,34 @@ JobStacker VbrJob(int version, int layer, int channelMode, int sampleRateIndex)
     job.VbrFrame.SampleRateIndex = static_cast<std::uint8_t>(sampleRateIndex);
     job.VbrFrame.ModeExtension = 2;
     job.VbrFrame.OriginalBit = 1;
+    job.VbrFrame.ProtectionBit = 1;
     return job;
+}
+
+TEST(VbrHeaderFrame, AProtectedStreamGetsAProtectedHeaderFrameWithItsCrc)
+{
+    // As lame writes it for a stream with CRCs: the protection bit of the stream, the CRC of the
+    // header's last two bytes and the side information, the tag where it is without a CRC.
+    for (const int mode : {0, 3}) {
+        for (const bool lame : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (lame ? " with a LAME tag" : ""));
+            JobStacker job = VbrJob(3, 1, mode, 0);
+            job.VbrFrame.ProtectionBit = 0;
+            job.WriteLame = lame ? 1 : 0;
+            const auto frame = MakeVbrHeaderFrame(job);
+            const auto spec = test::SpecFromHeader(frame.data());
+            ASSERT_TRUE(spec);
+            EXPECT_EQ(spec->ProtectionBit, 0);
+            EXPECT_EQ(test::FrameLength(*spec), static_cast<int>(frame.size()));
+            EXPECT_EQ(test::StoredCrc(frame.data()), test::FrameCrc(frame.data(), frame.size()));
+            const std::size_t x = mode == 3 ? 21 : 36;
+            EXPECT_EQ(std::string(frame.begin() + x, frame.begin() + x + 4), "Xing");
+        }
+    }
+    // Layers I and II: no CRC (it would cover the bit allocation).
+    JobStacker layer2 = VbrJob(3, 2, 0, 0);
+    layer2.VbrFrame.ProtectionBit = 0;
+    EXPECT_EQ(MakeVbrHeaderFrame(layer2)[1] & 1, 1);
 }
 
 TEST(VbrHeaderFrame, ClassicBytesForMpeg1Layer3At44100)
