@@ -27,8 +27,11 @@ public:
 
 Appends the frames of every FILE, in order, into OUT (their tags are not copied). All files must
 have the MPEG version and layer of the first, and its sample rate and channel count (mono or
-stereo), so that players can follow the joined stream. A VBR header is written when the first file has a
-variable bitrate or the files' bitrates differ.
+stereo), so that players can follow the joined stream (files that differ are refused, status 1).
+A VBR header is written when the first file has a variable bitrate or the files' bitrates
+differ; when the first file has a LAME tag, the joined file's keeps its encoder delay and the
+last file's padding, so that a gapless player plays the files' samples from the first's start to
+the last's end.
 
   -o, --output OUT     the joined file
   --fade each|whole    fade every file before the join, or the whole joined file (the default)
@@ -64,8 +67,12 @@ variable bitrate or the files' bitrates differ.
             output.Err << "mevrada-cli join: " << MixedStreamsMessage << '\n';
             return NothingWritten(output, args, ExitFailed, target, MixedStreamsMessage);
         }
-        if (const std::string mismatch = JoinFormatMismatch(files); !mismatch.empty())
-            return UsageError(output.Err, Name(), mismatch);
+        // Files that cannot make one stream are refused alike (status 1), whichever field
+        // differs: the command line was right, the files are not for one join.
+        if (const std::string mismatch = JoinFormatMismatch(files); !mismatch.empty()) {
+            output.Err << "mevrada-cli join: " << mismatch << '\n';
+            return ExitFailed;
+        }
         if (args.Has("--id3v1"))
             TakeFirstFileTag(files.front(), args, options.JoinTag);
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <ostream>
+#include <sys/stat.h>
 
 #include "base/ask_user.h"
 #include "base/file_error.h"
@@ -54,7 +55,7 @@ extension: "Part 01 - FILE" by default.
   --count N                   N sections of equal length
   --length TIME               sections of this play length, HH:MM:SS:XX
   --size KB                   sections of this size in Kbytes
-  -o, --output DIR            the output folder (default: the folder of FILE)
+  -o, --output DIR            the output folder, which must exist (default: the folder of FILE)
   --sections all|odd|even     which sections to write (default all)
   --prefix TEXT               text before the number (default "Part ")
   --suffix TEXT               text after the number (default " - " and FILE's name)
@@ -358,6 +359,13 @@ extension: "Part 01 - FILE" by default.
         if (const std::string error = ReadPartTitles(args, markers, data, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         const std::string folder = args.Value("--output", FolderOf(path));
+        // The parts go into an existing folder: a missing one is named (not created, so that a
+        // mistyped name does not scatter parts into a new folder).
+        if (struct stat info{}; ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            output.Err << "mevrada-cli split: " << folder
+                       << ": no such folder (-o names the folder for the parts)\n";
+            return ExitFailed;
+        }
         JobList jobs;
         std::optional<std::vector<PlannedOutput>> planned;
         try {

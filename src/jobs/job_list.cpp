@@ -473,6 +473,10 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
         delay = start - DecoderDelay;
         if (endTrim > 0)
             padding = endTrim + DecoderDelay;
+        else if (!(atEnd && source))
+            // A cut at a frame start drops nothing at the end, which a padding of the decoder's
+            // own delay says: the tag's length is then the samples decoders give.
+            padding = DecoderDelay;
     }
     job.WriteLame = 1;
     job.Lame = source ? *source : BlankLameTag();

@@ -563,6 +563,47 @@ std::optional<LameTag> WrittenLameTag(const fs::path& path, std::size_t frameSta
     return tag;
 }
 
+TEST(ExactCuts, TheLameTagsLengthIsWhatDecodersPlay)
+{
+    // A LAME tag says how many samples its stream holds: the frames' samples less the delay
+    // and the padding. An exact part must say what libmpg123 plays, also where it ends at a
+    // frame start (a padding of 529, the decoder's own delay, drops nothing).
+    struct Case
+    {
+        const char* file;
+        const char* at;
+        int channels, samplesPerFrame;
+    };
+    const Case cases[] = {
+        {"cbr128.mp3", "20,40", 2, 1152},
+        {"vbr_xing.mp3", "20,0.7s,40", 2, 1152},
+        {"mpeg2.mp3", "15,30", 2, 576},
+        {"mono.mp3", "0.3s,30", 1, 1152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const auto run = Cli({"split", Fixture(c.file), "--exact", "--at", c.at, "-o",
+                              dir.Path.string(), "--prefix", "p", "--suffix", ""});
+        ASSERT_EQ(run.status, 0) << run.err;
+        int tagged = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            const auto tag = WrittenLameTag(entry.path());
+            if (!tag)
+                continue;
+            ++tagged;
+            const test::Decoded decoded = test::DecodeFile(entry.path().string());
+            const auto pcm = test::DecodePcm(entry.path().string());
+            const auto samples =
+                static_cast<long>(pcm.Bytes.size()) / (2 * static_cast<long>(c.channels));
+            EXPECT_EQ(decoded.HeaderFrames * c.samplesPerFrame - tag->Delay - tag->Padding,
+                      samples);
+        }
+        EXPECT_GE(tagged, 2);
+    }
+}
+
 TEST(EncoderGap, WholeFileOutputsOfALameFileDecodeToItsSamples)
 {
     struct Case

@@ -215,10 +215,11 @@ TEST(CliJobs, UsageErrorsAndFailures)
          "position 00:00:01:25 is past the end (frame 50)"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--normalise", "9"}, 2, "--normalise"},
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "--genre", "Nonesuch"}, 2, "--genre"},
+        // A missing output folder is named as such.
         {{"split", Fixture("cbr128.mp3"), "--at", "5", "-o", dir.File("none").string()},
          1,
-         "mevrada-cli split: cannot create a temporary file in " + dir.File("none").string() +
-             ": No such file or directory\n"},
+         "mevrada-cli split: " + dir.File("none").string() +
+             ": no such folder (-o names the folder for the parts)\n"},
         {{"join", "-o", dir.File("none/j.mp3").string(), Fixture("cbr128.mp3")},
          1,
          "mevrada-cli join: cannot create a temporary file in " + dir.File("none").string() +
@@ -246,12 +247,13 @@ TEST(CliJobs, UsageErrorsAndFailures)
          1,
          "No such file"},
         {{"join", Fixture("cbr128.mp3")}, 2, "-o"},
-        // A joined stream must not change its sample rate or channel count midway.
+        // A joined stream must not change its sample rate or channel count midway: refused
+        // as files of another version or layer are.
         {{"join", "-o", out, Fixture("cbr128.mp3"), Fixture("crc.mp3"), Fixture("mono.mp3")},
-         2,
+         1,
          "mono.mp3: 44100 Hz mono, but the first file is 44100 Hz stereo"},
         {{"join", "-o", out, Fixture("cbr128.mp3"), dir.File("48k.mp3").string()},
-         2,
+         1,
          "48k.mp3: 48000 Hz stereo, but the first file is 44100 Hz stereo"},
         {{"join", "-o", out, "--fade", "half", Fixture("cbr128.mp3")}, 2, "--fade"},
         // A request that cannot be met fails; it never ends in success with nothing written.
