@@ -84,6 +84,14 @@ JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string
 void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data)
 {
     job.VbrFrame = HeaderOf(data);
+    // A constant bitrate's own index, for an Info frame of the stream's bitrate.
+    job.VbrFrame.BitrateIndex = 0;
+    for (std::uint8_t index = 1; index <= 14; ++index) {
+        FrameHeader h = job.VbrFrame;
+        h.BitrateIndex = index;
+        if (std::to_string(h.Kbps()) == data.BitrateText)
+            job.VbrFrame.BitrateIndex = index;
+    }
 }
 
 void TakeVbrFields(JobStacker& job, const MPEGData& data)

@@ -52,7 +52,14 @@ std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)
 {
     FrameHeader h = VbrHeaderBase(job);
     int length = ClassicLength;
-    if (h.IsMpeg1Layer3() && h.SampleRateIndex == 0 && job.WriteLame == 0) {
+    FrameHeader own = h;
+    if (job.InfoHeader == 1 && own.BitrateIndex >= 1 && own.BitrateIndex <= 14 &&
+        own.Length() >= ContentBytes(own, job)) {
+        // The Info frame of a constant-bitrate stream has the stream's bitrate, as encoders
+        // write it: readers that compare it with the frames after it see one bitrate.
+        h = own;
+        length = static_cast<int>(h.Length());
+    } else if (h.IsMpeg1Layer3() && h.SampleRateIndex == 0 && job.WriteLame == 0) {
         h.BitrateIndex = ClassicBitrateIndex;
     } else {
         // The header must describe the frame really written, or a decoder does not recognise

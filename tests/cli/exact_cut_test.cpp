@@ -573,12 +573,13 @@ TEST(ExactCuts, TheLameTagsLengthIsWhatDecodersPlay)
         const char* file;
         const char* at;
         int channels, samplesPerFrame;
+        int bitrateIndex; // of a constant-bitrate stream, which its Info frame has too; or 0
     };
     const Case cases[] = {
-        {"cbr128.mp3", "20,40", 2, 1152},
-        {"vbr_xing.mp3", "20,0.7s,40", 2, 1152},
-        {"mpeg2.mp3", "15,30", 2, 576},
-        {"mono.mp3", "0.3s,30", 1, 1152},
+        {"cbr128.mp3", "20,40", 2, 1152, 9},
+        {"vbr_xing.mp3", "20,0.7s,40", 2, 1152, 0},
+        {"mpeg2.mp3", "15,30", 2, 576, 8},
+        {"mono.mp3", "0.3s,30", 1, 1152, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -599,6 +600,9 @@ TEST(ExactCuts, TheLameTagsLengthIsWhatDecodersPlay)
                 static_cast<long>(pcm.Bytes.size()) / (2 * static_cast<long>(c.channels));
             EXPECT_EQ(decoded.HeaderFrames * c.samplesPerFrame - tag->Delay - tag->Padding,
                       samples);
+            if (c.bitrateIndex > 0) {
+                EXPECT_EQ(test::ReadFile(entry.path())[2] >> 4, c.bitrateIndex);
+            }
         }
         EXPECT_GE(tagged, 2);
     }
