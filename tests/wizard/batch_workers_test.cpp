@@ -47,7 +47,9 @@ std::vector<std::string> Copies(const fs::path& folder, int count)
 
 TEST(BatchWorkers, CancelLeavesEachFileWholeOrRewrittenAndListsTheRewrittenOnes)
 {
-    constexpr int Count = 14;
+    // More files than the workers may have under way (SlotCount): whatever the speed of the
+    // machine, files are still waiting when the cancel comes at the fifth file's turn.
+    const int Count = static_cast<int>(SlotCount(3)) + 14;
     BatchOptions options;
     options.Volume.Mode = Normalisation::Fixed;
     options.Volume.SliderPosition = 8 + 2;
