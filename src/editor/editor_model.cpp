@@ -282,7 +282,7 @@ void EditorModel::DoSelectMarker(std::int32_t m)
         if (m > m_markers.Count())
             throw std::out_of_range("no such marker");
         m_markers.Selected = m;
-        m_rangePosText = TimeFieldText(FramesToHundredths(Position(m), m_duration));
+        m_rangePosText = TimeFieldText(FramePositionHundredths(Position(m), m_duration));
         m_markers.PositionMark = 0;
     } else {
         m_markers.Selected = 0;
@@ -333,7 +333,7 @@ void EditorModel::DoSortMarkers()
     m_markerItems.assign(1, "");
     for (std::int32_t i = 1; i <= n; ++i)
         m_markerItems.push_back("Marker " + std::to_string(i) + " - " +
-                                ShortTimeText(FramesToHundredths(p[i - 1], m_duration)));
+                                ShortTimeText(FramePositionHundredths(p[i - 1], m_duration)));
     // 5. The sections.
     DoRebuildSections();
 }
@@ -464,7 +464,8 @@ void EditorModel::GlyphMouseMove(std::int32_t xInGlyph)
         const std::int64_t position = FrameOf(pixel);
         m_markers.Position[m - 1] =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, m_frameCount));
-        m_rangePosText = TimeFieldText(FramesToHundredths(m_markers.Position[m - 1], m_duration));
+        m_rangePosText =
+            TimeFieldText(FramePositionHundredths(m_markers.Position[m - 1], m_duration));
         m_markers.PositionMark = 0;
     });
 }

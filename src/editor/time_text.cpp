@@ -76,6 +76,20 @@ std::int64_t FramesToHundredths(std::int64_t frames, FrameDuration duration)
                           duration.SampleRateHz());
 }
 
+std::int64_t FramePositionHundredths(std::int64_t frame, FrameDuration duration)
+{
+    const std::int64_t down = FramesToHundredths(frame, duration);
+    if (duration.IsFixed() || frame <= 0)
+        return down;
+    // Up when the frame starts after that hundredth: frame * samples * 100 is not a multiple
+    // of the rate.
+    const std::int64_t samples = std::int64_t{duration.SamplesPerFrame()} * 100;
+    constexpr auto Largest = std::numeric_limits<std::int64_t>::max();
+    if (frame > Largest / samples)
+        return down;
+    return (frame * samples) % duration.SampleRateHz() == 0 ? down : down + 1;
+}
+
 std::int64_t HundredthsToFrames(std::int64_t hundredths, FrameDuration duration)
 {
     if (duration.IsFixed())

@@ -42,6 +42,14 @@ FrameDuration FrameDurationOf(const MPEGData& data);
 // 64-bit range instead of overflowing.
 std::int64_t FramesToHundredths(std::int64_t frames, FrameDuration duration);
 
+// The time shown for the position of frame f: the first hundredth that lies in the frame (the
+// frame's start rounded up), so that the text typed back (HundredthsToFrames, a time names the
+// frame in which it falls) names the same frame. That holds for every frame of 10 ms or more;
+// Layer I frames at 44.1 and 48 kHz (8.7 and 8 ms) may hold no hundredth of their own, and then
+// the text names the frame that holds that hundredth, the next one. With the fixed duration,
+// FramesToHundredths.
+std::int64_t FramePositionHundredths(std::int64_t frame, FrameDuration duration);
+
 // Trunc(hundredths * rate / (samples * 100)), in integers: at 44100 Hz 500 hundredths are 191
 // frames. With the fixed duration, Trunc(hundredths / FrameHundredths): 500 hundredths are 192.
 std::int64_t HundredthsToFrames(std::int64_t hundredths, FrameDuration duration);

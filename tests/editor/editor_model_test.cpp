@@ -541,15 +541,15 @@ TEST(EditorModel, TimesFollowTheOpenStream)
         std::uint8_t Version, RateIndex;
         const char* Middle;       // frame 138,000
         std::int32_t FiveSeconds; // 00:00:05:00 typed
-        const char* FiveShown;    // that frame shown again
+        const char* FiveShown;    // that frame shown again: its first hundredth
         std::int32_t Preset;      // the end of a 15-minute section from frame 0
         const char* PresetShown;
     };
     const Case cases[] = {
-        {3, 0, "01:00:04:89", 191, "00:00:04:98", 34453, "00:14:59:99"}, // 44100 Hz
-        {3, 1, "00:55:12:00", 208, "00:00:04:99", 37500, "00:15:00:00"}, // 48000 Hz
-        {3, 2, "01:22:48:00", 138, "00:00:04:96", 25000, "00:15:00:00"}, // 32000 Hz
-        {0, 0, "02:00:09:79", 95, "00:00:04:96", 17226, "00:14:59:97"},  // 11025 Hz, 576
+        {3, 0, "01:00:04:90", 191, "00:00:04:99", 34453, "00:14:59:99"}, // 44100 Hz
+        {3, 1, "00:55:12:00", 208, "00:00:05:00", 37500, "00:15:00:00"}, // 48000 Hz
+        {3, 2, "01:22:48:00", 138, "00:00:04:97", 25000, "00:15:00:00"}, // 32000 Hz
+        {0, 0, "02:00:09:80", 95, "00:00:04:97", 17226, "00:14:59:97"},  // 11025 Hz, 576
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Middle);
@@ -567,6 +567,10 @@ TEST(EditorModel, TimesFollowTheOpenStream)
         model.ApplyRangePos();
         EXPECT_EQ(model.Markers().Position, (Positions{0, c.FiveSeconds, 276000}));
         EXPECT_EQ(model.RangePosText(), c.FiveShown);
+        // The text shown, typed back, names the same frame.
+        model.TypeRangePos(c.FiveShown);
+        model.ApplyRangePos();
+        EXPECT_EQ(model.Markers().Position, (Positions{0, c.FiveSeconds, 276000}));
 
         model.ChooseSectionItem(1);
         model.ApplyLengthPreset(0); // "15 mins"

@@ -163,6 +163,52 @@ TEST(Positions, HundredthsToFramesUsesTheStreamsFrameDuration)
     EXPECT_EQ(HundredthsToFrames(90000, FrameDuration()), 34615);
 }
 
+TEST(Positions, AFramesShownTimeTypedBackNamesTheFrame)
+{
+    // Every stream whose frames last 10 ms or more: the first hundredth inside each frame, so
+    // frame -> text -> frame is the identity, over many frames (their starts fall at every
+    // place within a hundredth).
+    struct Kind
+    {
+        std::int32_t samples, rate;
+    };
+    const Kind kinds[] = {
+        {1152, 44100}, {1152, 48000}, {1152, 32000}, {576, 22050}, {576, 24000},
+        {576, 16000},  {576, 11025},  {576, 12000},  {576, 8000},  {1152, 22050},
+        {384, 32000},  {384, 24000},  {384, 16000},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(std::to_string(k.samples) + " at " + std::to_string(k.rate));
+        const FrameDuration duration(k.samples, k.rate);
+        int wrong = 0;
+        for (std::int64_t frame = 0; frame < 200000; ++frame) {
+            const std::int64_t shown = FramePositionHundredths(frame, duration);
+            if (HundredthsToFrames(shown, duration) != frame)
+                ++wrong;
+            // Through the text, as typed into the position field.
+            if (frame % 997 == 0) {
+                const auto typed = ParseTimeText(TimeFieldText(shown));
+                ASSERT_TRUE(typed);
+                EXPECT_EQ(HundredthsToFrames(*typed, duration), frame);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // Layer I at 44.1 and 48 kHz: frames of 8.7 and 8 ms, some of which hold no hundredth of
+    // their own. Their text names the next frame, the one that holds that hundredth; every
+    // other frame comes back as itself.
+    for (const std::int32_t rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const FrameDuration duration(384, rate);
+        for (std::int64_t frame = 0; frame < 100000; ++frame) {
+            const std::int64_t shown = FramePositionHundredths(frame, duration);
+            const std::int64_t back = HundredthsToFrames(shown, duration);
+            const bool ownHundredth = (frame + 1) * 38400 > shown * rate;
+            EXPECT_EQ(back, ownHundredth ? frame : frame + 1) << frame;
+        }
+    }
+}
+
 TEST(Positions, ParseTimeTextCarriesSecondsAndMinutesOnce)
 {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {

@@ -130,7 +130,8 @@ TEST_F(EditorKeysTest, NudgingAndSelectingWithTheKeys)
     Press(Qt::Key_Right);
     Press(Qt::Key_Right);
     EXPECT_EQ(Marks(), (Positions{2, T() - 1}));
-    EXPECT_EQ(RangePos()->displayText(), QString::fromStdString(TimeFieldText(2 * 115200 / 44100)));
+    // Frame 2 starts at 5.22 hundredths: its first hundredth is 6.
+    EXPECT_EQ(RangePos()->displayText(), QString::fromStdString(TimeFieldText(6)));
     // Shift on the whole file: the first frame of the next column (6000 frames over 460).
     Press(Qt::Key_Right, Qt::ShiftModifier);
     const std::int32_t column = FrameToPixel(2, T(), 460);

@@ -83,9 +83,11 @@ public:
     std::int32_t T() const { return State.OpenFile.FrameCount; }
     // What a time field shows for a position of the files opened here, all 44100 Hz MPEG 1
     // Layer III: 1152 samples a frame, frames * 115200 / 44100 hundredths.
+    // The position field's text for a frame at 44100 Hz: the first hundredth inside it (its
+    // start rounded up), which typed back names the frame again.
     static QString TimeAt44100(std::int64_t frames)
     {
-        return QString::fromStdString(TimeFieldText(frames * 115200 / 44100));
+        return QString::fromStdString(TimeFieldText((frames * 115200 + 44099) / 44100));
     }
 
     // A mouse event on the glyph strip at x (buttons held: `held`).
