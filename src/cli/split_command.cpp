@@ -325,7 +325,9 @@ extension: "Part 01 - FILE" by default.
                 return UsageError(output.Err, Name(),
                                   "position " + position.Text + " is past the end (frame " +
                                       std::to_string(data.FrameCount) + ")");
-            typed.push_back(static_cast<std::int32_t>(position.Frame));
+            // 0 and T name the start and the end of the file, which are markers already.
+            if (position.Frame > 0 && position.Frame < data.FrameCount)
+                typed.push_back(static_cast<std::int32_t>(position.Frame));
         }
         // Typed positions become markers as the window places them, so that the parts are the
         // sections `sections` lists: one that meets another marker steps a frame on.

@@ -72,7 +72,8 @@ std::vector<int> FramesOf(const std::string& json)
 TEST(CliSplit, WritesTheSectionsThatSectionsLists)
 {
     // Positions that meet another marker move as the window moves them: every position given
-    // makes a part, and the parts are the sections listed for the same positions.
+    // makes a section, and the parts are the sections listed for the same positions. A part of
+    // a single frame is no file the analyser takes: the run says so, naming it.
     test::TempDir dir;
     const auto path = dir.File("long.mp3");
     test::FrameSpec spec;
@@ -84,15 +85,15 @@ TEST(CliSplit, WritesTheSectionsThatSectionsLists)
     {
         std::vector<std::string> at;
         std::vector<int> frames;
+        const char* refused; // the one-frame part the run names, or nullptr
     };
     const Case cases[] = {
-        {{"100,100"}, {100, 1, 199}},
-        {{"40,40,40"}, {40, 1, 1, 258}},
-        // 00:00:02:40 is frame 100 again; 0 is the start marker's frame.
-        {{"100,00:00:02:40", "0"}, {1, 99, 1, 199}},
-        // The end marker's frame steps back.
-        {{"300"}, {299, 1}},
-        {{"00:00:01:20,00:00:01:21"}, {50, 1, 249}},
+        {{"100,102"}, {100, 2, 198}, nullptr},
+        {{"100,100"}, {100, 1, 199}, "Part 02 - long.mp3"},
+        {{"40,40,40"}, {40, 1, 1, 258}, "Part 02 - long.mp3"},
+        // 00:00:02:40 is frame 100 again.
+        {{"100,00:00:02:40"}, {100, 1, 199}, "Part 02 - long.mp3"},
+        {{"00:00:01:20,00:00:01:21"}, {50, 1, 249}, "Part 02 - long.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at.front());
@@ -110,6 +111,11 @@ TEST(CliSplit, WritesTheSectionsThatSectionsLists)
         std::vector<std::string> split{"split", path.string(), "--json", "-o", out.string()};
         split.insert(split.end(), at.begin(), at.end());
         const auto run = Cli(split);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+            continue;
+        }
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(FramesOf(run.out), c.frames) << run.out;
         EXPECT_EQ(static_cast<std::size_t>(

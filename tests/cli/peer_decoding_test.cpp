@@ -215,7 +215,13 @@ void CheckCut(const SourceCase& s, const CutCase& c)
             // a change of it for another stream (GStreamer's drops the header frame then).
             for (const std::string& name : c.Outputs) {
                 const Bytes bytes = test::ReadFile(name == "SRC" ? source : out / name);
-                const auto first = test::SpecFromHeader(bytes.data() + data.StreamStart);
+                // After the output's own leading tag (its size: four 7-bit bytes, and 10).
+                std::size_t start = 0;
+                if (bytes.size() > 10 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3')
+                    start = 10 + (std::size_t{bytes[6]} << 21 | std::size_t{bytes[7]} << 14 |
+                                  std::size_t{bytes[8]} << 7 | std::size_t{bytes[9]});
+                ASSERT_LT(start + 4, bytes.size()) << name;
+                const auto first = test::SpecFromHeader(bytes.data() + start);
                 ASSERT_TRUE(first) << name;
                 EXPECT_EQ(first->ProtectionBit, HeaderOf(data).ProtectionBit) << name;
             }
