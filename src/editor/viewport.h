@@ -46,7 +46,7 @@ double PixelsPerFrame(const DisplayMapping& view);
 std::int64_t FirstVisibleFrame(const DisplayMapping& view);
 std::int64_t EndVisibleFrame(const DisplayMapping& view);
 
-// The spec-sized strip the editor starts with: Span = DisplayWidthFor(T), Offset 0.
+// The designed strip the editor starts with: Span = DisplayWidthFor(T), Offset 0.
 DisplayMapping DesignedMapping(std::int64_t frameCount, std::int32_t visible);
 // "Whole file": the file over the whole display (see above).
 DisplayMapping WholeFileMapping(std::int64_t frameCount, std::int32_t visible);
