@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev       # unit tests
     clang-format                    # the format check of the test command
     libcue-dev                      # cue sheets
-    sox lame twolame                # the recordings the pause tests make and encode
+    twolame                         # tests: the Layer II recordings of the pause tests
     fonts-dejavu-core               # a font for the windows, also under the offscreen platform
     dpkg-dev file                   # make deb: dpkg-shlibdeps, and file to find the programs
     desktop-file-utils appstream    # the install checks: desktop entry and AppStream metainfo
@@ -30,7 +30,7 @@ if [ "${1:-}" = bench ]; then
         hyperfine                   # times whole processes
         time                        # GNU time: peak memory of a process
         mp3gain                     # the gain tool the gain change is compared with
-        mp3splt ffmpeg              # the splitter and silencedetect the pause search is compared with
+        mp3splt                     # the splitter the pause search is compared with
     )
 fi
 

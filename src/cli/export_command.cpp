@@ -1,16 +1,21 @@
 // mevrada-cli export: one section of a file.
 
+#include <cmath>
+#include <memory>
 #include <ostream>
 #include <tuple>
 
+#include "analysis/tags/chapters.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "base/files.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/marker_options.h"
 #include "editor/positions.h"
 #include "editor/time_text.h"
 #include "jobs/output_file.h"
+#include "jobs/source_times.h"
 #include "wizard/job_building.h"
 
 namespace mevrada::cli {
@@ -43,6 +48,12 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                       ends with it
   --exact             gapless: OUT plays back exactly the samples of the section (see below);
                       --from and --to may then also be seconds such as 83.25s, a sample
+  --chapters          write ID3 v2 chapters into OUT (a CHAP frame per chapter with its title,
+                      start and end, and a top-level ordered CTOC listing them), the chapters
+                      starting at --from and at every marker between --from and --to:
+  --at POS[,POS...]   chapter starts at positions, or with one of --cue, --labels,
+                      --at-silences (see 'mevrada-cli split --help'); titles from the sheet
+                      or the labels, else "Chapter 1", "Chapter 2", ...
 )") + JobOptionsHelp +
             ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. With --force, OUT may be FILE "
@@ -56,7 +67,11 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         specs.insert(specs.end(), {{"--from", "", true},
                                    {"--to", "", true},
                                    {"--exact", "", false},
-                                   {"--name", "", true}});
+                                   {"--name", "", true},
+                                   {"--chapters", "", false},
+                                   {"--at", "", true}});
+        const auto sources = MarkerSourceOptionSpecs();
+        specs.insert(specs.end(), sources.begin(), sources.end());
         return specs;
     }
 
@@ -94,6 +109,14 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (!seconds && IsTimeText(fromText) == IsTimeText(toText) &&
             typed(fromText) >= typed(toText))
             return UsageError(output.Err, Name(), "--from must lie before --to");
+        const bool chapters = args.Has("--chapters");
+        if ((args.Has("--at") || HasMarkerSource(args)) && !chapters)
+            return UsageError(output.Err, Name(),
+                              "--at, --cue, --labels and --at-silences go with --chapters");
+        if (args.Has("--at") && HasMarkerSource(args))
+            return UsageError(output.Err, Name(), "give --at or a source of markers, not both");
+        if (const std::string error = CheckMarkerSourceOptions(args); !error.empty())
+            return UsageError(output.Err, Name(), error);
         const std::string& path = args.Operands.front();
         std::string target = args.Value("--output");
 
@@ -182,6 +205,14 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   "the section holds no frame data");
         }
         notes.insert(notes.end(), tagNotes.begin(), tagNotes.end());
+        if (!chapters)
+            DropSourceChapters(jobs, data);
+        if (chapters) {
+            if (const int status = AddChapters(args, file, data, profile, *from, *to, options,
+                                               jobs.back(), output, notes);
+                status != ExitOk)
+                return status;
+        }
         // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
         // section, through the same checked replace as the window's trim, which refuses an
         // output that does not read back as the section.
@@ -195,6 +226,61 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (std::string note = VolumeOptionsNote(args, data); !note.empty())
             notes.push_back(std::move(note));
         return RunAndReport(jobs, planned, args, output, "export", notes);
+    }
+
+private:
+    // The chapters of the section [from, to) as OUT's leading tag: one from `from` and one
+    // from every marker inside, times from the start of the section.
+    int AddChapters(const Arguments& args, AnalysisFile& file, const MPEGData& data,
+                    const GainProfileData& profile, std::int64_t from, std::int64_t to,
+                    const SaveOptions& options, JobStacker& job, Output& output,
+                    std::vector<std::string>& notes)
+    {
+        SourceMarkers source;
+        if (HasMarkerSource(args)) {
+            if (const int status =
+                    ReadSourceMarkers(args, file, data, profile, false, Name(), output, source);
+                status != ExitOk)
+                return status;
+            notes.insert(notes.end(), source.Notes.begin(), source.Notes.end());
+        } else if (args.Has("--at")) {
+            std::string bad;
+            const auto typed =
+                ParsePositionList(args.Values.at("--at"), FrameDurationOf(data), bad);
+            if (!typed)
+                return UsageError(output.Err, Name(), "not a position: '" + bad + "'");
+            std::vector<SourceMarker> proposals;
+            for (const TypedPosition& position : *typed)
+                proposals.push_back({static_cast<std::int32_t>(
+                                         std::min<std::int64_t>(position.Frame, data.FrameCount)),
+                                     {},
+                                     {}});
+            source.Markers = ApplyMarkerRules(std::move(proposals), data.FrameCount, notes);
+        }
+        const SourceTimes times = SourceTimesOf(file, data);
+        std::vector<SourceMarker> starts{{static_cast<std::int32_t>(from), {}, {}}};
+        for (const SourceMarker& marker : source.Markers) {
+            if (marker.Position == from && !marker.Title.empty())
+                starts.front().Title = marker.Title;
+            if (marker.Position > from && marker.Position < to)
+                starts.push_back(marker);
+        }
+        const double zero = times.TimeOf(from);
+        const auto ms = [&](std::int64_t frame) {
+            return static_cast<std::uint32_t>(std::llround((times.TimeOf(frame) - zero) * 1000));
+        };
+        std::vector<Chapter> list;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].Position : to;
+            list.push_back(
+                {ms(starts[i].Position), ms(end),
+                 starts[i].Title.empty() ? "Chapter " + std::to_string(i + 1) : starts[i].Title});
+        }
+        const bool keep = options.SplitTag.SaveTagV2 && data.HasTagV2 == 1;
+        job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(
+            RenderChapterTag(list, keep ? data.FileName : std::string()));
+        job.CopyTagV2 = 1;
+        return ExitOk;
     }
 };
 

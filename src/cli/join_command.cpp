@@ -1,10 +1,13 @@
 // mevrada-cli join: the MP3 Joiner.
 
+#include <memory>
 #include <ostream>
 
 #include "analysis/id3.h"
+#include "analysis/tags/chapters.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/windows1252.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "wizard/job_building.h"
@@ -35,6 +38,8 @@ the last's end.
 
   -o, --output OUT     the joined file
   --fade each|whole    fade every file before the join, or the whole joined file (the default)
+  --chapters           one ID3 v2 chapter per joined file (CHAP and CTOC frames), titled by the
+                       file's ID3 v1 title or else its name
 )") + JobOptionsHelp +
             "\nWith --id3v1 the joined file gets the first file's ID3 v1 tag (fields given "
             "with --title\nand the others replace its values); without it, only the fields "
@@ -42,7 +47,12 @@ the last's end.
             "1 a file failed,\n2 usage, 3 cancelled with Ctrl-C.\n";
         return text;
     }
-    std::vector<OptionSpec> Options() const override { return JobOptionSpecs(true); }
+    std::vector<OptionSpec> Options() const override
+    {
+        auto specs = JobOptionSpecs(true);
+        specs.push_back({"--chapters", "", false});
+        return specs;
+    }
 
     int Run(const Arguments& args, Output& output) override
     {
@@ -89,6 +99,12 @@ the last's end.
             return NothingWritten(output, args, ExitFailed, target,
                                   ReasonAbout(target, error.what()));
         }
+        if (args.Has("--chapters") && !jobs.empty()) {
+            // The first job writes the joined file's leading tag.
+            jobs.front().TagV2 = std::make_shared<const std::vector<std::uint8_t>>(
+                RenderChapterTag(FileChapters(files)));
+            jobs.front().CopyTagV2 = 1;
+        }
         std::vector<std::string> notes = tagNotes;
         if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())
             notes.push_back(std::move(note));
@@ -96,6 +112,31 @@ the last's end.
     }
 
 private:
+    // A chapter per file, each as long as the file's frames play.
+    static std::vector<Chapter> FileChapters(const std::vector<MPEGData>& files)
+    {
+        std::vector<Chapter> chapters;
+        std::int64_t samples = 0;
+        for (const MPEGData& file : files) {
+            const FrameHeader h = HeaderOf(file);
+            const auto ms = [&](std::int64_t at) {
+                return static_cast<std::uint32_t>(at * 1000 / std::max(1, h.SampleRateHz()));
+            };
+            const std::int64_t start = samples;
+            samples += std::int64_t{file.FrameCount} * h.SamplesPerFrame();
+            std::string title = file.HasTagV1 ? TagDisplayText(file.TagTitle) : std::string();
+            if (title.empty()) {
+                title = FileNamePart(file.FileName);
+                if (const std::size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)
+                    title.erase(dot);
+            } else {
+                title = Windows1252ToUtf8(title);
+            }
+            chapters.push_back({ms(start), ms(samples), title});
+        }
+        return chapters;
+    }
+
     // As choosing the first file in "Use an Existing ID3 v1 Tag": its texts without trailing
     // blanks and its genre; fields given on the command line keep their values.
     static void TakeFirstFileTag(const MPEGData& data, const Arguments& args, JoinTagOptions& tag)

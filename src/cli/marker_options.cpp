@@ -6,7 +6,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
+#include "analysis/tags/chapters.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
 #include "editor/marker_sources/cue_sheet.h"
@@ -47,6 +49,7 @@ std::vector<OptionSpec> MarkerSourceOptionSpecs()
     specs.push_back({"--cue", "", true});
     specs.push_back({"--cue-encoding", "", true});
     specs.push_back({"--labels", "", true});
+    specs.push_back({"--by-chapters", "", false});
     return specs;
 }
 
@@ -63,11 +66,14 @@ const char* const MarkerSourceHelp =
     "  --cue-encoding NAME       the sheet's character set (default: UTF-8 with or without a\n"
     "                            byte order mark, else Windows-1252)\n"
     "  --labels FILE.txt         cut at the start of every label of a label file (START TAB END\n"
-    "                            TAB TEXT a line, seconds); the label text is the part's title\n";
+    "                            TAB TEXT a line, seconds); the label text is the part's title\n"
+    "  --by-chapters             cut at the chapters of FILE's ID3 v2 tag (CHAP frames in the\n"
+    "                            order of its CTOC); each chapter's title is the part's title\n";
 
 bool HasMarkerSource(const Arguments& args)
 {
-    return args.Has("--at-silences") || args.Has("--cue") || args.Has("--labels");
+    return args.Has("--at-silences") || args.Has("--cue") || args.Has("--labels") ||
+           args.Has("--by-chapters");
 }
 
 std::string ReadPauseOptions(const Arguments& args, PauseOptions& options)
@@ -113,8 +119,10 @@ std::string CheckMarkerSourceOptions(const Arguments& args)
         return "--threshold, --min-length and --offset go with --at-silences";
     if (args.Has("--cue-encoding") && !args.Has("--cue"))
         return "--cue-encoding goes with --cue";
-    if (int{args.Has("--at-silences")} + int{args.Has("--cue")} + int{args.Has("--labels")} > 1)
-        return "give one of --at-silences, --cue and --labels";
+    if (int{args.Has("--at-silences")} + int{args.Has("--cue")} + int{args.Has("--labels")} +
+            int{args.Has("--by-chapters")} >
+        1)
+        return "give one of --at-silences, --cue, --labels and --by-chapters";
     PauseOptions options;
     return ReadPauseOptions(args, options);
 }
@@ -166,6 +174,15 @@ int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData&
             if (!read.Labels)
                 return failed(path + ": " + read.Error + "; nothing written");
             result = MarkersFromLabels(*read.Labels, times, exact);
+        } else if (args.Has("--by-chapters")) {
+            path = data.FileName;
+            const std::vector<Chapter> chapters = ReadChapters(data.FileName);
+            if (chapters.empty())
+                return failed(path + ": no ID3 v2 chapters (CHAP frames); nothing written");
+            std::vector<Label> labels;
+            for (const Chapter& chapter : chapters)
+                labels.push_back({chapter.StartMs / 1000.0, chapter.EndMs / 1000.0, chapter.Title});
+            result = MarkersFromLabels(labels, times, exact);
         }
         if (!result.Error.empty())
             return failed(path + ": " + result.Error + "; nothing written");
@@ -173,6 +190,17 @@ int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData&
         return failed(error.what());
     }
     return ExitOk;
+}
+
+void DropSourceChapters(JobList& jobs, const MPEGData& data)
+{
+    if (data.HasTagV2 != 1 || ReadChapters(data.FileName).empty())
+        return;
+    const auto tag =
+        std::make_shared<const std::vector<std::uint8_t>>(RenderChapterTag({}, data.FileName));
+    for (JobStacker& job : jobs)
+        if (job.CopyTagV2 == 1 && job.TagV2 == nullptr)
+            job.TagV2 = tag;
 }
 
 } // namespace mevrada::cli

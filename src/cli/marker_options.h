@@ -12,6 +12,7 @@
 #include "analysis/mpeg_data.h"
 #include "cli/command.h"
 #include "editor/marker_sources/source_markers.h"
+#include "jobs/job_list.h"
 
 namespace mevrada::cli {
 
@@ -39,5 +40,9 @@ std::string CheckMarkerSourceOptions(const Arguments& args);
 int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data,
                       const GainProfileData& profile, bool exact, std::string_view command,
                       Output& output, SourceMarkers& result);
+
+// Outputs that copy the leading tag of a source with ID3 v2 chapters get that tag without its
+// chapters instead: the source's chapter times are wrong in a part of it.
+void DropSourceChapters(JobList& jobs, const MPEGData& data);
 
 } // namespace mevrada::cli
