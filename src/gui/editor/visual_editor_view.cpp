@@ -1,6 +1,7 @@
 #include "gui/editor/visual_editor_view.h"
 
 #include "analysis/analyser.h"
+#include "analysis/tags/chapters.h"
 #include "base/file_names.h"
 #include "editor/positions.h"
 #include "gui/art.h"
@@ -759,6 +760,7 @@ bool VisualEditorView::ScanAndMarkOpenFile()
     // Nothing of another file's markers can be undone.
     m_state.History.Reset(m_state.Editor);
     m_glyphs->update();
+    OfferChapters();
     return true;
 }
 
@@ -1099,6 +1101,32 @@ void VisualEditorView::ExportLabelFile()
             WriteLabelFile(SectionsAsLabels(SectionBounds(markers, m_state.OpenFile.FrameCount),
                                             m_state.MarkerTexts, times)));
     });
+}
+
+void VisualEditorView::OfferChapters()
+{
+    if (m_state.OpenFile.HasTagV2 != 1 || !m_state.Editor.FileOpen())
+        return;
+    const std::vector<Chapter> chapters = ReadChapters(m_state.OpenFile.FileName);
+    if (chapters.empty())
+        return;
+    const QString question = chapters.size() == 1
+                                 ? tr("This file has 1 chapter. Put a marker at it?")
+                                 : tr("This file has %1 chapters. Put a marker at each?")
+                                       .arg(static_cast<qulonglong>(chapters.size()));
+    if (!m_dialogs.Question(VisualPanel1->window(), question))
+        return;
+    std::vector<Label> labels;
+    for (const Chapter& chapter : chapters)
+        labels.push_back({chapter.StartMs / 1000.0, chapter.EndMs / 1000.0, chapter.Title});
+    SourceMarkers markers;
+    try {
+        markers = MarkersFromLabels(labels, SourceTimesOf(m_state.File, m_state.OpenFile), false);
+    } catch (const std::exception& error) {
+        markers.Error = error.what();
+    }
+    TakeSourceMarkers(markers,
+                      QFileInfo(QString::fromStdString(m_state.OpenFile.FileName)).fileName());
 }
 
 } // namespace mevrada

@@ -153,6 +153,8 @@ private:
     void OpenSplitWizard();
     // Runs a preset of the menus: into the split wizard while it is open, else on the section.
     void ApplyPreset(bool length, std::size_t index);
+    // A file with ID3 v2 chapters: asks whether to put the markers at them.
+    void OfferChapters();
     // The markers a source gave, or its error and notes told.
     void TakeSourceMarkers(const SourceMarkers& markers, const QString& sourceName);
     // Writes text to a file the save dialog chose; false (the user told) when it failed.

@@ -150,5 +150,39 @@ TEST_F(MarkerFilesTest, PausesCueSheetsAndLabelFilesSetTheMarkers)
     EXPECT_EQ(Positions(), before);
 }
 
+TEST_F(MarkerFilesTest, AChapteredFileOffersItsChaptersAsMarkers)
+{
+    Start();
+    const QString path = Recording();
+    // Chapters written by an independent writer (mutagen): 0-4 s "One", 4-14.5 s "Two".
+    const std::string script =
+        "/usr/bin/python3 -c \"from mutagen.id3 import ID3, CHAP, CTOC, TIT2, CTOCFlags; "
+        "t = ID3(); "
+        "t.add(CHAP(element_id='c1', start_time=0, end_time=4000, "
+        "sub_frames=[TIT2(text=['One'])])); "
+        "t.add(CHAP(element_id='c2', start_time=4000, end_time=14500, "
+        "sub_frames=[TIT2(text=['Two'])])); "
+        "t.add(CTOC(element_id='toc', flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED, "
+        "child_element_ids=['c1', 'c2'])); t.save('" +
+        path.toStdString() + "')\"";
+    ASSERT_EQ(std::system(script.c_str()), 0) << script;
+
+    Dialogs.QuestionAnswer = false; // declined: the two markers of a new file
+    AddThroughDialog({path});
+    ASSERT_FALSE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(Dialogs.Messages.back(), "This file has 2 chapters. Put a marker at each?");
+    EXPECT_EQ(Positions().size(), 2u);
+
+    Dialogs.QuestionAnswer = true;
+    AddThroughDialog({path});
+    const std::vector<std::int32_t> markers = Positions();
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_EQ(markers[0], 0);
+    EXPECT_NEAR(markers[1], FrameAt(4.0), 1);
+    EXPECT_EQ(markers[2], State.OpenFile.FrameCount);
+    ASSERT_EQ(State.MarkerTexts.size(), 3u);
+    EXPECT_EQ(State.MarkerTexts[1].Title, "Two");
+}
+
 } // namespace
 } // namespace mevrada::test
