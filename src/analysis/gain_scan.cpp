@@ -51,7 +51,6 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
 {
     profile.GainProfile.assign(1, 0);
     profile.GainProfileLast = -1;
-    profile.LevelEstimate.clear();
     data.Frames.reset();
     const auto setBar = [&](int percent) { progress.SetPosition(percent); };
 
@@ -70,11 +69,8 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         // The frame count may come from a header in the file: never reserve more entries than
         // the file has room for frames.
         const std::int64_t roomForFrames = data.FileSize / SmallestFrameBytes + 1;
-        const auto reserved = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(data.FrameCount, 0, roomForFrames) + 2);
-        profile.GainProfile.reserve(reserved);
-        if (readGains)
-            profile.LevelEstimate.reserve(reserved);
+        profile.GainProfile.reserve(static_cast<std::size_t>(
+            std::clamp<std::int64_t>(data.FrameCount, 0, roomForFrames) + 2));
         MPEGData frame = data;
         const bool assumeTagV1 = data.HasTagV1 != 0;
         // The end of the audio as every step sees it; known once a step has looked.
@@ -106,11 +102,8 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                 if (readGains) {
                     // Header and side information; a frame cut off before its gains fails the
                     // read, as every read past the end does.
-                    const std::uint8_t* bytes =
-                        file.View(start, static_cast<std::size_t>(GainBytesNeeded(h)));
-                    const FrameGains gains = ReadFrameGains(h, bytes);
-                    profile.LevelEstimate.push_back(
-                        static_cast<std::int8_t>(EstimateFrameLevel(h, bytes, gains)));
+                    const FrameGains gains = ReadFrameGains(
+                        h, file.View(start, static_cast<std::size_t>(GainBytesNeeded(h))));
                     // The sum divided by twice the count of values (1, 2 or 4) is the entry, by
                     // the count the frame's mean gain.
                     const int sum = gains.Sum();

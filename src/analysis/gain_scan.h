@@ -19,9 +19,6 @@ struct GainProfileData
 {
     std::vector<std::uint8_t> GainProfile{0};
     std::int32_t GainProfileLast = -1; // index of the last entry, -1 while empty
-    // Layer III only: per frame walked, EstimateFrameLevel (dB below full scale,
-    // SilentBlocksLevel for a frame of zero blocks); empty for every other stream.
-    std::vector<std::int8_t> LevelEstimate;
 };
 
 // How a scan ended. Compares equal to its Kind: `RunGainScan(...) == GainScanResult::Completed`.

@@ -208,8 +208,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if (!chapters)
             DropSourceChapters(jobs, data);
         if (chapters) {
-            if (const int status = AddChapters(args, file, data, profile, *from, *to, options,
-                                               jobs.back(), output, notes);
+            if (const int status =
+                    AddChapters(args, file, data, *from, *to, options, jobs.back(), output, notes);
                 status != ExitOk)
                 return status;
         }
@@ -232,14 +232,13 @@ private:
     // The chapters of the section [from, to) as OUT's leading tag: one from `from` and one
     // from every marker inside, times from the start of the section.
     int AddChapters(const Arguments& args, AnalysisFile& file, const MPEGData& data,
-                    const GainProfileData& profile, std::int64_t from, std::int64_t to,
-                    const SaveOptions& options, JobStacker& job, Output& output,
-                    std::vector<std::string>& notes)
+                    std::int64_t from, std::int64_t to, const SaveOptions& options, JobStacker& job,
+                    Output& output, std::vector<std::string>& notes)
     {
         SourceMarkers source;
         if (HasMarkerSource(args)) {
             if (const int status =
-                    ReadSourceMarkers(args, file, data, profile, false, Name(), output, source);
+                    ReadSourceMarkers(args, file, data, false, Name(), output, source);
                 status != ExitOk)
                 return status;
             notes.insert(notes.end(), source.Notes.begin(), source.Notes.end());

@@ -143,9 +143,8 @@ std::string ReadSmallFile(const std::string& path)
 
 } // namespace
 
-int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data,
-                      const GainProfileData& profile, bool exact, std::string_view command,
-                      Output& output, SourceMarkers& result)
+int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data, bool exact,
+                      std::string_view command, Output& output, SourceMarkers& result)
 {
     const auto failed = [&](const std::string& what) {
         output.Err << "mevrada-cli " << command << ": " << what << '\n';
@@ -156,7 +155,7 @@ int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData&
             PauseOptions options;
             if (const std::string error = ReadPauseOptions(args, options); !error.empty())
                 return UsageError(output.Err, command, error);
-            result = MarkersFromPauses(FindPauses(data, profile, options), data.FrameCount);
+            result = MarkersFromPauses(FindPauses(data, options), data.FrameCount);
             return ExitOk;
         }
         const SourceTimes times = SourceTimesOf(file, data);

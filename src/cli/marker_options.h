@@ -37,9 +37,8 @@ std::string CheckMarkerSourceOptions(const Arguments& args);
 // The markers the source on the command line gives for the open file (`exact`: cue and label
 // times to the sample, else to the nearest frame). Returns ExitOk, or ExitFailed / ExitUsage
 // with the reason written to output.Err as "mevrada-cli COMMAND: ...".
-int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data,
-                      const GainProfileData& profile, bool exact, std::string_view command,
-                      Output& output, SourceMarkers& result);
+int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data, bool exact,
+                      std::string_view command, Output& output, SourceMarkers& result);
 
 // Outputs that copy the leading tag of a source with ID3 v2 chapters get that tag without its
 // chapters instead: the source's chapter times are wrong in a part of it.

@@ -124,7 +124,7 @@ later (one earlier at the end), as in the editor.
         SourceMarkers source;
         if (HasMarkerSource(args)) {
             if (const int status =
-                    ReadSourceMarkers(args, file, data, profile, false, Name(), output, source);
+                    ReadSourceMarkers(args, file, data, false, Name(), output, source);
                 status != ExitOk)
                 return status;
             for (const std::string& note : source.Notes)

@@ -66,7 +66,7 @@ it.
             return status;
         PauseSearch search;
         try {
-            search = FindPauses(data, profile, options);
+            search = FindPauses(data, options);
         } catch (const std::exception& error) {
             output.Err << "mevrada-cli silences: " << error.what() << '\n';
             return ExitFailed;

@@ -238,8 +238,8 @@ extension: "Part 01 - FILE" by default.
         std::vector<std::int32_t> markers{0, data.FrameCount};
         SourceMarkers source;
         if (HasMarkerSource(args)) {
-            if (const int status = ReadSourceMarkers(args, file, data, profile, options.Exact,
-                                                     Name(), output, source);
+            if (const int status =
+                    ReadSourceMarkers(args, file, data, options.Exact, Name(), output, source);
                 status != ExitOk)
                 return status;
             notes.insert(notes.end(), source.Notes.begin(), source.Notes.end());

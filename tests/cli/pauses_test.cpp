@@ -125,7 +125,7 @@ PauseSearch Search(const std::string& path, const PauseOptions& options, MPEGDat
     EXPECT_EQ(AnalyseFile(file, path, data), ValidMpegFile);
     GainProfileData profile;
     EXPECT_TRUE(RunGainScan(file, data, profile) == GainScanResult::Completed);
-    return FindPauses(data, profile, options);
+    return FindPauses(data, options);
 }
 
 // Every expected pause is found (its frames within a frame and a half of where the sound

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analyser.h"
+#include "analysis/analysis_file.h"
 #include "analysis/frame_gains.h"
 #include "analysis/level/frame_levels.h"
 #include "analysis/mpeg_tables.h"
@@ -91,22 +93,64 @@ std::vector<Pause> PausesInLevels(const std::vector<float>& levels, std::int32_t
     return pauses;
 }
 
-PauseSearch FindPauses(const MPEGData& data, const GainProfileData& profile,
-                       const PauseOptions& options)
+std::vector<std::int8_t> EstimateFrameLevels(const MPEGData& data)
+{
+    const std::int32_t frames = std::max<std::int32_t>(data.FrameCount, 0);
+    std::vector<std::int8_t> estimates;
+    estimates.reserve(static_cast<std::size_t>(frames));
+    AnalysisFile file;
+    file.Open(data.FileName);
+    const auto estimate = [&](std::int64_t start) {
+        const FrameHeader h = FrameHeader::Decode(file.View(start, 4));
+        if (!h.IsValid() || h.LayerCode != 1)
+            return static_cast<std::int8_t>(SilentBlocksLevel + 1);
+        const std::uint8_t* bytes = file.View(start, static_cast<std::size_t>(GainBytesNeeded(h)));
+        return static_cast<std::int8_t>(EstimateFrameLevel(h, bytes, ReadFrameGains(h, bytes)));
+    };
+    try {
+        if (data.Frames && data.Frames->BackToBack()) {
+            // Every frame ends where the next begins: a walk by the headers' lengths.
+            std::int64_t position = data.AudioStart;
+            for (std::int32_t f = 0; f < frames; ++f) {
+                const FrameHeader h = FrameHeader::Decode(file.View(position, 4));
+                estimates.push_back(estimate(position));
+                position += h.IsValid() ? h.Length() : 0;
+            }
+        } else {
+            // The analyser's steps, as the gain scan takes them.
+            MPEGData frame = data;
+            std::int64_t position = data.AudioStart;
+            while (position > 0 && static_cast<std::int32_t>(estimates.size()) < frames) {
+                const FrameStep step =
+                    StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0);
+                position = step.Next;
+                if (step.Start >= 0 && (step.Next > 0 || step.Frame > 0))
+                    estimates.push_back(estimate(step.Start));
+            }
+        }
+    } catch (const std::exception&) {
+        // A frame cut off at the end of the file: the decoder decides about the rest.
+    }
+    file.Close();
+    estimates.resize(static_cast<std::size_t>(frames),
+                     static_cast<std::int8_t>(SilentBlocksLevel + 1));
+    return estimates;
+}
+
+PauseSearch FindPauses(const MPEGData& data, const PauseOptions& options)
 {
     PauseSearch search;
     const std::int32_t frames = data.FrameCount;
     const auto minFrames = std::max<std::int32_t>(
         1, static_cast<std::int32_t>(std::ceil(options.MinSeconds / FrameSeconds(data) - 1e-9)));
-    const auto& estimates = profile.LevelEstimate;
-    if (estimates.size() != static_cast<std::size_t>(frames) ||
-        !HasGlobalGain(data.VersionCode, data.LayerCode)) {
+    if (!data.Frames || !HasGlobalGain(data.VersionCode, data.LayerCode)) {
         const std::vector<float> levels = DecodeAllFrameLevels(data);
         search.FramesDecoded = static_cast<std::int64_t>(levels.size());
         search.Pauses = PausesInLevels(levels, 0, minFrames, options);
         return search;
     }
     search.FromSideInfo = true;
+    const std::vector<std::int8_t> estimates = EstimateFrameLevels(data);
     // Stretches of candidates long enough to hold a pause, joined when close.
     const int ceiling = static_cast<int>(std::floor(options.ThresholdDb)) + EstimateMargin;
     struct Stretch

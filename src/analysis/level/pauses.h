@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/gain_scan.h"
 #include "analysis/mpeg_data.h"
 
 namespace mevrada {
@@ -40,13 +39,18 @@ struct PauseSearch
     std::int64_t FramesDecoded = 0;
 };
 
-// The pauses of `data`'s file after a completed gain scan (data.Frames set, `profile` from
-// it). MPEG 1 Layer III: the frames whose estimated level (GainProfileData::LevelEstimate)
-// could be below the threshold are the candidates; only stretches of them as long as a pause
-// are decoded, with a few frames either side, and measured. Other streams are decoded whole on
-// every core. Throws FileError when the file cannot be read.
-PauseSearch FindPauses(const MPEGData& data, const GainProfileData& profile,
-                       const PauseOptions& options);
+// The pauses of `data`'s file after a completed gain scan (data.Frames set). Layer III: a walk
+// of the frames reads each one's side information (EstimateFrameLevels); the frames whose
+// estimate could be below the threshold are the candidates, and only stretches of them as long
+// as a pause are decoded, with a few frames either side, and measured. Other streams are
+// decoded whole on every core. Throws FileError when the file cannot be read.
+PauseSearch FindPauses(const MPEGData& data, const PauseOptions& options);
+
+// EstimateFrameLevel of every frame the gain scan walked (Layer III; data.Frames set), in
+// frame order; a frame whose side information cannot be read gets SilentBlocksLevel + 1 (a
+// candidate, left to the decoder). The gain scan does not compute it, to stay as cheap as
+// reading the file.
+std::vector<std::int8_t> EstimateFrameLevels(const MPEGData& data);
 
 // The pauses in measured frame levels (one per frame from frame `first`): the stretches of
 // at least minFrames frames below the threshold, with their levels and cuts.

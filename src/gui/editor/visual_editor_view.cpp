@@ -979,8 +979,8 @@ void VisualEditorView::MarkersAtPauses()
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        markers = MarkersFromPauses(FindPauses(m_state.OpenFile, m_state.Profile, options),
-                                    m_state.OpenFile.FrameCount);
+        markers =
+            MarkersFromPauses(FindPauses(m_state.OpenFile, options), m_state.OpenFile.FrameCount);
     } catch (const std::exception& error) {
         markers.Error = error.what();
     }
