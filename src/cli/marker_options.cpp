@@ -197,9 +197,15 @@ void DropSourceChapters(JobList& jobs, const MPEGData& data)
         return;
     const auto tag =
         std::make_shared<const std::vector<std::uint8_t>>(RenderChapterTag({}, data.FileName));
-    for (JobStacker& job : jobs)
-        if (job.CopyTagV2 == 1 && job.TagV2 == nullptr)
-            job.TagV2 = tag;
+    for (JobStacker& job : jobs) {
+        if (job.CopyTagV2 != 1)
+            continue;
+        // A tag rendered for the job (new texts) still holds the source's chapters.
+        job.TagV2 =
+            job.TagV2 == nullptr
+                ? tag
+                : std::make_shared<const std::vector<std::uint8_t>>(WithoutChapters(*job.TagV2));
+    }
 }
 
 } // namespace mevrada::cli

@@ -5,6 +5,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tableofcontentsframe.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
@@ -106,6 +107,28 @@ std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
     }
     tag.addFrame(toc);
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v4);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> WithoutChapters(const std::vector<std::uint8_t>& tag)
+{
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(reinterpret_cast<const char*>(tag.data()),
+                                                       static_cast<unsigned int>(tag.size())));
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!file.hasID3v2Tag())
+        return tag;
+    TagLib::ID3v2::Tag* read = file.ID3v2Tag();
+    bool removed = false;
+    for (const char* id : {"CHAP", "CTOC"}) {
+        const TagLib::ID3v2::FrameList frames = read->frameList(id);
+        for (TagLib::ID3v2::Frame* frame : frames) {
+            read->removeFrame(frame);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return tag;
+    const TagLib::ByteVector bytes = read->render(TagLib::ID3v2::v4);
     return {bytes.begin(), bytes.end()};
 }
 

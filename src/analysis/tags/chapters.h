@@ -26,4 +26,8 @@ std::vector<Chapter> ReadChapters(const std::string& path);
 std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
                                            const std::string& keepFramesOf = {});
 
+// A whole rendered leading tag without its CHAP and CTOC frames (the same bytes when it has
+// none, or when TagLib cannot read it).
+std::vector<std::uint8_t> WithoutChapters(const std::vector<std::uint8_t>& tag);
+
 } // namespace mevrada
