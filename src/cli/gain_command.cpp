@@ -131,18 +131,18 @@ private:
         failed.push_back(Result().Text("File", file).Text("Reason", reason));
     }
 
-    int Finish(const Arguments& args, Output& output, Result& result, std::vector<Result> done,
-               std::vector<Result> failed, const std::string& line, const std::string& tail)
+    // Writes the files done and the failures as text or JSON; the exit status.
+    static int Finish(const Arguments& args, Output& output, std::vector<Result> done,
+                      std::vector<Result> failed, const std::string& line, const std::string& tail)
     {
         const bool allDone = failed.empty();
         Result out;
         out.List("Files", std::move(done), line);
         if (args.Has("--dry-run"))
             out.Number("DryRun", 1, Shown::JsonOnly);
-        (void)result;
         out.List("Failed", std::move(failed), "", Shown::JsonOnly);
         if (args.Has("--json"))
-            output.Out << (tail.empty() ? out.Json() : out.Json()) << '\n';
+            output.Out << out.Json() << '\n';
         else
             output.Out << out.Text("{Files}") << tail;
         return allDone ? ExitOk : ExitFailed;
@@ -178,6 +178,9 @@ private:
                 if (!file.Value.Lufs)
                     throw FileError(file.File + ": " +
                                     "silent or shorter than 0.4 s: no loudness to change");
+                // Only what planning needs is kept; the bytes are read again for the change, one
+                // file at a time.
+                source.Bytes = {};
                 sources[i] = std::move(source);
             } catch (const FileError& error) {
                 std::string reason = error.what();
@@ -193,7 +196,6 @@ private:
         int albumMin = 255;
         int albumMax = 0;
         if (album) {
-            std::vector<FileLoudness> members;
             albumLoudness = AlbumLoudness(files);
             for (const auto& source : sources)
                 if (source) {
@@ -215,23 +217,29 @@ private:
             if (!sources[i])
                 continue;
             const FileLoudness& file = files[i];
-            GainSource& source = *sources[i];
+            const GainSource& planned = *sources[i];
             const GainPlan plan = album ? *albumPlan
                                         : PlanGain(*file.Value.Lufs, file.Value.TruePeak, target,
-                                                   maxPeak, source.Range.Min, source.Range.Max);
+                                                   maxPeak, planned.Range.Min, planned.Range.Max);
             // The track's own figures after the change, also in album mode.
             const double trackResidual = target - *file.Value.Lufs - plan.Steps * ExactGainStepDb;
             if (!dryRun) {
-                // A change on top of an earlier one (this program's or mp3gain's) keeps one
-                // record of both.
-                const std::optional<GainUndo> earlier = ReadGainUndo(source.Bytes);
-                GainUndo undo{-plan.Steps, -plan.Steps, false};
-                if (earlier) {
-                    undo.Left += earlier->Left;
-                    undo.Right += earlier->Right;
-                    undo.Wrapped = earlier->Wrapped;
-                }
                 try {
+                    // Read again, and only if it is still the file that was measured.
+                    GainSource source = ReadGainSource(file.File);
+                    if (source.Data.FileSize != planned.Data.FileSize ||
+                        source.Range.Min != planned.Range.Min ||
+                        source.Range.Max != planned.Range.Max)
+                        throw FileError(file.File + ": it changed since it was measured");
+                    // A change on top of an earlier one (this program's or mp3gain's) keeps one
+                    // record of both.
+                    const std::optional<GainUndo> earlier = ReadGainUndo(source.Bytes);
+                    GainUndo undo{-plan.Steps, -plan.Steps, false};
+                    if (earlier) {
+                        undo.Left += earlier->Left;
+                        undo.Right += earlier->Right;
+                        undo.Wrapped = earlier->Wrapped;
+                    }
                     RewriteGainInPlace(source, {plan.Steps, plan.Steps, false},
                                        [&](const GainRange& after) {
                                            GainTagEdit edit;
@@ -247,7 +255,10 @@ private:
                                            return edit;
                                        });
                 } catch (const std::exception& error) {
-                    Fail(output, failed, file.File, error.what());
+                    std::string reason = error.what();
+                    if (reason.starts_with(file.File + ": "))
+                        reason = reason.substr(file.File.size() + 2);
+                    Fail(output, failed, file.File, reason + "; left as it is");
                     continue;
                 }
             }
@@ -268,7 +279,6 @@ private:
                                .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
         }
         std::string tail;
-        Result summary;
         if (album) {
             char text[160];
             std::snprintf(text, sizeof text, "Album: %.2f LUFS, %s%s\n", *albumLoudness.Lufs,
@@ -290,7 +300,7 @@ private:
             output.Out << out.Json() << '\n';
             return allDone ? ExitOk : ExitFailed;
         }
-        return Finish(args, output, summary, std::move(done), std::move(failed), line, tail);
+        return Finish(args, output, std::move(done), std::move(failed), line, tail);
     }
 
     int Undo(const Arguments& args, Output& output)
@@ -343,9 +353,8 @@ private:
                 Fail(output, failed, path, reason + "; left as it is");
             }
         }
-        Result summary;
         return Finish(
-            args, output, summary, std::move(done), std::move(failed),
+            args, output, std::move(done), std::move(failed),
             std::string("{File}: ") + (dryRun ? "would undo by " : "undone by ") + "{Change}", "");
     }
 };
