@@ -6,9 +6,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "analysis/level/loudness.h"
 #include "base/file_names.h"
+#include "base/files.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/loudness_gain.h"
 #include "cli/result.h"
 #include "cli/scan_report.h"
 #include "editor/time_text.h"
@@ -60,6 +63,11 @@ permission are skipped and untouched. A link is followed to its file; a file is 
   --dry-run            list what would be rewritten and why, change nothing
   --exact              gapless: a file kept from --start plays exactly from there (see below);
                        --start and --length then also take seconds such as 83.25s
+
+  --normalise loudness the files' loudness brought to --target LUFS (default -18) as
+                       'mevrada-cli gain' does; with --album-per-folder the files of each
+                       folder are one album (one change for all of them); --max-peak DBTP as
+                       for gain. Takes no tag, fade or section options.
 )") + JobsOptionHelp +
             JobOptionsHelp + ExactHelp +
             "\nThe report lists every file as rewritten, skipped or failed, with the reason. "
@@ -80,6 +88,9 @@ permission are skipped and untouched. A link is followed to its file; a file is 
                                    {"--length", "", true},
                                    {"--dry-run", "", false},
                                    {"--exact", "", false},
+                                   {"--album-per-folder", "", false},
+                                   {"--target", "", true},
+                                   {"--max-peak", "", true},
                                    JobsOptionSpec});
         return specs;
     }
@@ -88,9 +99,29 @@ permission are skipped and untouched. A link is followed to its file; a file is 
     {
         if (args.Operands.empty())
             return UsageError(output.Err, Name(), "give at least one PATH");
+        const bool loudness = args.Value("--normalise") == "loudness";
+        if (!loudness) {
+            for (const char* option : {"--album-per-folder", "--target", "--max-peak"})
+                if (args.Has(option))
+                    return UsageError(output.Err, Name(),
+                                      std::string(option) + " goes with --normalise loudness");
+        } else {
+            for (const OptionSpec& spec : JobOptionSpecs(false))
+                if (spec.Name != "--normalise" && spec.Name != "--quiet" && spec.Name != "--json" &&
+                    args.Has(spec.Name))
+                    return UsageError(output.Err, Name(),
+                                      "--normalise loudness takes no tag or fade options");
+            for (const char* option : {"--start", "--length", "--exact"})
+                if (args.Has(option))
+                    return UsageError(output.Err, Name(),
+                                      "--normalise loudness keeps the whole of each file: no " +
+                                          std::string(option));
+        }
         SaveOptions pages;
         std::vector<std::string> tagNotes;
-        if (const std::string error = ReadJobOptions(args, false, pages, tagNotes); !error.empty())
+        if (const std::string error =
+                loudness ? std::string() : ReadJobOptions(args, false, pages, tagNotes);
+            !error.empty())
             return UsageError(output.Err, Name(), error);
         for (const std::string& note : tagNotes)
             output.Err << "mevrada-cli batch: note: " << note << '\n';
@@ -163,6 +194,9 @@ permission are skipped and untouched. A link is followed to its file; a file is 
             }
         }
 
+        if (loudness)
+            return Loudness(args, output, files, unreadable, *workers);
+
         BatchResult result;
         const bool dryRun = args.Has("--dry-run");
         if (dryRun) {
@@ -187,6 +221,45 @@ permission are skipped and untouched. A link is followed to its file; a file is 
     }
 
 private:
+    // --normalise loudness: the gain command's work on the files found, an album per folder.
+    int Loudness(const Arguments& args, Output& output, const std::vector<std::string>& files,
+                 const std::vector<BatchFile>& unreadable, int workers)
+    {
+        const auto target = ReadDecibels(args, "--target", LowestTargetLufs, HighestTargetLufs,
+                                         ReplayGainTargetLufs);
+        if (!target)
+            return UsageError(output.Err, Name(),
+                              "--target takes a loudness in LUFS from -70 to 0, such as -18");
+        const auto maxPeak =
+            ReadDecibels(args, "--max-peak", LowestMaxPeakDb, HighestMaxPeakDb, DefaultMaxPeakDb);
+        if (!maxPeak)
+            return UsageError(output.Err, Name(),
+                              "--max-peak takes a true peak in dBTP from -30 to 3, such as -1");
+        for (const BatchFile& file : unreadable)
+            output.Err << file.File << ": " << file.Reason << '\n';
+        LoudnessGainRequest request;
+        request.Command = "batch";
+        request.Files = files;
+        request.Target = *target;
+        request.MaxPeak = *maxPeak;
+        request.Workers = workers;
+        request.DryRun = args.Has("--dry-run");
+        request.Json = args.Has("--json");
+        request.Quiet = args.Has("--quiet");
+        if (args.Has("--album-per-folder")) {
+            for (const std::string& file : files) {
+                const std::string folder = FolderOf(file);
+                const auto known =
+                    std::find(request.AlbumNames.begin(), request.AlbumNames.end(), folder);
+                request.Album.push_back(static_cast<int>(known - request.AlbumNames.begin()));
+                if (known == request.AlbumNames.end())
+                    request.AlbumNames.push_back(folder);
+            }
+        }
+        const int status = RunLoudnessGain(request, output);
+        return unreadable.empty() || status != ExitOk ? status : ExitFailed;
+    }
+
     static void Print(const BatchResult& result, bool dryRun, bool json, Output& output)
     {
         // JSON groups the files by outcome; the text lists them in the order they were done,

@@ -9,44 +9,13 @@
 #include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/loudness_gain.h"
 #include "cli/result.h"
 #include "jobs/gain_rewrite.h"
 #include "jobs/loudness_measure.h"
 
 namespace mevrada::cli {
 namespace {
-
-// A decimal number in [low, high], or nullopt.
-std::optional<double> Decibels(const std::string& text, double low, double high)
-{
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-std::string StepsText(int steps)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%+d steps (%+.1f dB)", steps, steps * ExactGainStepDb);
-    return text;
-}
-
-const char* LimitText(GainLimit limit)
-{
-    switch (limit) {
-    case GainLimit::Peak:
-        return "lowered so that the true peak stays at or below the maximum";
-    case GainLimit::Range:
-        return "held so that every global_gain stays within 0..255";
-    case GainLimit::None:
-        break;
-    }
-    return "";
-}
 
 class GainCommand final : public Command
 {
@@ -102,15 +71,13 @@ others are done), 2 usage, 3 cancelled with Ctrl-C.
         const std::optional<int> workers = ReadJobsOption(args);
         if (!workers)
             return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
-        const auto target = args.Has("--target") ? Decibels(args.Value("--target"),
-                                                            LowestTargetLufs, HighestTargetLufs)
-                                                 : std::optional<double>(ReplayGainTargetLufs);
+        const auto target = ReadDecibels(args, "--target", LowestTargetLufs, HighestTargetLufs,
+                                         ReplayGainTargetLufs);
         if (!target)
             return UsageError(output.Err, Name(),
                               "--target takes a loudness in LUFS from -70 to 0, such as -18");
-        const auto maxPeak = args.Has("--max-peak") ? Decibels(args.Value("--max-peak"),
-                                                               LowestMaxPeakDb, HighestMaxPeakDb)
-                                                    : std::optional<double>(DefaultMaxPeakDb);
+        const auto maxPeak =
+            ReadDecibels(args, "--max-peak", LowestMaxPeakDb, HighestMaxPeakDb, DefaultMaxPeakDb);
         if (!maxPeak)
             return UsageError(output.Err, Name(),
                               "--max-peak takes a true peak in dBTP from -30 to 3, such as -1");
@@ -150,157 +117,17 @@ private:
 
     int Apply(const Arguments& args, Output& output, double target, double maxPeak, int workers)
     {
-        const bool album = args.Has("--album");
-        const bool dryRun = args.Has("--dry-run");
-        std::vector<FileLoudness> files;
-        for (const std::string& path : args.Operands)
-            files.push_back({path, {}, {}, {}});
-        const auto report = MakeCliJobReport(output, args.Has("--quiet"));
-        LoudnessThreading threading;
-        threading.Workers = workers;
-        if (!MeasureLoudness(files, threading, *report)) {
-            output.Err << "mevrada-cli gain: cancelled; no file was changed\n";
-            return ExitCancelled;
-        }
-        std::vector<Result> failed;
-        // Every file read before any changes: an album's steps must suit all of its files.
-        std::vector<std::optional<GainSource>> sources(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            FileLoudness& file = files[i];
-            if (!file.Error.empty()) {
-                Fail(output, failed, file.File, file.Error + "; left as it is");
-                continue;
-            }
-            try {
-                GainSource source = ReadGainSource(file.File);
-                if (source.Range.Empty())
-                    throw FileError(file.File + ": " + "no Layer III frames, so no gain to change");
-                if (!file.Value.Lufs)
-                    throw FileError(file.File + ": " +
-                                    "silent or shorter than 0.4 s: no loudness to change");
-                // Only what planning needs is kept; the bytes are read again for the change, one
-                // file at a time.
-                source.Bytes = {};
-                sources[i] = std::move(source);
-            } catch (const FileError& error) {
-                std::string reason = error.what();
-                if (reason.starts_with(file.File + ": "))
-                    reason = reason.substr(file.File.size() + 2);
-                Fail(output, failed, file.File, reason + "; left as it is");
-                file.Meters.clear();
-                file.Error = reason;
-            }
-        }
-        // An album's loudness and peak: of the files that can be changed.
-        Loudness albumLoudness;
-        int albumMin = 255;
-        int albumMax = 0;
-        if (album) {
-            albumLoudness = AlbumLoudness(files);
-            for (const auto& source : sources)
-                if (source) {
-                    albumMin = std::min(albumMin, source->Range.Min);
-                    albumMax = std::max(albumMax, source->Range.Max);
-                }
-        }
-        if (album && !albumLoudness.Lufs) {
-            output.Err << "mevrada-cli gain: the album has no loudness to change\n";
-            return ExitFailed;
-        }
-        std::optional<GainPlan> albumPlan;
-        if (album)
-            albumPlan = PlanGain(*albumLoudness.Lufs, albumLoudness.TruePeak, target, maxPeak,
-                                 albumMin, albumMax);
-
-        std::vector<Result> done;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!sources[i])
-                continue;
-            const FileLoudness& file = files[i];
-            const GainSource& planned = *sources[i];
-            const GainPlan plan = album ? *albumPlan
-                                        : PlanGain(*file.Value.Lufs, file.Value.TruePeak, target,
-                                                   maxPeak, planned.Range.Min, planned.Range.Max);
-            // The track's own figures after the change, also in album mode.
-            const double trackResidual = target - *file.Value.Lufs - plan.Steps * ExactGainStepDb;
-            if (!dryRun) {
-                try {
-                    // Read again, and only if it is still the file that was measured.
-                    GainSource source = ReadGainSource(file.File);
-                    if (source.Data.FileSize != planned.Data.FileSize ||
-                        source.Range.Min != planned.Range.Min ||
-                        source.Range.Max != planned.Range.Max)
-                        throw FileError(file.File + ": it changed since it was measured");
-                    // A change on top of an earlier one (this program's or mp3gain's) keeps one
-                    // record of both.
-                    const std::optional<GainUndo> earlier = ReadGainUndo(source.Bytes);
-                    GainUndo undo{-plan.Steps, -plan.Steps, false};
-                    if (earlier) {
-                        undo.Left += earlier->Left;
-                        undo.Right += earlier->Right;
-                        undo.Wrapped = earlier->Wrapped;
-                    }
-                    RewriteGainInPlace(source, {plan.Steps, plan.Steps, false},
-                                       [&](const GainRange& after) {
-                                           GainTagEdit edit;
-                                           edit.ReplayGain.TrackGainDb = trackResidual;
-                                           edit.ReplayGain.TrackPeak =
-                                               file.Value.TruePeak * StepFactor(plan.Steps);
-                                           if (album) {
-                                               edit.ReplayGain.AlbumGainDb = plan.ResidualDb;
-                                               edit.ReplayGain.AlbumPeak = plan.PeakAfter;
-                                           }
-                                           edit.Undo = undo;
-                                           edit.MinMax = std::pair(after.Min, after.Max);
-                                           return edit;
-                                       });
-                } catch (const std::exception& error) {
-                    std::string reason = error.what();
-                    if (reason.starts_with(file.File + ": "))
-                        reason = reason.substr(file.File.size() + 2);
-                    Fail(output, failed, file.File, reason + "; left as it is");
-                    continue;
-                }
-            }
-            if (plan.Limit != GainLimit::None)
-                output.Err << "note: " << file.File << ": " << StepsText(plan.Steps)
-                           << " instead of " << StepsText(plan.Wanted) << ", "
-                           << LimitText(plan.Limit) << '\n';
-            done.push_back(Result()
-                               .Text("File", file.File)
-                               .Decimal("Loudness", *file.Value.Lufs, 2)
-                               .Decimal("TruePeak", file.Value.TruePeakDb(), 2)
-                               .Number("Steps", plan.Steps)
-                               .Decimal("GainDb", plan.Steps * ExactGainStepDb, 2)
-                               .Decimal("Residual", trackResidual, 2)
-                               .Text("Limited", plan.Limit == GainLimit::Peak    ? "peak"
-                                                : plan.Limit == GainLimit::Range ? "range"
-                                                                                 : "")
-                               .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
-        }
-        std::string tail;
-        if (album) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Album: %.2f LUFS, %s%s\n", *albumLoudness.Lufs,
-                          StepsText(albumPlan->Steps).c_str(), dryRun ? " (dry run)" : "");
-            tail = text;
-        }
-        const std::string line =
-            std::string("{File}: {Loudness} LUFS, true peak {TruePeak} dBTP: ") +
-            (dryRun ? "would change by " : "changed by ") + "{Change}, ReplayGain {Residual} dB";
-        if (args.Has("--json")) {
-            Result out;
-            out.List("Files", std::move(done), line);
-            if (album)
-                out.Decimal("AlbumLoudness", *albumLoudness.Lufs, 2)
-                    .Number("AlbumSteps", albumPlan->Steps);
-            out.Number("DryRun", dryRun ? 1 : 0);
-            const bool allDone = failed.empty();
-            out.List("Failed", std::move(failed), "");
-            output.Out << out.Json() << '\n';
-            return allDone ? ExitOk : ExitFailed;
-        }
-        return Finish(args, output, std::move(done), std::move(failed), line, tail);
+        LoudnessGainRequest request;
+        request.Files = args.Operands;
+        if (args.Has("--album"))
+            request.Album.assign(request.Files.size(), 0);
+        request.Target = target;
+        request.MaxPeak = maxPeak;
+        request.Workers = workers;
+        request.DryRun = args.Has("--dry-run");
+        request.Json = args.Has("--json");
+        request.Quiet = args.Has("--quiet");
+        return RunLoudnessGain(request, output);
     }
 
     int Undo(const Arguments& args, Output& output)

@@ -242,3 +242,55 @@ TEST(Gain, BadInputIsNamedAndLeftUntouched)
 
 } // namespace
 } // namespace mevrada
+
+namespace mevrada {
+namespace {
+
+// Batch Mode's loudness normalisation: an album per folder of a tree.
+TEST(Gain, BatchGivesEachFolderItsOwnAlbumSteps)
+{
+    test::TempDir dir;
+    const fs::path root = dir.File("music");
+    fs::create_directories(root / "loud");
+    fs::create_directories(root / "quiet");
+    fs::copy_file(test::FixturePath("cbr128.mp3"), root / "loud/a.mp3");
+    fs::copy_file(test::FixturePath("vbr_xing.mp3"), root / "loud/b.mp3");
+    fs::copy_file(test::FixturePath("mono.mp3"), root / "quiet/c.mp3");
+    fs::copy_file(test::FixturePath("mpeg2_crc_mono.mp3"), root / "quiet/d.mp3");
+    const auto run = Cli({"batch", root.string(), "--recursive", "--normalise", "loudness",
+                          "--album-per-folder", "--target", "-16", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Two albums, in the order of the tree.
+    const std::size_t albums = run.out.find("\"Albums\":[{\"Album\":\"" + (root / "loud").string());
+    ASSERT_NE(albums, std::string::npos) << run.out;
+    const std::size_t second = run.out.find("{\"Album\":\"" + (root / "quiet").string(), albums);
+    ASSERT_NE(second, std::string::npos) << run.out;
+    const int loudSteps = static_cast<int>(JsonNumber(run.out, "Steps", albums));
+    const int quietSteps = static_cast<int>(JsonNumber(run.out, "Steps", second));
+    EXPECT_NE(loudSteps, quietSteps);
+    // Every file got its folder's steps, and each album's ReplayGain tags agree.
+    for (const auto& [name, steps] : {std::pair("loud/a.mp3", loudSteps),
+                                      {"loud/b.mp3", loudSteps},
+                                      {"quiet/c.mp3", quietSteps},
+                                      {"quiet/d.mp3", quietSteps}}) {
+        const std::size_t at = run.out.find("\"File\":\"" + (root / name).string() + "\"");
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(static_cast<int>(JsonNumber(run.out, "Steps", at)), steps) << name;
+    }
+    EXPECT_EQ(Txxx(root / "loud/a.mp3", "REPLAYGAIN_ALBUM_GAIN"),
+              Txxx(root / "loud/b.mp3", "REPLAYGAIN_ALBUM_GAIN"));
+    EXPECT_NE(Txxx(root / "loud/a.mp3", "REPLAYGAIN_ALBUM_GAIN"),
+              Txxx(root / "quiet/c.mp3", "REPLAYGAIN_ALBUM_GAIN"));
+    // mp3gain can take each change back.
+    const auto undo = RunTool({"mp3gain", "-u", "-q", (root / "quiet/d.mp3").string()});
+    EXPECT_EQ(undo.Status, 0) << undo.Output;
+    EXPECT_EQ(AudioBytes(root / "quiet/d.mp3"),
+              AudioBytes(test::FixturePath("mpeg2_crc_mono.mp3")));
+
+    EXPECT_EQ(Cli({"batch", root.string(), "--normalise", "loudness", "--title", "x"}).status, 2);
+    EXPECT_EQ(Cli({"batch", root.string(), "--album-per-folder"}).status, 2);
+    EXPECT_EQ(Cli({"batch", root.string(), "--normalise", "loudness", "--target", "3"}).status, 2);
+}
+
+} // namespace
+} // namespace mevrada
