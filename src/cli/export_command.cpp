@@ -205,8 +205,6 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   "the section holds no frame data");
         }
         notes.insert(notes.end(), tagNotes.begin(), tagNotes.end());
-        if (!chapters)
-            DropSourceChapters(jobs, data);
         if (chapters) {
             if (const int status =
                     AddChapters(args, file, data, *from, *to, options, jobs.back(), output, notes);

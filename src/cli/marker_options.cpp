@@ -191,21 +191,4 @@ int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData&
     return ExitOk;
 }
 
-void DropSourceChapters(JobList& jobs, const MPEGData& data)
-{
-    if (data.HasTagV2 != 1 || ReadChapters(data.FileName).empty())
-        return;
-    const auto tag =
-        std::make_shared<const std::vector<std::uint8_t>>(RenderChapterTag({}, data.FileName));
-    for (JobStacker& job : jobs) {
-        if (job.CopyTagV2 != 1)
-            continue;
-        // A tag rendered for the job (new texts) still holds the source's chapters.
-        job.TagV2 =
-            job.TagV2 == nullptr
-                ? tag
-                : std::make_shared<const std::vector<std::uint8_t>>(WithoutChapters(*job.TagV2));
-    }
-}
-
 } // namespace mevrada::cli

@@ -40,8 +40,4 @@ std::string CheckMarkerSourceOptions(const Arguments& args);
 int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data, bool exact,
                       std::string_view command, Output& output, SourceMarkers& result);
 
-// Outputs that copy the leading tag of a source with ID3 v2 chapters get that tag without its
-// chapters instead: the source's chapter times are wrong in a part of it.
-void DropSourceChapters(JobList& jobs, const MPEGData& data);
-
 } // namespace mevrada::cli

@@ -381,8 +381,6 @@ extension: "Part 01 - FILE" by default.
             return NothingWritten(output, args, ExitFailed, folder,
                                   ReasonAbout(folder, error.what()));
         }
-        if (planned)
-            DropSourceChapters(jobs, data);
         if (!planned) {
             output.Err << "mevrada-cli split: output files exist in " << folder
                        << "; use --force to replace them\n";

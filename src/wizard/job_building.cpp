@@ -1,11 +1,13 @@
 #include "wizard/job_building.h"
 
+#include "analysis/tags/chapters.h"
 #include "base/utf8.h"
 #include "base/windows1252.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "analysis/frame_offset.h"
@@ -248,6 +250,28 @@ void AllowExportOverSource(JobList& jobs)
         jobs[0].ReplacesSource = 1;
 }
 
+namespace {
+
+// The source's leading tag as its parts copy it: without its chapters, whose times are the
+// whole file's. `changed` tells whether it had any.
+std::vector<std::uint8_t> TagForParts(const MPEGData& data, bool& changed)
+{
+    const std::vector<std::uint8_t> tag = ReadLeadingTag(data.FileName, data);
+    std::vector<std::uint8_t> parts = tag.empty() ? tag : WithoutChapters(tag);
+    changed = parts != tag;
+    return parts;
+}
+
+// A job that would copy the source's leading tag byte for byte writes `tag` (TagForParts)
+// instead when that tag lost its chapters.
+void DropSourceChapters(JobStacker& job, const std::vector<std::uint8_t>& tag, bool changed)
+{
+    if (changed && job.CopyTagV2 == 1 && job.TagV2 == nullptr)
+        job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(tag);
+}
+
+} // namespace
+
 std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
                                            const SectionSource& source, int section,
                                            const std::string& exportFileName,
@@ -263,8 +287,11 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
     }
     // A whole-file export keeps the tags that follow the audio (an APEv2 or Lyrics3 tag).
     TakeTrailingTags(jobs.back(), source.Data);
-    TakeTagV2Edit(jobs.back(), source.Data, ReadLeadingTag(source.Data.FileName, source.Data),
-                  SectionTagV2Edit(options.SplitTag), options.SplitTag.SaveTagV2, jobs.Notes);
+    bool chapters = false;
+    const std::vector<std::uint8_t> sourceTag = TagForParts(source.Data, chapters);
+    TakeTagV2Edit(jobs.back(), source.Data, sourceTag, SectionTagV2Edit(options.SplitTag),
+                  options.SplitTag.SaveTagV2, jobs.Notes);
+    DropSourceChapters(jobs.back(), sourceTag, chapters);
     return {PlanOf(jobs.back(), file, source.Data)};
 }
 
@@ -282,7 +309,9 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
     for (int j = 1; j <= count; ++j)
         chosen += SectionChosen(options.SplitFile.Sections, j) ? 1 : 0;
     const SectionTagOptions& tags = options.SplitTag;
-    const std::vector<std::uint8_t> sourceTag = ReadLeadingTag(source.Data.FileName, source.Data);
+    // A part holds a stretch of the source: the source's chapters would be wrong in it.
+    bool chapters = false;
+    const std::vector<std::uint8_t> sourceTag = TagForParts(source.Data, chapters);
     const TagV2Edit typed = SectionTagV2Edit(tags);
     // A name template's texts: the part's own, else those typed, else the source's tags'.
     NameFields names = SourceNameFields(source.Data, typed);
@@ -337,6 +366,7 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
             edit.Artist = texts.Performer;
         edit.Track = std::to_string(i + 1) + "/" + std::to_string(jobs.size());
         TakeTagV2Edit(jobs[i], source.Data, sourceTag, edit, tags.SaveTagV2, jobs.Notes);
+        DropSourceChapters(jobs[i], sourceTag, chapters);
     }
     // The source stays open from the first section to the last.
     for (JobStacker& job : jobs)

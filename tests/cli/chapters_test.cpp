@@ -118,6 +118,11 @@ TEST_F(Chapters, ExportWritesChaptersThatPlayersAndSplitReadBack)
     EXPECT_NE(split.out.find("Part 03 - chaptered.mp3  150 frames"), std::string::npos)
         << split.out;
     EXPECT_TRUE(ProbeChapters(parts / "Part 01 - chaptered.mp3").empty());
+    // So does an export of a stretch of it.
+    const std::string piece = File("piece.mp3");
+    ASSERT_EQ(Cli({"export", out, "--from", "50", "--to", "120", "-o", piece, "--quiet"}).status,
+              0);
+    EXPECT_TRUE(ProbeChapters(piece).empty());
 }
 
 TEST_F(Chapters, TitlesFromACueSheetAndOneChapterPerJoinedFile)
