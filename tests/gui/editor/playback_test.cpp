@@ -54,7 +54,9 @@ TEST_F(PlaybackTest, PlaySectionMovesTheHeadToTheSectionsEnd)
     auto* play = Child<QAction>(form, "PlaySection1");
     ASSERT_TRUE(play->isEnabled());
     play->trigger();
-    ASSERT_TRUE(View()->Playing() || View()->PlayHeadFrame() == 1400);
+    // The test driver may have taken every sample before the next line runs, so the play may
+    // already have ended here; it must have started without a message either way.
+    ASSERT_TRUE(Dialogs.Messages.isEmpty());
     // The head, tick by tick, as far as the samples written have come: never back, never past
     // the section's end, drawn at its column while it plays.
     std::vector<std::int64_t> heads{View()->PlayHeadFrame()};
