@@ -105,14 +105,14 @@ is written).
             return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
         if (const std::string error = FolderError(folder); !error.empty()) {
             output.Err << "mevrada-cli catalog: " << folder << ": " << error << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, folder, error);
         }
         JobList jobs;
         {
             CliScanReport scan(output, args.Has("--quiet"), "catalog");
             if (!ScanDirectory(jobs, folder, mask, args.Has("--recursive"), scan)) {
                 output.Err << "mevrada-cli catalog: cancelled while finding files\n";
-                return ExitCancelled;
+                return NothingWritten(output, args, ExitCancelled, "", "");
             }
         }
         const auto entries = static_cast<long>(jobs.size());
@@ -120,7 +120,7 @@ is written).
             BuildCatalogJobs(jobs, csv, args.Has("--tags"));
         } catch (const FileError& error) {
             output.Err << "mevrada-cli catalog: " << error.what() << '\n';
-            return ExitFailed;
+            return NothingWritten(output, args, ExitFailed, csv, ReasonAbout(csv, error.what()));
         }
         if (const std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
             output.Err << "mevrada-cli catalog: note: " << note << '\n';
@@ -131,11 +131,13 @@ is written).
         }
         if (result.Outcome == RunOutcome::Cancelled) {
             output.Err << "mevrada-cli catalog: cancelled; no CSV written\n";
-            return ExitCancelled;
+            return NothingWritten(output, args, ExitCancelled, "", "");
         }
         if (result.Outcome == RunOutcome::Failed) {
             output.Err << "mevrada-cli catalog: " << result.Message << '\n';
-            return ExitFailed;
+            const std::string file = result.File.empty() ? csv : result.File;
+            return NothingWritten(output, args, ExitFailed, file,
+                                  ReasonAbout(file, result.Message));
         }
         for (const std::string& unreadable : result.Unreadable)
             output.Err << "mevrada-cli catalog: " << unreadable << '\n';
@@ -154,7 +156,8 @@ is written).
             return ExitFailed;
         }
         Result report;
-        report.Text("Catalog", csv)
+        report.Text("Outcome", "Finished", Shown::JsonOnly)
+            .Text("Catalog", csv)
             .Number("Entries", entries)
             .Number("Rows", rows)
             .Number("Bytes", bytes);

@@ -378,6 +378,12 @@ TEST(FailedRuns, JsonListsTheFilesWrittenAndTheFailure)
          {},
          "j.mp3",
          "Is a directory"},
+        // The catalogue's CSV cannot take its name: no CSV.
+        {{"catalog", in.string(), "-o", (out / "c.csv").string()},
+         "c.csv",
+         {},
+         "c.csv",
+         "the new file cannot take this name: Is a directory"},
         // Failures before the run: the same object, nothing written.
         {{"towav", (in / "a.mp3").string(), (in / "text.mp3").string(), "-o", out.string()},
          "",
