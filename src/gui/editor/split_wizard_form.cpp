@@ -119,8 +119,11 @@ TSplitWizardForm::TSplitWizardForm(EditorState& state, QWidget* parent)
     // A radio button acts on a click that leaves it checked.
     const std::pair<QRadioButton*, int> radios[] = {
         {SplitRadio1, 1}, {SplitRadio2, 2}, {SplitRadio3, 3}};
-    for (const auto& [radio, method] : radios) {
-        connect(radio, &QRadioButton::clicked, this, [this, method](bool checked) {
+    for (const auto& entry : radios) {
+        // A named copy for the lambda: a structured binding cannot be captured before C++20
+        // compilers caught up (clang 16).
+        const int method = entry.second;
+        connect(entry.first, &QRadioButton::clicked, this, [this, method](bool checked) {
             if (checked)
                 Act([&] { m_model.CheckMethod(m_state.OpenFile, method); });
         });

@@ -159,7 +159,10 @@ TEST_F(EditorViewTest, CancelStopsTheScanAndTheCurveStaysFlatAfterIt)
          [](TProgressForm* p) { QTest::mouseClick(p->cmdCancel, Qt::LeftButton); }},
         {"Escape", [](TProgressForm* p) { QTest::keyClick(p, Qt::Key_Escape); }},
     };
-    for (const auto& [name, cancel] : ways) {
+    for (const auto& way : ways) {
+        // Named references, not structured bindings, go into the lambda (clang before 16).
+        const auto& name = way.first;
+        const auto& cancel = way.second;
         SCOPED_TRACE(name);
         TMevradaForm& form = Start();
         const QString file = TwoLevelFile("two.mp3");

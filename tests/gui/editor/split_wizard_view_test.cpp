@@ -268,7 +268,10 @@ TEST_F(SplitWizardViewTest, CancelAndEscapeLeaveTheMarkers)
          }},
         {"the title bar's close button", [](TSplitWizardForm& w) { w.close(); }},
     };
-    for (const auto& [name, close] : ways) {
+    for (const auto& way : ways) {
+        // Named references, not structured bindings, go into the lambda (clang before 16).
+        const auto& name = way.first;
+        const auto& close = way.second;
         SCOPED_TRACE(name);
         const std::vector<std::int32_t> before = Markers();
         RunWizard([&](TSplitWizardForm& wizard) {
