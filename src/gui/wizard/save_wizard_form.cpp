@@ -338,6 +338,13 @@ void TSaveWizardForm::ConnectHandlers()
     connect(SplitTag_Exact, &QCheckBox::toggled, SplitFile_Exact, &QCheckBox::setChecked);
     connect(SplitFile_PreText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
     connect(SplitFile_PostText, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
+    connect(SplitFile_Template, &QLineEdit::textChanged, this, [this] { RefreshExample(); });
+    connect(SplitFile_Titles, &QPlainTextEdit::textChanged, this, [this] { RefreshExample(); });
+    connect(SplitFile_Sections, &QComboBox::currentIndexChanged, this, [this] {
+        ProposeTitles();
+        RefreshExample();
+    });
+    connect(SplitTag_ver2, &QCheckBox::toggled, this, [this] { RefreshTagNote(); });
     connect(SplitTag_ver1, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
     for (QCheckBox* check : SplitTag_Check)
         connect(check, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
@@ -426,6 +433,11 @@ void TSaveWizardForm::FormActivate()
         } else {
             const std::string name = open != nullptr ? FileNameOnly(open->FileName) : "";
             SplitFile_PostText->setText(QStringLiteral(" - ") + QString::fromStdString(name));
+            // No template, and the titles proposed afresh for this file's sections.
+            SplitFile_Template->clear();
+            SplitFile_Titles->clear();
+            m_proposedTitles.clear();
+            ProposeTitles();
             RefreshExample();
             setWindowTitle(QStringLiteral("Save Split MP3's..."));
         }

@@ -155,6 +155,10 @@ private:
 
     // Enabling rules of the pages.
     void RefreshExample();
+    // "Track 1" .. "Track n" for the sections the split writes, unless the user changed them.
+    void ProposeTitles();
+    // The number of sections the split writes.
+    int ChosenSections() const;
     void SplitTag_ver1Click();
     void SplitNormRadioClick();
     void JoinTag_AddClick();
@@ -224,6 +228,11 @@ private:
     QCheckBox* SplitFile_Zeros;
     QCheckBox* SplitFile_Exact;
     QLabel* SplitFile_Example;
+    // Names from a template instead of the two texts, and the parts' titles, one a line
+    // (proposed "Track n"; used once the user changes them).
+    QLineEdit* SplitFile_Template;
+    QPlainTextEdit* SplitFile_Titles;
+    QString m_proposedTitles;
 
     // SplitTagPanel1.
     QCheckBox* SplitTag_ver1;

@@ -5,7 +5,9 @@
 #include "gui/wizard/save_wizard_form.h"
 
 #include "analysis/id3.h"
+#include "editor/sections.h"
 #include "gui/wizard/tag_text.h"
+#include "wizard/job_building.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,6 +160,27 @@ QWidget* TSaveWizardForm::BuildSplitFilePage()
     SplitFile_Exact =
         NewCheck(page, "SplitFile_Exact", QStringLiteral("Exact cuts (gapless)"), false);
     IndentedRow(layout)->addWidget(SplitFile_Exact);
+    auto* names = new QGridLayout;
+    names->setContentsMargins(16, 0, 0, 0);
+    names->setHorizontalSpacing(8);
+    names->setVerticalSpacing(4);
+    SplitFile_Template =
+        NewEdit(page, "SplitFile_Template", QString(),
+                QStringLiteral("{n} {N} {title} {artist} {album} {source} {start}"), 255);
+    SplitFile_Template->setToolTip(QStringLiteral(
+        "Names from a template instead of the texts above: {n} the number, {N} the count, "
+        "{title}, {artist}, {album}, {source} (the file's name), {start} (HH-MM-SS)"));
+    names->addWidget(NewLabel(page, "SplitFile_Label6", QStringLiteral("Name Template:")), 0, 0);
+    names->addWidget(SplitFile_Template, 0, 1);
+    names->addWidget(NewLabel(page, "SplitFile_Label7", QStringLiteral("Part Titles:")), 1, 0,
+                     Qt::AlignTop);
+    SplitFile_Titles = Named(new QPlainTextEdit(page), "SplitFile_Titles");
+    SplitFile_Titles->setToolTip(QStringLiteral("One title a line, for the parts in order: their "
+                                                "ID3 v2 and ID3 v1 titles"));
+    SplitFile_Titles->setTabChangesFocus(true);
+    SplitFile_Titles->setMaximumHeight(SplitFile_Titles->fontMetrics().lineSpacing() * 4 + 12);
+    names->addWidget(SplitFile_Titles, 1, 1);
+    layout->addLayout(names);
     layout->addSpacing(6);
     layout->addWidget(NewLabel(page, "SplitFile_Label5", QStringLiteral("Example Filename:")));
     SplitFile_Example = NewLabel(page, "SplitFile_Example", QString());
@@ -568,7 +591,49 @@ void TSaveWizardForm::RefreshExample()
     file.PreText = SplitFile_PreText->text().toStdString();
     file.PostText = SplitFile_PostText->text().toStdString();
     file.Zeros = SplitFile_Zeros->isChecked();
-    SplitFile_Example->setText(QString::fromStdString(ExampleFileName(file)));
+    const std::string nameTemplate = SplitFile_Template->text().toStdString();
+    if (nameTemplate.empty()) {
+        SplitFile_Example->setText(QString::fromStdString(ExampleFileName(file)));
+        return;
+    }
+    if (const std::string error = NameTemplateError(nameTemplate); !error.empty()) {
+        SplitFile_Example->setText(QString::fromStdString(error));
+        return;
+    }
+    // The first part's name, with its title from the list.
+    NameFields fields;
+    if (m_request != nullptr && m_request->OpenFile != nullptr)
+        fields = SourceNameFields(*m_request->OpenFile, SectionTagV2Edit(Options().SplitTag));
+    fields.Count = std::max(1, ChosenSections());
+    const std::vector<std::string> titles = Options().SplitTag.PartTitles;
+    if (!titles.empty() && !titles.front().empty())
+        fields.Title = titles.front();
+    SplitFile_Example->setText(
+        QString::fromStdString(NameFromTemplate(nameTemplate, fields, ".mp3")));
+}
+
+int TSaveWizardForm::ChosenSections() const
+{
+    if (m_request == nullptr || m_request->OpenFile == nullptr)
+        return 0;
+    const int count = SectionCount(m_request->Markers, m_request->OpenFile->FrameCount);
+    const auto choice = static_cast<SectionChoice>(std::max(0, SplitFile_Sections->currentIndex()));
+    int chosen = 0;
+    for (int j = 1; j <= count; ++j)
+        chosen += SectionChosen(choice, j) ? 1 : 0;
+    return chosen;
+}
+
+void TSaveWizardForm::ProposeTitles()
+{
+    // Titles the user typed stay; the proposal follows the sections chosen.
+    if (SplitFile_Titles->toPlainText() != m_proposedTitles)
+        return;
+    QStringList lines;
+    for (int n = 1; n <= ChosenSections(); ++n)
+        lines << QStringLiteral("Track %1").arg(n);
+    m_proposedTitles = lines.join(QLatin1Char('\n'));
+    SplitFile_Titles->setPlainText(m_proposedTitles);
 }
 
 void TSaveWizardForm::SplitTag_ver1Click()
@@ -591,11 +656,32 @@ void TSaveWizardForm::RefreshTagNote()
     bool ticked = false;
     for (QCheckBox* check : SplitTag_Check)
         ticked = ticked || check->isChecked();
-    if (m_request != nullptr && SplitTag_ver1->isChecked() && ticked) {
+    // What will be written: the ticked fields go into the ID3 v2 tag (the source's kept one,
+    // or a new one) and into an ID3 v1 tag the source has.
+    const bool tagV2 = SplitTag_ver2->isChecked();
+    if (m_request != nullptr && ticked) {
         const MPEGData* open = m_request->OpenFile;
+        const bool tagV1 = SplitTag_ver1->isChecked();
         if (m_request->Tool == SaveTool::Batch)
-            note = QStringLiteral("The ticked fields are written only into files that have an "
-                                  "ID3 v1 tag; the final page counts them.");
+            note = tagV2 ? QStringLiteral("The ticked fields go into each file's ID3 v2 tag (a "
+                                          "new one for a file without)%1; the final page counts "
+                                          "them.")
+                               .arg(tagV1 ? QStringLiteral(" and into the ID3 v1 tag a file has")
+                                          : QString())
+                         : QStringLiteral("The ticked fields are written only into files that "
+                                          "have an ID3 v1 tag; the final page counts them.");
+        else if (open != nullptr && open->HasTagV2 != 1 && tagV2)
+            note = QStringLiteral("This file has no ID3 v2 tag: the outputs get a new one with "
+                                  "the ticked fields%1.")
+                       .arg(tagV1 && open->HasTagV1 == 1
+                                ? QStringLiteral(", and its ID3 v1 tag with them")
+                                : QStringLiteral(" (and no ID3 v1 tag)"));
+        else if (open != nullptr && open->HasTagV2 == 1 && tagV2)
+            note = QStringLiteral("The ticked fields replace their frames in the file's ID3 v2 "
+                                  "tag (its cover and other frames are kept)%1.")
+                       .arg(tagV1 && open->HasTagV1 == 1
+                                ? QStringLiteral(" and go into its ID3 v1 tag")
+                                : QString());
         else if (open != nullptr && open->HasTagV1 != 1)
             note = QStringLiteral("This file has no ID3 v1 tag: the output gets none, so the "
                                   "ticked fields are not written.");
@@ -665,7 +751,16 @@ SaveOptions TSaveWizardForm::Options() const
     file.Zeros = SplitFile_Zeros->isChecked();
     options.Exact = ExactCuts();
 
+    // A template with an unknown field names nothing: the example says why.
+    if (const std::string text = SplitFile_Template->text().toStdString();
+        !text.empty() && NameTemplateError(text).empty())
+        file.NameTemplate = text;
+
     SectionTagOptions& tags = options.SplitTag;
+    // The parts' titles once the user changed the proposal.
+    if (const QString titles = SplitFile_Titles->toPlainText(); titles != m_proposedTitles)
+        for (const QString& line : titles.split(QLatin1Char('\n')))
+            tags.PartTitles.push_back(line.trimmed().toStdString());
     tags.CreateTagV1 = SplitTag_ver1->isChecked();
     tags.SaveTagV2 = SplitTag_ver2->isChecked();
     tags.SetTitle = SplitTag_Check[0]->isChecked();
@@ -679,6 +774,12 @@ SaveOptions TSaveWizardForm::Options() const
     tags.Album = EditBytes(SplitTag_Edit[2]);
     tags.Year = EditBytes(SplitTag_Edit[3]);
     tags.Comment = EditBytes(SplitTag_Edit[4]);
+    // The ID3 v2 tag takes the texts as typed (UTF-8).
+    tags.TitleV2 = SplitTag_Edit[0]->text().toStdString();
+    tags.ArtistV2 = SplitTag_Edit[1]->text().toStdString();
+    tags.AlbumV2 = SplitTag_Edit[2]->text().toStdString();
+    tags.YearV2 = SplitTag_Edit[3]->text().toStdString();
+    tags.CommentV2 = SplitTag_Edit[4]->text().toStdString();
     tags.GenreItem = SplitTag_Genre->currentIndex();
 
     SectionVolumeOptions& volume = options.SplitNorm;
@@ -698,6 +799,11 @@ SaveOptions TSaveWizardForm::Options() const
     joined.Album = EditBytes(JoinTag_Edit[2]);
     joined.Year = EditBytes(JoinTag_Edit[3]);
     joined.Comment = EditBytes(JoinTag_Edit[4]);
+    joined.TitleV2 = JoinTag_Edit[0]->text().toStdString();
+    joined.ArtistV2 = JoinTag_Edit[1]->text().toStdString();
+    joined.AlbumV2 = JoinTag_Edit[2]->text().toStdString();
+    joined.YearV2 = JoinTag_Edit[3]->text().toStdString();
+    joined.CommentV2 = JoinTag_Edit[4]->text().toStdString();
     joined.GenreItem = JoinTag_Genre->currentIndex();
 
     JoinVolumeOptions& join = options.JoinNorm;

@@ -8,6 +8,8 @@
 #include "decoder.h"
 #include "gui/centre_over_main.h"
 
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSlider>
 
@@ -406,6 +408,58 @@ TEST_F(SaveCommandsTest, BatchRewritesEveryFileTwoStepsLouder)
         ExpectSame(gui / name, cli / name);
         EXPECT_NE(ReadFile(gui / name), ReadFile(FixturePath("cbr128.mp3")));
     }
+}
+
+// The naming page's part titles (proposed "Track n") and name template, and the tag page saying
+// what the tags get: the files written are the command line's for the same options.
+TEST_F(SaveCommandsTest, SplitWithPartTitlesAndANameTemplateAsTheCommandLineDoes)
+{
+    Start();
+    const fs::path song = Copy("tagged.mp3", Temp.File("in/song.mp3"));
+    Form->OpenInEditor(song.string());
+    ASSERT_TRUE(State.Editor.FileOpen());
+    Child<QPushButton>(*Form, "Range_Add")->click(); // a marker in the middle
+    ASSERT_EQ(State.Editor.MarkerCount(), 3);
+    const std::int32_t middle = State.Editor.Position(2);
+    const fs::path out = Temp.File("gui");
+    fs::create_directory(out);
+    Dialogs.FolderAnswer = QString::fromStdString(out.string());
+    ThroughWizard(
+        [&] { Trigger("FileSaveMenu"); },
+        [&](TSaveWizardForm& wizard) {
+            auto* titles = Child<QPlainTextEdit>(wizard, "SplitFile_Titles");
+            EXPECT_EQ(titles->toPlainText(), "Track 1\nTrack 2");
+            // Odd sections only: one part, one title proposed.
+            Child<QComboBox>(wizard, "SplitFile_Sections")->setCurrentIndex(1);
+            EXPECT_EQ(titles->toPlainText(), "Track 1");
+            Child<QComboBox>(wizard, "SplitFile_Sections")->setCurrentIndex(0);
+            EXPECT_EQ(titles->toPlainText(), "Track 1\nTrack 2");
+            titles->setPlainText(QString::fromUtf8("Premi\u00E8re\n\u0414\u0432\u0430"));
+            Type(Edit("SplitFile_Template"), "{n} {nope}");
+            EXPECT_NE(Label("SplitFile_Example")->text().toStdString().find("unknown field {nope}"),
+                      std::string::npos);
+            Type(Edit("SplitFile_Template"), "{n} {title} ({artist})");
+            EXPECT_EQ(Label("SplitFile_Example")->text(),
+                      QString::fromUtf8("1 Premi\u00E8re (Fixture Artist).mp3"));
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            Check("SplitTag_Check3")->click();
+            Type(Edit("SplitTag_Edit3"), QString::fromUtf8("\u00C1lbum"));
+            EXPECT_NE(Label("SplitTag_Note")
+                          ->text()
+                          .toStdString()
+                          .find("replace their frames in the file's ID3 v2 tag"),
+                      std::string::npos)
+                << Label("SplitTag_Note")->text().toStdString();
+            StartAndFinish();
+        });
+    const fs::path cliOut = Temp.File("cli");
+    fs::create_directory(cliOut);
+    Cli({"split", song.string(), "--at", std::to_string(middle), "-o", cliOut.string(), "--titles",
+         "Premi\u00E8re,\u0414\u0432\u0430", "--name", "{n} {title} ({artist})", "--album",
+         "\u00C1lbum"});
+    for (const char* name :
+         {"1 Premi\u00E8re (Fixture Artist).mp3", "2 \u0414\u0432\u0430 (Fixture Artist).mp3"})
+        ExpectSame(out / name, cliOut / name);
 }
 
 } // namespace

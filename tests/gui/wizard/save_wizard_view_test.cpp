@@ -232,9 +232,11 @@ TEST_F(SaveWizardTest, TagPageIsResetOnEveryOpeningFromTheOpenFile)
             EXPECT_FALSE(Check("SplitTag_ver2")->isEnabled()) << "no leading tag to keep";
             EXPECT_FALSE(Label("SplitTag_Note")->isVisible());
             Check("SplitTag_Check1")->setChecked(true);
-            // The source has no ID3 v1 tag: the page says that the fields go nowhere.
+            // The source has no tag: the page says that the fields go into a new ID3 v2 tag.
             EXPECT_TRUE(Label("SplitTag_Note")->isVisible());
-            EXPECT_TRUE(Label("SplitTag_Note")->text().contains("no ID3 v1 tag"));
+            EXPECT_EQ(Label("SplitTag_Note")->text(),
+                      "This file has no ID3 v2 tag: the outputs get a new one with the ticked "
+                      "fields (and no ID3 v1 tag).");
             QTest::keyClick(Edit("SplitTag_Edit1"), Qt::Key_End);
             QTest::keyClicks(Edit("SplitTag_Edit1"), "X");
             EXPECT_EQ(Edit("SplitTag_Edit1")->text(), "X") << "typed after the hint, not into it";
@@ -252,7 +254,14 @@ TEST_F(SaveWizardTest, TagPageIsResetOnEveryOpeningFromTheOpenFile)
         EXPECT_TRUE(Check("SplitTag_ver2")->isEnabled());
         EXPECT_EQ(ticked(), 0) << "the boxes of the last opening are not carried over";
         Check("SplitTag_Check2")->setChecked(true);
-        EXPECT_FALSE(Label("SplitTag_Note")->isVisible()) << "the source has a tag to change";
+        // The source has tags to change: the page says what they get.
+        EXPECT_TRUE(Label("SplitTag_Note")->isVisible());
+        EXPECT_TRUE(Label("SplitTag_Note")
+                        ->text()
+                        .contains("replace their frames in the file's ID3 v2 tag (its cover and "
+                                  "other frames are kept) "
+                                  "and go into its ID3 v1 tag"))
+            << Label("SplitTag_Note")->text().toStdString();
     });
     request.Tool = SaveTool::Batch;
     request.OpenFile = nullptr;
