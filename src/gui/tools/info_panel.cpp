@@ -1,9 +1,11 @@
 #include "gui/tools/info_panel.h"
 
 #include "analysis/id3.h"
+#include "analysis/tags/id3v2_tag.h"
 #include "editor/stream_info.h"
 #include "gui/art.h"
 #include "gui/guard.h"
+#include "jobs/job_list.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mevrada {
 
@@ -135,6 +139,20 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
         grid->addWidget(new QLabel(tr("Genre:"), body), 5, 0);
         grid->addWidget(m_genre, 5, 1);
         grid->setColumnStretch(1, 1);
+        for (int i = 0; i < 6; ++i) {
+            auto* text = new QLineEdit(body);
+            text->setObjectName(QStringLiteral("ID3v2Text%1").arg(i + 1));
+            text->setReadOnly(true);
+            text->setFocusPolicy(Qt::ClickFocus);
+            text->setPalette(m_tagTexts[0]->palette());
+            text->setToolTip(tr("The file's ID3 v2 tag, which players show (shown only; the save "
+                                "wizard writes tags)"));
+            text->setMinimumHeight(boxHeight);
+            text->hide();
+            grid->addWidget(text, i, 2);
+            m_tagV2Texts[static_cast<std::size_t>(i)] = text;
+        }
+        grid->setColumnStretch(2, 1);
     }
 
     m_mpegPanel->resize(m_mpegPanel->width(), sectionHeight);
@@ -190,6 +208,23 @@ void InfoPanel::ShowFileInfo(const MPEGData& data)
     for (std::size_t i = 0; i < tags.size(); ++i)
         m_tagTexts[i]->setText(QString::fromStdString(Windows1252ToUtf8(tags[i])));
     m_genre->setCurrentIndex(GenreBoxIndex(data));
+    // The ID3 v2 texts, as TagLib reads the leading tag; a file that cannot be read shows none.
+    std::optional<TagV2Texts> tagV2;
+    try {
+        tagV2 = ReadTagV2(ReadLeadingTag(data.FileName, data));
+    } catch (const std::exception&) {
+    }
+    const std::array<std::string, 6> texts =
+        tagV2 ? std::array<std::string, 6>{tagV2->Title, tagV2->Artist,  tagV2->Album,
+                                           tagV2->Year,  tagV2->Comment, tagV2->Genre}
+              : std::array<std::string, 6>{};
+    const bool any = std::any_of(texts.begin(), texts.end(),
+                                 [](const std::string& text) { return !text.empty(); });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        m_tagV2Texts[i]->setText(QString::fromStdString(texts[i]));
+        m_tagV2Texts[i]->setCursorPosition(0);
+        m_tagV2Texts[i]->setVisible(any);
+    }
 }
 
 void InfoPanel::SetGenreOwner(std::function<const MPEGData*()> genreOwner)

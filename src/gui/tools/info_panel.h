@@ -45,6 +45,9 @@ private:
     CollapsiblePanel* m_id3Panel;
     std::array<QLabel*, 9> m_values{};
     std::array<QLineEdit*, 5> m_tagTexts{};
+    // Beside them, the file's ID3 v2 texts (what players show): title, artist, album, year,
+    // comment and genre; shown only for a file that has some.
+    std::array<QLineEdit*, 6> m_tagV2Texts{};
     QComboBox* m_genre;
     std::function<const MPEGData*()> m_genreOwner;
     int m_upperTop;

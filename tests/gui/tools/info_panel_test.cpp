@@ -3,6 +3,7 @@
 
 #include "shell_fixture.h"
 
+#include "analysis/tags/id3v2_tag.h"
 #include "cli/commands.h"
 #include "decoder.h"
 #include "editor/time_text.h"
@@ -176,6 +177,39 @@ TEST_F(InfoPanelTest, TagFieldsAndGenre)
     form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
     EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->text().isEmpty());
     EXPECT_EQ(Child<QComboBox>(form, "ID3Genre")->currentIndex(), 0);
+    EXPECT_FALSE(Child<QLineEdit>(form, "ID3v2Text1")->isVisible()) << "no ID3 v2 tag";
+}
+
+// Beside the ID3 v1 fields, the ID3 v2 texts a player shows, for a file that has them.
+TEST_F(InfoPanelTest, TagV2TextsBesideTheTagV1Fields)
+{
+    TagV2Edit edit;
+    edit.Title = "Живой концерт";
+    edit.Artist = "楽団";
+    edit.Album = "Live";
+    edit.Year = "2001";
+    edit.Comment = "a comment";
+    edit.Genre = "Jazz";
+    const TagV2Rendered tag = EditTagV2({}, edit);
+    ASSERT_TRUE(tag.Problem.empty());
+    std::vector<std::uint8_t> bytes = tag.Bytes;
+    const std::vector<std::uint8_t> audio = ReadFile(FixturePath("cbr128.mp3"));
+    bytes.insert(bytes.end(), audio.begin(), audio.end());
+    WriteFile(Temp.File("v2.mp3"), bytes);
+    TMevradaForm& form = Start();
+    form.OpenInEditor(Bytes(Path("v2.mp3")));
+    QStringList texts;
+    for (const QLineEdit* field : Numbered<QLineEdit>(form, "ID3v2Text", 6)) {
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(field->isReadOnly());
+        texts << field->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Живой концерт"), QString::fromUtf8("楽団"),
+                                  "Live", "2001", "a comment", "Jazz"}));
+    // The ID3 v1 fields stay as they are: this file has none.
+    EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->text().isEmpty());
+    form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
+    EXPECT_FALSE(Child<QLineEdit>(form, "ID3v2Text1")->isVisible());
 }
 
 TEST_F(InfoPanelTest, GenreBoxUndoesTheUsersChoice)
