@@ -161,7 +161,13 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   std::to_string(data.FrameCount) + ")");
         if (args.Has("--name")) {
             // The template names the file in the folder -o gives (FILE's folder without it).
-            NameFields fields = SourceNameFields(data, SectionTagV2Edit(options.SplitTag));
+            NameFields fields;
+            try {
+                fields = SourceNameFields(data, SectionTagV2Edit(options.SplitTag));
+            } catch (const FileError& error) {
+                output.Err << "mevrada-cli export: " << error.what() << '\n';
+                return ExitFailed;
+            }
             fields.StartHundredths = FramesToHundredths(*from, FrameDurationOf(data));
             const std::string folder = args.Has("--output") ? target : FolderOf(path);
             target = folder + (folder.empty() || folder.back() != '/' ? "/" : "") +

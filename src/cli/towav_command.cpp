@@ -83,7 +83,12 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
                 return NothingWritten(output, args, ExitFailed, path, reason);
             planned.push_back({"", data.FrameCount});
             if (args.Has("--name")) {
-                names.push_back(SourceNameFields(data, {}));
+                try {
+                    names.push_back(SourceNameFields(data, {}));
+                } catch (const FileError& error) {
+                    output.Err << "mevrada-cli towav: " << error.what() << '\n';
+                    return ExitFailed;
+                }
                 names.back().Number = static_cast<int>(names.size());
                 names.back().Count = static_cast<int>(args.Operands.size());
             }
