@@ -345,3 +345,47 @@ TEST_F(SaveWizardOutcomeTest, CancelStopsAWavConversionAtOnceAndLeavesNoFile)
 
 } // namespace
 } // namespace mevrada::test
+
+namespace mevrada::test {
+namespace {
+
+// The catalogue's final page counts its rows and names the files that have none, and why.
+TEST_F(SaveWizardOutcomeTest, CatalogueSaysWhichFilesHaveNoRow)
+{
+    Start();
+    const fs::path tree = BatchTree();
+    const fs::path csv = Temp.File("music.csv");
+    SaveRequest request;
+    request.Tool = SaveTool::Catalog;
+    request.ScanFolder = tree.string();
+    request.OutputFile = csv.string();
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        QString status, detail, list;
+        bool openShown = false;
+        RunWizard(request, [&](TSaveWizardForm& wizard) {
+            wizard.SetWorkerCount(workers);
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            status = Label("Final_Status")->text();
+            detail = Label("Final_Detail")->text();
+            list = Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText();
+            openShown = Button("Final_Open")->isVisible();
+            QTest::mouseClick(Button("Final_Open"), Qt::LeftButton);
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+        EXPECT_EQ(status, "Finished");
+        EXPECT_EQ(detail, "Catalogue written: " + QString::fromStdString(csv.string()) +
+                              ", 2 rows for 3 files found. 1 file is not MPEG audio and has no "
+                              "row.");
+        EXPECT_EQ(list, "no row  " + QString::fromStdString((tree / "c junk.mp3").string()) +
+                            "  (Not a Valid MPEG File.)");
+        EXPECT_TRUE(openShown);
+        ASSERT_FALSE(Dialogs.Urls.empty());
+        EXPECT_EQ(Dialogs.Urls.back(),
+                  QUrl::fromLocalFile(QString::fromStdString(Temp.Path.string())))
+            << "Open Folder shows the catalogue's folder";
+    }
+}
+
+} // namespace
+} // namespace mevrada::test
