@@ -990,42 +990,44 @@ void VisualEditorView::MarkersAtPauses()
 
 void VisualEditorView::ImportCueSheet()
 {
-    if (!m_state.Editor.FileOpen() || m_busy)
-        return;
-    OpenFilesRequest request;
-    request.Title = tr("Import Cue Sheet");
-    request.StartFolder = QFileInfo(QString::fromStdString(m_state.OpenFile.FileName)).path();
-    request.Filters = {tr("Cue Sheets (*.cue *.CUE)"), tr("All Files (*)")};
-    const QStringList chosen = m_dialogs.OpenFiles(MP3Panel->window(), request);
-    if (chosen.isEmpty())
-        return;
-    const QString name = QFileInfo(chosen.front()).fileName();
-    QString why;
-    const std::optional<std::string> bytes = ReadChosenFile(chosen.front(), why);
-    SourceMarkers markers;
-    if (!bytes) {
-        markers.Error = why.toStdString();
-    } else if (const CueReadResult read = ParseCueSheet(*bytes); !read.Sheet) {
-        markers.Error = read.Error;
-    } else {
-        try {
-            markers = MarkersFromCueSheet(*read.Sheet,
-                                          SourceTimesOf(m_state.File, m_state.OpenFile), false);
-        } catch (const std::exception& error) {
-            markers.Error = error.what();
-        }
-    }
-    TakeSourceMarkers(markers, name);
+    ImportMarkerFile(tr("Import Cue Sheet"), tr("Cue Sheets (*.cue *.CUE)"),
+                     [this](const std::string& bytes) {
+                         const CueReadResult read = ParseCueSheet(bytes);
+                         if (!read.Sheet) {
+                             SourceMarkers failed;
+                             failed.Error = read.Error;
+                             return failed;
+                         }
+                         return MarkersFromCueSheet(
+                             *read.Sheet, SourceTimesOf(m_state.File, m_state.OpenFile), false);
+                     });
 }
 
 void VisualEditorView::ImportLabelFile()
 {
+    ImportMarkerFile(tr("Import Label File"), tr("Label Files (*.txt *.TXT)"),
+                     [this](const std::string& bytes) {
+                         const LabelReadResult read = ParseLabelFile(bytes);
+                         if (!read.Labels) {
+                             SourceMarkers failed;
+                             failed.Error = read.Error;
+                             return failed;
+                         }
+                         return MarkersFromLabels(
+                             *read.Labels, SourceTimesOf(m_state.File, m_state.OpenFile), false);
+                     });
+}
+
+void VisualEditorView::ImportMarkerFile(
+    const QString& title, const QString& filter,
+    const std::function<SourceMarkers(const std::string&)>& markersOf)
+{
     if (!m_state.Editor.FileOpen() || m_busy)
         return;
     OpenFilesRequest request;
-    request.Title = tr("Import Label File");
+    request.Title = title;
     request.StartFolder = QFileInfo(QString::fromStdString(m_state.OpenFile.FileName)).path();
-    request.Filters = {tr("Label Files (*.txt *.TXT)"), tr("All Files (*)")};
+    request.Filters = {filter, tr("All Files (*)")};
     const QStringList chosen = m_dialogs.OpenFiles(MP3Panel->window(), request);
     if (chosen.isEmpty())
         return;
@@ -1035,12 +1037,9 @@ void VisualEditorView::ImportLabelFile()
     SourceMarkers markers;
     if (!bytes) {
         markers.Error = why.toStdString();
-    } else if (const LabelReadResult read = ParseLabelFile(*bytes); !read.Labels) {
-        markers.Error = read.Error;
     } else {
         try {
-            markers = MarkersFromLabels(*read.Labels, SourceTimesOf(m_state.File, m_state.OpenFile),
-                                        false);
+            markers = markersOf(*bytes);
         } catch (const std::exception& error) {
             markers.Error = error.what();
         }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include <string>
@@ -157,6 +158,10 @@ private:
     void OfferChapters();
     // The markers a source gave, or its error and notes told.
     void TakeSourceMarkers(const SourceMarkers& markers, const QString& sourceName);
+    // Asks for a cue sheet or label file, reads it and hands its bytes to markersOf; a file that
+    // cannot be read or parsed is reported as the import's error.
+    void ImportMarkerFile(const QString& title, const QString& filter,
+                          const std::function<SourceMarkers(const std::string&)>& markersOf);
     // Writes text to a file the save dialog chose; false (the user told) when it failed.
     bool WriteChosenFile(const QString& title, const QString& suffix, const QString& filter,
                          const std::string& text);
