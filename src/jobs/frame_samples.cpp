@@ -1,5 +1,7 @@
 #include "jobs/frame_samples.h"
 
+#include "jobs/memory_decoder.h"
+
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
 #include "analysis/frame_history.h"
@@ -17,36 +19,6 @@ namespace mevrada {
 namespace {
 
 constexpr std::int64_t StartAlignment = 16;
-
-struct MemoryStream
-{
-    const std::uint8_t* Bytes = nullptr;
-    std::size_t Size = 0;
-    std::size_t Position = 0;
-};
-
-mpg123_ssize_t ReadMemory(void* handle, void* buffer, size_t count)
-{
-    auto* stream = static_cast<MemoryStream*>(handle);
-    const std::size_t n = std::min(count, stream->Size - stream->Position);
-    std::memcpy(buffer, stream->Bytes + stream->Position, n);
-    stream->Position += n;
-    return static_cast<mpg123_ssize_t>(n);
-}
-
-off_t SeekMemory(void* handle, off_t offset, int whence)
-{
-    auto* stream = static_cast<MemoryStream*>(handle);
-    off_t to = offset;
-    if (whence == SEEK_CUR)
-        to += static_cast<off_t>(stream->Position);
-    else if (whence == SEEK_END)
-        to += static_cast<off_t>(stream->Size);
-    if (to < 0 || to > static_cast<off_t>(stream->Size))
-        return -1;
-    stream->Position = static_cast<std::size_t>(to);
-    return to;
-}
 
 // Frames before `first` whose bytes the decoder needs: the frames the output depends on, and
 // enough frames of the smallest size of this stream to hold the whole bit reservoir.
@@ -104,20 +76,11 @@ FrameSamples DecodeFrames(const MPEGData& data, std::int64_t first, std::int64_t
         return out;
     }
 
-    int error = MPG123_OK;
-    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    mpg123_handle* decoder = NewDecoder(false, MPG123_ENC_SIGNED_16);
     if (decoder == nullptr) {
         out.Error = "cannot set up a decoder";
         return out;
     }
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_format_none(decoder);
-    const long* rates = nullptr;
-    std::size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i)
-        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     MemoryStream stream{bytes.data(), bytes.size(), 0};
     mpg123_replace_reader_handle(decoder, ReadMemory, SeekMemory, nullptr);
     int channels = 0, encoding = 0;
