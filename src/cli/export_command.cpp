@@ -15,8 +15,9 @@
 #include "editor/positions.h"
 #include "editor/time_text.h"
 #include "jobs/output_file.h"
-#include "jobs/source_times.h"
 #include "wizard/job_building.h"
+#include "wizard/section_tags.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

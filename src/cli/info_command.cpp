@@ -12,7 +12,7 @@
 #include "cli/result.h"
 #include "editor/stream_info.h"
 #include "editor/time_text.h"
-#include "jobs/job_list.h"
+#include "wizard/section_tags.h"
 
 namespace mevrada::cli {
 namespace {

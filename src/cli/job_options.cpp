@@ -28,6 +28,7 @@
 #include "jobs/file_workers.h"
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

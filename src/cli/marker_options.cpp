@@ -13,7 +13,7 @@
 #include "base/file_names.h"
 #include "editor/marker_sources/cue_sheet.h"
 #include "editor/marker_sources/label_file.h"
-#include "jobs/source_times.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

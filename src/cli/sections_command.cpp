@@ -19,7 +19,7 @@
 #include "editor/marker_sources/cue_sheet.h"
 #include "editor/marker_sources/label_file.h"
 #include "editor/positions.h"
-#include "jobs/source_times.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

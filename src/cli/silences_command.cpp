@@ -8,7 +8,7 @@
 #include "cli/job_options.h"
 #include "cli/marker_options.h"
 #include "cli/result.h"
-#include "jobs/source_times.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

@@ -20,6 +20,7 @@
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
 #include "wizard/job_building.h"
+#include "wizard/source_times.h"
 
 namespace mevrada::cli {
 namespace {

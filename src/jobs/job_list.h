@@ -5,17 +5,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
+#include "analysis/frame_index.h"
 #include "analysis/lame_tag.h"
-#include "analysis/mpeg_data.h"
-#include "analysis/tags/id3v2_tag.h"
-#include "editor/time_text.h" // fades are times, converted with the stream's frame duration
 
 namespace mevrada {
 
@@ -114,151 +109,8 @@ private:
     std::shared_ptr<OwnedFiles> m_owned;
 };
 
-// The tag page of section output (split, export): which ID3 tags the files get.
-struct SectionTagOptions
-{
-    bool CreateTagV1 = true; // copy the source's ID3 v1 tag (only a source that has one)
-    bool SaveTagV2 = true;   // copy the source's leading tag
-    // Fields that replace the source tag's values when their box is ticked.
-    bool SetTitle = false, SetArtist = false, SetAlbum = false, SetYear = false, SetComment = false,
-         SetGenre = false;
-    // Only what the user typed: a ticked field with nothing typed empties that field.
-    std::string Title, Artist, Album, Year, Comment;
-    int GenreItem = 0; // genre box entry: 0 (or -1, no selection) = none, i >= 1 = genre i - 1
-    // The ID3 v2 tag takes the ticked fields in UTF-8: these texts, or where one is empty the
-    // Windows-1252 text above.
-    std::string TitleV2, ArtistV2, AlbumV2, YearV2, CommentV2;
-    int TagV2Version = 0; // 3 or 4; 0: the source tag's (2.3 or 2.4), 2.4 for a new tag
-    // A split's parts' titles (UTF-8), one per chosen section in order; none: as above.
-    std::vector<std::string> PartTitles;
-};
-
-enum class Normalisation
-{
-    None,
-    Automatic, // towards an average global_gain of TargetGain
-    Fixed,     // SliderPosition - 8 steps
-};
-
-// One fade check box with its length in whole seconds.
-struct FadeOption
-{
-    bool Enabled = false;
-    int Seconds = 5;
-};
-
-// The volume page of section output.
-struct SectionVolumeOptions
-{
-    Normalisation Mode = Normalisation::None;
-    int SliderPosition = 8; // 0..16
-    FadeOption FadeIn, FadeOut;
-};
-
 // Appends a job with the three names set and every other field zero; returns it.
 JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string& destFile,
                    const std::string& sourceFile);
-
-// For a source whose BitrateText is "VBR": VbrHeader and VbrSeekInfo set and the header fields
-// taken from it; otherwise both flags cleared.
-void TakeVbrFields(JobStacker& job, const MPEGData& data);
-// The VBR header fields of `data`'s first frame, without touching the flags.
-void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data);
-
-// The source's APEv2 and Lyrics3 v2 tags for a job that writes the whole audio of `data`'s
-// file (Batch Mode, a whole-file export); nothing for a part of it.
-void TakeTrailingTags(JobStacker& job, const MPEGData& data);
-
-// CopyTagV2 and TagV2Size from a source with a leading tag when saveTagV2; else CopyTagV2 0.
-void TakeTagV2(JobStacker& job, const MPEGData& data, bool saveTagV2);
-
-// The ID3 v2 frames the ticked fields of the tag page set (UTF-8), and the version asked for.
-TagV2Edit SectionTagV2Edit(const SectionTagOptions& options);
-
-// The leading tag of `data`'s file (its bytes), or nothing when it has none.
-std::vector<std::uint8_t> ReadLeadingTag(const std::string& path, const MPEGData& data);
-
-// The leading tag of a job whose source is `data`'s file (its tag's bytes `sourceTag`) when the
-// source's tag is kept (keep): the source's tag with the edit made, or as it is when the edit
-// changes nothing or TagLib cannot edit it (a note in `notes` then says why); a source without
-// a tag gets a new tag when the edit sets any text. Sets CopyTagV2, TagV2Size and TagV2.
-void TakeTagV2Edit(JobStacker& job, const MPEGData& data, std::span<const std::uint8_t> sourceTag,
-                   const TagV2Edit& edit, bool keep, std::vector<std::string>& notes);
-
-// WriteTagV1 and the six tag values for a section of `data`: only for a source that has an
-// ID3 v1 tag and when the options create one; ticked fields come from the options.
-void TakeSectionTagV1(JobStacker& job, const MPEGData& data, const SectionTagOptions& options);
-
-// Genre byte of a genre box entry: the empty entry (0) or none (-1) gives 255, i gives i - 1.
-std::uint8_t GenreFromItem(int item);
-
-// Frames of a fade length in seconds: HundredthsToFrames(seconds * 100) for the stream's
-// frame duration (5 s at 44100 Hz are 191 frames).
-std::int32_t FadeFramesFromSeconds(int seconds, FrameDuration duration);
-
-// Exact cuts inside frames, one entry per marker (index for index): the samples of the marker's
-// frame f that belong to the section before it (1 .. samples per frame - 1), 0 for a cut at the
-// frame's start. That section then ends with frame f, its padding dropping the rest, and the
-// section after it starts with frame f, its delay dropping those samples. Two markers may then
-// share a frame (in ascending order of their samples): the section between them is that one
-// frame, trimmed at both ends; a marker at frame 0 with samples > 0 makes the section before
-// it from the start of the file.
-using MarkerSamples = std::vector<std::int32_t>;
-
-// The frame of `data`'s audio that holds the decoded sample at `seconds` (as a gapless decoder
-// counts, from its first sample) and the samples of that frame before it.
-// Layers I and II have no encoder delay that decoders honour, so no output can start or end
-// inside one of their frames: there the sample names the nearest frame start (Inside 0), and
-// Moved tells that it is not the sample asked for.
-struct FrameSample
-{
-    std::int64_t Frame = 0;
-    std::int32_t Inside = 0;
-    bool Moved = false;
-};
-FrameSample FrameOfSecond(AnalysisFile& file, const MPEGData& data, double seconds);
-
-// The samples a gapless decoder gives of `data`'s audio: its frames' samples without the
-// source's encoder delay and padding (and the decoder's delay behind a header frame).
-std::int64_t DecodedSamples(AnalysisFile& file, const MPEGData& data);
-
-// Appends the job for section s (1-based) of `data`'s file as cut by `markers`, with its byte
-// range, VBR header, tags, gain and fades; appends nothing for an empty section. Returns true
-// when a job was appended. Throws FileError naming the section when it holds frames whose bytes
-// cannot be found. CloseSource is set; a split clears it on all jobs but its last.
-bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
-                   const std::vector<std::int32_t>& markers, const std::string& tempFile,
-                   const std::string& destFile, int s, const SectionTagOptions& tags,
-                   const SectionVolumeOptions& volume, bool exact = false,
-                   const MarkerSamples* inside = nullptr);
-
-// A LAME tag for frames of no known encoder: everything zero, the encoder string "LAME".
-LameTag BlankLameTag();
-
-// The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.
-std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data);
-
-// The LAME tag of a job (its byte range set) whose output holds frames from `from` on of a
-// source whose tag is `source` (nullopt: none), after `lead` frames that only feed the decoder
-// (silent ones included). Without exactness only a source tag's delay (for an output from the
-// first frame) and padding (to the last) are kept. Exact, the delay also drops the lead, so a
-// gapless decoder gives exactly the source's samples of the stretch. Sets WriteLame, Lame,
-// VbrHeader and VbrSeekInfo (and InfoHeader for a constant-bitrate source) when a tag is
-// written.
-// startSkip and endTrim: samples of the first frame (of the section, after the lead) and of the
-// last frame that the output leaves out (exact cuts inside frames).
-void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<LameTag>& source,
-                 std::int32_t from, std::int32_t lead, bool exact, std::int32_t startSkip = 0,
-                 std::int32_t endTrim = 0);
-
-// The volume fields of a section job of n frames (AudioLength already set).
-void TakeSectionGain(JobStacker& job, const MPEGData& data, std::int32_t n,
-                     const SectionVolumeOptions& volume);
-
-// The fade fields for a span of n frames of a stream whose frames last `duration`: fade-in
-// and fade-out limited to n, dropped both when they would overlap. Sets Fade, FadeInFrames,
-// FadeOutStart, FadeOutFrames (not GainSpan).
-void TakeFades(JobStacker& job, std::int32_t n, FrameDuration duration, const FadeOption& fadeIn,
-               const FadeOption& fadeOut);
 
 } // namespace mevrada

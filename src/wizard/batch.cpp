@@ -20,6 +20,9 @@
 #include "editor/positions.h"
 #include "jobs/file_workers.h"
 #include "jobs/output_file.h"
+#include "wizard/section_jobs.h"
+#include "wizard/section_tags.h"
+#include "wizard/source_times.h"
 
 namespace mevrada {
 namespace {

@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/mpeg_data.h"
 #include "jobs/job_list.h"
 #include "jobs/job_runner.h"
+#include "wizard/section_options.h"
 
 namespace mevrada {
 

@@ -20,6 +20,9 @@
 #include "jobs/catalog.h"
 #include "jobs/gain.h"
 #include "jobs/output_file.h"
+#include "wizard/header_frame.h"
+#include "wizard/section_jobs.h"
+#include "wizard/section_tags.h"
 
 namespace mevrada {
 

@@ -9,9 +9,12 @@
 
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_data.h"
+#include "analysis/tags/id3v2_tag.h"
 #include "base/ask_user.h"
 #include "editor/marker_sources/marker_rules.h"
+#include "jobs/job_list.h"
 #include "wizard/save_options.h"
+#include "wizard/section_jobs.h" // MarkerSamples
 
 namespace mevrada {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/sections.h"
-#include "jobs/job_list.h"
+#include "wizard/section_options.h"
 
 namespace mevrada {
 

@@ -7,6 +7,7 @@
 #include "frame_synth.h"
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
+#include "wizard/section_jobs.h"
 
 namespace mevrada {
 namespace {

@@ -17,6 +17,7 @@
 #include "unprivileged.h"
 #include "wizard/batch.h"
 #include "wizard/directory_scan.h"
+#include "wizard/section_jobs.h"
 
 namespace mevrada {
 namespace {

@@ -10,6 +10,8 @@
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
 #include "wizard/job_building.h"
+#include "wizard/section_jobs.h"
+#include "wizard/section_tags.h"
 
 namespace mevrada {
 namespace {

@@ -17,7 +17,7 @@
 #include "gui/widgets.h"
 #include "gui/work_area.h"
 #include "jobs/preview.h"
-#include "jobs/source_times.h"
+#include "wizard/source_times.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "editor/stream_info.h"
 #include "gui/art.h"
 #include "gui/guard.h"
-#include "jobs/job_list.h"
+#include "wizard/section_tags.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,6 +8,7 @@
 #include "editor/sections.h"
 #include "gui/wizard/tag_text.h"
 #include "wizard/job_building.h"
+#include "wizard/section_tags.h"
 
 #include <QCheckBox>
 #include <QComboBox>
