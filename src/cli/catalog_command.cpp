@@ -6,6 +6,7 @@
 #include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/job_run.h"
 #include "cli/result.h"
 #include "cli/scan_report.h"
 #include "jobs/file_workers.h"

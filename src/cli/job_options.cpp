@@ -1,36 +1,18 @@
 #include "cli/job_options.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <map>
-#include <ostream>
-#include <set>
-#include <sstream>
-#include <sys/stat.h>
+#include <string_view>
 
+#include "analysis/id3.h"
 #include "base/utf8.h"
 #include "base/windows1252.h"
-#include <tuple>
-
-#include "analysis/analyser.h"
-#include "analysis/gain_scan.h"
-#include "analysis/id3.h"
-#include "analysis/mpeg_tables.h"
-#include "base/file_names.h"
-#include "cli/result.h"
-#include "cli/terminal_progress.h"
-#include "editor/positions.h"
 #include "jobs/file_workers.h"
 #include "jobs/gain.h"
-#include "jobs/job_runner.h"
-#include "wizard/source_times.h"
 
 namespace mevrada::cli {
+
 namespace {
 
 std::optional<int> WholeNumber(const std::string& text)
@@ -81,85 +63,6 @@ std::string ReadFade(const Arguments& args, std::string_view option, FadeOption&
     return {};
 }
 
-RunReportHook& ReportHook()
-{
-    static RunReportHook hook;
-    return hook;
-}
-
-void Notify(std::string_view what, int number)
-{
-    if (const RunReportHook& hook = ReportHook())
-        hook(what, number);
-}
-
-// The run shown on the terminal: "job 2/10  Part 02 - a.mp3  Copying MP3 Data...  45 %".
-class CliJobReport final : public JobReport
-{
-public:
-    CliJobReport(Output& output, bool quiet)
-        : m_output(output), m_show(output.ErrIsTerminal && !quiet)
-    {
-    }
-    ~CliJobReport() override
-    {
-        if (m_shownWidth > 0)
-            m_output.Err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
-    }
-    void JobStarted(int index, int count, const std::string& sourceName) override
-    {
-        Notify("job", index);
-        m_job =
-            "job " + std::to_string(index + 1) + "/" + std::to_string(count) + "  " + sourceName;
-        Show();
-    }
-    void StepStarted(std::string_view text) override
-    {
-        Notify(text, -1);
-        m_step = text;
-        Show();
-    }
-    void SetPosition(int percent) override
-    {
-        Notify("position", percent);
-        m_percent = percent;
-        Show();
-    }
-    bool CancelRequested() override { return Interrupted(); }
-
-private:
-    void Show()
-    {
-        if (!m_show)
-            return;
-        const std::string line = m_job + "  " + m_step + "  " + std::to_string(m_percent) + " %";
-        m_output.Err << '\r' << line;
-        if (line.size() < m_shownWidth)
-            m_output.Err << std::string(m_shownWidth - line.size(), ' ');
-        m_output.Err << std::flush;
-        m_shownWidth = std::max(m_shownWidth, line.size());
-    }
-
-    Output& m_output;
-    bool m_show;
-    std::string m_job, m_step;
-    int m_percent = 0;
-    std::size_t m_shownWidth = 0;
-};
-
-std::string_view OutcomeName(RunOutcome outcome)
-{
-    switch (outcome) {
-    case RunOutcome::Cancelled:
-        return "Cancelled";
-    case RunOutcome::Failed:
-        return "Failed";
-    case RunOutcome::Finished:
-        break;
-    }
-    return "Finished";
-}
-
 } // namespace
 
 const char* const JobOptionsHelp = R"(
@@ -203,54 +106,6 @@ where --exact needs a LAME tag there, the output starts with one silent frame th
 skips. Layer I and II streams are cut as without --exact; a position in seconds names the
 nearest frame start there (the run says so).
 )";
-
-bool IsSecondsText(std::string_view text)
-{
-    return text.size() >= 2 && text.back() == 's';
-}
-
-std::optional<double> ParseSeconds(std::string_view text)
-{
-    if (!IsSecondsText(text))
-        return std::nullopt;
-    const std::string_view number = text.substr(0, text.size() - 1);
-    // Digits, and a fraction after a point: no sign, exponent or other spelling of a number.
-    const std::size_t point = number.find('.');
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (number.empty() || number == "." || !digits(number.substr(0, point)) ||
-        (point != std::string_view::npos && !digits(number.substr(point + 1))))
-        return std::nullopt;
-    double seconds = 0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (error != std::errc() || end != number.data() + number.size() || seconds > 1e7)
-        return std::nullopt;
-    return seconds;
-}
-
-std::optional<SamplePosition> SecondsPosition(std::string_view text, AnalysisFile& file,
-                                              const MPEGData& data)
-{
-    const std::optional<double> seconds = ParseSeconds(text);
-    if (!seconds)
-        return std::nullopt;
-    const FrameSample at = FrameOfSecond(file, data, *seconds);
-    return SamplePosition{at.Frame, at.Inside, at.Moved};
-}
-
-std::string MovedPositionNote(std::string_view text, std::int64_t frame, const MPEGData& data)
-{
-    const FrameHeader h = HeaderOf(data);
-    const double seconds = static_cast<double>(frame) * h.SamplesPerFrame() / h.SampleRateHz();
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%.4f", seconds);
-    return "position " + std::string(text) + " lies inside a frame of a Layer " +
-           (h.LayerCode == 2 ? "II" : "I") +
-           " stream, which cannot be cut there: cut at the nearest frame start, frame " +
-           std::to_string(frame) + " (" + shown + "s)";
-}
 
 std::vector<OptionSpec> JobOptionSpecs(bool join)
 {
@@ -390,183 +245,6 @@ std::optional<int> ReadJobsOption(const Arguments& args)
     if (!value || *value < 1 || *value > 256)
         return std::nullopt;
     return *value;
-}
-
-bool AnalyseListFile(const std::string& path, AnalysisFile& file, MPEGData& data, Output& output,
-                     std::string* reason)
-{
-    AnalysisProblem problem;
-    if (AnalyseFile(file, path, data, problem) == ValidMpegFile)
-        return true;
-    output.Err << path << ": " << problem.Reason << '\n';
-    if (reason != nullptr)
-        *reason = problem.Reason;
-    return false;
-}
-
-int OpenSource(const std::string& path, AnalysisFile& file, MPEGData& data,
-               GainProfileData& profile, Output& output, std::string* reason)
-{
-    if (!AnalyseListFile(path, file, data, output, reason))
-        return ExitFailed;
-    GainScanResult result;
-    {
-        TerminalProgress progress(output, "scanning");
-        result = RunGainScan(file, data, profile, progress);
-    }
-    if (result == GainScanResult::Cancelled) {
-        output.Err << path << ": scan cancelled\n";
-        return ExitCancelled;
-    }
-    if (result != GainScanResult::Completed) {
-        output.Err << path << ": the frames could not be read to the end\n";
-        if (reason != nullptr)
-            *reason = "the frames could not be read to the end";
-        return ExitFailed;
-    }
-    return ExitOk;
-}
-
-int NothingWritten(Output& output, const Arguments& args, int status, const std::string& file,
-                   const std::string& reason)
-{
-    if (!args.Has("--json"))
-        return status;
-    Result report;
-    report.Text("Outcome", status == ExitCancelled ? "Cancelled" : "Failed");
-    report.List("Outputs", {}, "");
-    if (status != ExitCancelled)
-        report.Object("Failure", Result().Text("File", file).Text("Reason", reason), "");
-    WriteResult(output.Out, true, report, "");
-    return status;
-}
-
-std::string ReasonAbout(const std::string& file, const std::string& message)
-{
-    return !file.empty() && message.starts_with(file + ": ") ? message.substr(file.size() + 2)
-                                                             : message;
-}
-
-std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet)
-{
-    return std::make_unique<CliJobReport>(output, quiet);
-}
-
-void SetRunReportHook(RunReportHook hook)
-{
-    ReportHook() = std::move(hook);
-}
-
-std::string LeftoversNote(const std::vector<std::string>& removed)
-{
-    if (removed.empty())
-        return {};
-    std::string note = "removed " + std::to_string(removed.size()) +
-                       (removed.size() == 1 ? " temporary file" : " temporary files") +
-                       " left by runs that ended before they finished: ";
-    for (std::size_t i = 0; i < removed.size(); ++i)
-        note += (i ? ", " : "") + removed[i];
-    return note;
-}
-
-std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
-{
-    if (HasGlobalGain(data.VersionCode, data.LayerCode))
-        return {};
-    std::string given;
-    for (const char* option : {"--normalise", "--fade-in", "--fade-out", "--fade"})
-        if (args.Has(option))
-            given += (given.empty() ? "" : ", ") + std::string(option);
-    if (given.empty())
-        return {};
-    return given + " ignored: " + FileNamePart(data.FileName) + " is " +
-           std::string(VersionNames[data.VersionCode & 3]) + " " +
-           std::string(LayerNames[data.LayerCode & 3]) +
-           ", and only Layer III frames carry a gain that can be changed";
-}
-
-int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
-                 Output& output, const std::string& command,
-                 const std::vector<std::string>& givenNotes, int workers)
-{
-    std::vector<std::string> notes = givenNotes;
-    if (std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
-        notes.push_back(std::move(note));
-    // Job building's own notes (a tag copied unchanged) follow.
-    notes.insert(notes.end(), jobs.Notes.begin(), jobs.Notes.end());
-    for (const std::string& note : notes)
-        output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
-    if (outputs.empty() || jobs.empty()) {
-        output.Err << "mevrada-cli " << command << ": nothing to write: no section holds audio\n";
-        return NothingWritten(output, args, ExitFailed, "",
-                              "nothing to write: no section holds audio");
-    }
-    RunResult result;
-    {
-        CliJobReport report(output, args.Has("--quiet"));
-        result = RunJobsOnWorkers(jobs, report, workers);
-    }
-    if (result.Outcome == RunOutcome::Cancelled)
-        output.Err << "mevrada-cli " << command << ": cancelled; " << result.JobsFinished << " of "
-                   << jobs.size() << " jobs finished\n";
-    else if (result.Outcome == RunOutcome::Failed)
-        output.Err << "mevrada-cli " << command << ": " << result.Message << '\n';
-
-    // What the run left under the final names, whatever its outcome: the outputs whose last job
-    // finished (a cancel or a failure keeps those and removes the rest).
-    // A WAV file holds the frames its decoder gave, not the analyser's estimate of them.
-    std::set<std::string> written;
-    std::map<std::string, std::int64_t> decoded;
-    for (std::size_t i = 0; i < jobs.size() && i < static_cast<std::size_t>(result.JobsFinished);
-         ++i) {
-        if (jobs[i].FinishOutput == 1)
-            written.insert(jobs[i].DestFile);
-        if (jobs[i].WavJob == 1 && jobs[i].FramesDecoded >= 0)
-            decoded[jobs[i].DestFile] = jobs[i].FramesDecoded;
-    }
-    const auto sizeOf = [](const std::string& path) -> std::int64_t {
-        struct stat info
-        {
-        };
-        return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-    };
-    std::vector<Result> files;
-    for (const PlannedOutput& planned : outputs)
-        if (written.contains(planned.File))
-            files.push_back(Result()
-                                .Text("File", planned.File)
-                                .Number("Frames", decoded.contains(planned.File)
-                                                      ? decoded[planned.File]
-                                                      : planned.Frames)
-                                .Number("Bytes", sizeOf(planned.File)));
-    Result report;
-    report.Text("Outcome", OutcomeName(result.Outcome), Shown::JsonOnly);
-    report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
-    if (result.Outcome == RunOutcome::Failed) {
-        // The message names the file first ("<file>: <what failed>"); the reason is the rest.
-        const std::string& message = result.Message;
-        const std::string file =
-            result.File.empty() ? message.substr(0, message.find(": ")) : result.File;
-        const std::string reason = ReasonAbout(file, message);
-        report.Object("Failure", Result().Text("File", file).Text("Reason", reason), "",
-                      Shown::JsonOnly);
-    }
-    if (!notes.empty()) {
-        std::vector<Result> items;
-        for (const std::string& note : notes)
-            items.push_back(Result().Text("Note", note));
-        report.List("Notes", std::move(items), "", Shown::JsonOnly);
-    }
-    WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
-    switch (result.Outcome) {
-    case RunOutcome::Cancelled:
-        return ExitCancelled;
-    case RunOutcome::Failed:
-        return ExitFailed;
-    case RunOutcome::Finished:
-        break;
-    }
-    return ExitOk;
 }
 
 } // namespace mevrada::cli

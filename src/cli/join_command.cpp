@@ -10,6 +10,9 @@
 #include "base/windows1252.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/job_run.h"
+#include "cli/source_opening.h"
+#include "cli/volume_note.h"
 #include "wizard/job_building.h"
 
 namespace mevrada::cli {

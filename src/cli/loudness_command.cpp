@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/job_run.h"
 #include "cli/result.h"
 #include "jobs/loudness_measure.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "base/file_error.h"
-#include "cli/job_options.h"
+#include "cli/job_run.h"
 #include "cli/result.h"
 #include "jobs/gain_rewrite.h"
 #include "jobs/loudness_measure.h"

@@ -5,8 +5,8 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli/command.h"
-#include "cli/job_options.h"
 #include "cli/result.h"
+#include "cli/source_opening.h"
 #include "cli/terminal_progress.h"
 
 namespace mevrada::cli {

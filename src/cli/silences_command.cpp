@@ -5,9 +5,9 @@
 
 #include "analysis/level/pauses.h"
 #include "cli/command.h"
-#include "cli/job_options.h"
 #include "cli/marker_options.h"
 #include "cli/result.h"
+#include "cli/source_opening.h"
 #include "wizard/source_times.h"
 
 namespace mevrada::cli {

@@ -10,6 +10,8 @@
 #include "base/files.h"
 #include "cli/command.h"
 #include "cli/job_options.h"
+#include "cli/job_run.h"
+#include "cli/source_opening.h"
 #include "wizard/job_building.h"
 
 namespace mevrada::cli {

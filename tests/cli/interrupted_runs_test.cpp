@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "base/files.h"
-#include "cli/job_options.h"
+#include "cli/job_run.h"
 #include "cli/terminal_progress.h"
 #include "cli_run.h"
 
