@@ -12,8 +12,8 @@
 #include "jobs/file_workers.h"
 #include "jobs/job_runner.h"
 #include "jobs/output_file.h"
+#include "wizard/build_save_jobs.h"
 #include "wizard/directory_scan.h"
-#include "wizard/job_building.h"
 
 namespace mevrada::cli {
 namespace {
@@ -118,7 +118,7 @@ is written).
         }
         const auto entries = static_cast<long>(jobs.size());
         try {
-            BuildCatalogJobs(jobs, csv, args.Has("--tags"));
+            BuildCatalogSave(jobs, csv, args.Has("--tags"));
         } catch (const FileError& error) {
             output.Err << "mevrada-cli catalog: " << error.what() << '\n';
             return NothingWritten(output, args, ExitFailed, csv, ReasonAbout(csv, error.what()));

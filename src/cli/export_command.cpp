@@ -19,7 +19,7 @@
 #include "editor/positions.h"
 #include "editor/time_text.h"
 #include "jobs/output_file.h"
-#include "wizard/job_building.h"
+#include "wizard/build_save_jobs.h"
 #include "wizard/section_tags.h"
 #include "wizard/source_times.h"
 
@@ -200,11 +200,16 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
             }
         }
         const int section = *from > 0 ? 2 : 1;
+        // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
+        // section, through the same checked replace as the window's trim, which refuses an
+        // output that does not read back as the section.
+        const bool overSource = SameFile(target, path);
         JobList jobs;
         std::vector<PlannedOutput> planned;
         try {
-            planned =
-                BuildExportJobs(jobs, file, {data, markers, &inside}, section, target, options);
+            planned = BuildExportSave(jobs, file, {data, markers, &inside}, section, target,
+                                      options, overSource)
+                          .Planned;
         } catch (const FileError& error) {
             output.Err << "mevrada-cli export: " << error.what() << '\n';
             return NothingWritten(output, args, ExitFailed, target,
@@ -222,11 +227,7 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                 status != ExitOk)
                 return status;
         }
-        // OUT is FILE itself (the --force check above has passed): FILE is trimmed to the
-        // section, through the same checked replace as the window's trim, which refuses an
-        // output that does not read back as the section.
-        if (SameFile(target, path)) {
-            AllowExportOverSource(jobs);
+        if (overSource) {
             const std::int64_t first = markers[static_cast<std::size_t>(section - 1)];
             const std::int64_t end = markers[static_cast<std::size_t>(section)];
             notes.push_back("trims " + path + " in place to the section: " +

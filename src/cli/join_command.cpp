@@ -13,7 +13,7 @@
 #include "cli/job_run.h"
 #include "cli/source_opening.h"
 #include "cli/volume_note.h"
-#include "wizard/job_building.h"
+#include "wizard/build_save_jobs.h"
 
 namespace mevrada::cli {
 namespace {
@@ -80,12 +80,6 @@ the last's end.
             output.Err << "mevrada-cli join: " << MixedStreamsMessage << '\n';
             return NothingWritten(output, args, ExitFailed, target, MixedStreamsMessage);
         }
-        // Files that cannot make one stream are refused alike (status 1), whichever field
-        // differs: the command line was right, the files are not for one join.
-        if (const std::string mismatch = JoinFormatMismatch(files); !mismatch.empty()) {
-            output.Err << "mevrada-cli join: " << mismatch << '\n';
-            return ExitFailed;
-        }
         if (args.Has("--id3v1"))
             TakeFirstFileTag(files.front(), args, options.JoinTag);
         if (FileExistsAndNotEmpty(target) && !args.Has("--force")) {
@@ -94,13 +88,19 @@ the last's end.
                                   "exists; use --force to replace it");
         }
         JobList jobs;
-        std::vector<PlannedOutput> planned;
+        SaveJobs built;
         try {
-            planned = BuildJoinJobs(jobs, files, target, options);
+            built = BuildJoinSave(jobs, files, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli join: " << error.what() << '\n';
             return NothingWritten(output, args, ExitFailed, target,
                                   ReasonAbout(target, error.what()));
+        }
+        // Files that cannot make one stream are refused alike (status 1), whichever field
+        // differs: the command line was right, the files are not for one join.
+        if (built.Outcome == SaveBuild::Refused) {
+            output.Err << "mevrada-cli join: " << built.Message << '\n';
+            return ExitFailed;
         }
         if (args.Has("--chapters") && !jobs.empty()) {
             // The first job writes the joined file's leading tag.
@@ -111,7 +111,7 @@ the last's end.
         std::vector<std::string> notes = tagNotes;
         if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())
             notes.push_back(std::move(note));
-        return RunAndReport(jobs, planned, args, output, "join", notes);
+        return RunAndReport(jobs, built.Planned, args, output, "join", notes);
     }
 
 private:

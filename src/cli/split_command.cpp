@@ -23,7 +23,7 @@
 #include "editor/sections.h"
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
-#include "wizard/job_building.h"
+#include "wizard/build_save_jobs.h"
 #include "wizard/source_times.h"
 
 namespace mevrada::cli {
@@ -374,10 +374,10 @@ extension: "Part 01 - FILE" by default.
             return ExitFailed;
         }
         JobList jobs;
-        std::optional<std::vector<PlannedOutput>> planned;
+        SaveJobs built;
         try {
             FixedAnswer answer(args.Has("--force"));
-            planned = BuildSplitJobs(
+            built = BuildSplitSave(
                 jobs, file,
                 {data, markers, &inside, source.Markers.empty() ? nullptr : &source.Markers},
                 folder, options, answer);
@@ -386,13 +386,13 @@ extension: "Part 01 - FILE" by default.
             return NothingWritten(output, args, ExitFailed, folder,
                                   ReasonAbout(folder, error.what()));
         }
-        if (!planned) {
+        if (built.Outcome == SaveBuild::Declined) {
             output.Err << "mevrada-cli split: output files exist in " << folder
                        << "; use --force to replace them\n";
             return NothingWritten(output, args, ExitFailed, folder,
                                   "output files exist; use --force to replace them");
         }
-        if (planned->empty()) {
+        if (built.Planned.empty()) {
             for (const std::string& note : notes)
                 output.Err << "mevrada-cli split: note: " << note << '\n';
             const std::string why =
@@ -402,7 +402,7 @@ extension: "Part 01 - FILE" by default.
             output.Err << "mevrada-cli split: " << why << '\n';
             return NothingWritten(output, args, ExitFailed, path, why);
         }
-        return RunAndReport(jobs, *planned, args, output, "split", notes);
+        return RunAndReport(jobs, built.Planned, args, output, "split", notes);
     }
 };
 

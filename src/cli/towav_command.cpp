@@ -1,7 +1,6 @@
 // mevrada-cli towav: each MP3 file decoded into a WAV file.
 
 #include <ostream>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include "cli/job_options.h"
 #include "cli/job_run.h"
 #include "cli/source_opening.h"
-#include "wizard/job_building.h"
+#include "wizard/build_save_jobs.h"
 
 namespace mevrada::cli {
 namespace {
@@ -97,35 +96,27 @@ Existing non-empty outputs are refused unless --force. Exit status: 0 done, 1 a 
         }
 
         JobList jobs;
+        SaveJobs built;
         try {
-            BuildWavJobs(jobs, args.Operands, folder,
-                         oneDirectory ? WavPlacement::OneDirectory : WavPlacement::BesideEachMp3);
+            FixedAnswer answer(args.Has("--force"));
+            built = BuildWavSave(jobs, args.Operands, folder,
+                                 oneDirectory ? WavPlacement::OneDirectory
+                                              : WavPlacement::BesideEachMp3,
+                                 answer, args.Value("--name"), names);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli towav: " << error.what() << '\n';
             return NothingWritten(output, args, ExitFailed, folder, error.what());
         }
-        std::set<std::string> destinations;
-        std::string refused, refusedFile;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            // A template names each WAV file in the folder it goes to.
-            if (i < names.size())
-                jobs[i].DestFile = FolderOf(jobs[i].DestFile) + "/" +
-                                   NameFromTemplate(args.Value("--name"), names[i], ".wav");
-            const std::string& dest = jobs[i].DestFile;
-            planned[i].File = dest;
-            if (!destinations.insert(dest).second) {
-                refused = "two files would become this WAV file";
-                refusedFile = dest;
-            } else if (refused.empty() && !args.Has("--force") && FileExistsAndNotEmpty(dest)) {
-                refused = "exists; use --force to replace it";
-                refusedFile = dest;
-            }
-        }
-        if (!refused.empty()) {
+        if (built.Outcome != SaveBuild::Ready) {
             // The list removes its temporary files when it goes.
-            output.Err << "mevrada-cli towav: " << refusedFile << ": " << refused << '\n';
-            return NothingWritten(output, args, ExitFailed, refusedFile, refused);
+            const std::string refused = built.Outcome == SaveBuild::Refused
+                                            ? built.Message
+                                            : "exists; use --force to replace it";
+            output.Err << "mevrada-cli towav: " << built.File << ": " << refused << '\n';
+            return NothingWritten(output, args, ExitFailed, built.File, refused);
         }
+        for (std::size_t i = 0; i < planned.size() && i < built.Planned.size(); ++i)
+            planned[i].File = built.Planned[i].File;
         return RunAndReport(jobs, planned, args, output, "towav", {}, *workers);
     }
 };

@@ -1,0 +1,106 @@
+#include "gui/wizard/join_norm_page.h"
+
+#include "gui/widgets.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace mevrada {
+
+TJoinNormPage::TJoinNormPage()
+    : TWizardPage("JoinNormPanel1",
+                  {"Select Normalisation and Fade Settings",
+                   "What volume adjustments should Mevrada apply?", "::/Save5.html"})
+{
+    QVBoxLayout* layout = PageLayout(this);
+    layout->addWidget(NewLabel(this, "JoinNorm_Label1",
+                               QStringLiteral("Select the Normalisation Options for Mevrada to "
+                                              "apply:")));
+    // Two groups of radio buttons: the volume, and (on a panel of its own) what the fades apply to.
+    auto* normPanel = new QWidget(this);
+    auto* norm = new QVBoxLayout(normPanel);
+    norm->setContentsMargins(16, 0, 0, 0);
+    norm->setSpacing(2);
+    JoinNorm_NormRadio1 = Named(new QRadioButton(QStringLiteral("No Normalisation"), normPanel),
+                                "JoinNorm_NormRadio1");
+    JoinNorm_NormRadio1->setChecked(true);
+    JoinNorm_NormRadio2 =
+        Named(new QRadioButton(QStringLiteral("Automatic Normalisation"), normPanel),
+              "JoinNorm_NormRadio2");
+    norm->addWidget(JoinNorm_NormRadio1);
+    norm->addWidget(JoinNorm_NormRadio2);
+    layout->addWidget(normPanel);
+    layout->addSpacing(6);
+    layout->addWidget(NewLabel(this, "JoinNorm_Label2",
+                               QStringLiteral("Select Fade Effects for Mevrada to apply:")));
+    auto* fadePanel = Named(new QWidget(this), "JoinNorm_FadePanel");
+    auto* fadeTarget = new QVBoxLayout(fadePanel);
+    fadeTarget->setContentsMargins(16, 0, 0, 0);
+    fadeTarget->setSpacing(2);
+    JoinNorm_FadeRadio1 =
+        Named(new QRadioButton(QStringLiteral("Fade Final Joined MP3"), fadePanel),
+              "JoinNorm_FadeRadio1");
+    JoinNorm_FadeRadio1->setChecked(true);
+    JoinNorm_FadeRadio2 =
+        Named(new QRadioButton(QStringLiteral("Fade Each MP3 Before Join"), fadePanel),
+              "JoinNorm_FadeRadio2");
+    fadeTarget->addWidget(JoinNorm_FadeRadio1);
+    fadeTarget->addWidget(JoinNorm_FadeRadio2);
+    layout->addWidget(fadePanel);
+    auto* fades = new QGridLayout;
+    fades->setContentsMargins(16, 0, 0, 0);
+    fades->setHorizontalSpacing(8);
+    JoinNorm_FadeInCheck =
+        NewCheck(this, "JoinNorm_FadeInCheck", QStringLiteral("Fade In MP3"), false, true);
+    JoinNorm_FadeInLength =
+        NewSecondsEdit(this, "JoinNorm_FadeInLength", QStringLiteral("Fade In Length"));
+    JoinNorm_Label3 = NewLabel(this, "JoinNorm_Label3", QStringLiteral("Secs"));
+    JoinNorm_Label3->setEnabled(false);
+    JoinNorm_FadeOutCheck =
+        NewCheck(this, "JoinNorm_FadeOutCheck", QStringLiteral("Fade Out MP3"), false, true);
+    JoinNorm_FadeOutLength =
+        NewSecondsEdit(this, "JoinNorm_FadeOutLength", QStringLiteral("Fade Out Length"));
+    JoinNorm_Label4 = NewLabel(this, "JoinNorm_Label4", QStringLiteral("Secs"));
+    JoinNorm_Label4->setEnabled(false);
+    fades->addWidget(JoinNorm_FadeInCheck, 0, 0, Qt::AlignLeft);
+    fades->addWidget(JoinNorm_FadeInLength, 0, 1);
+    fades->addWidget(JoinNorm_Label3, 0, 2);
+    fades->addWidget(JoinNorm_FadeOutCheck, 1, 0, Qt::AlignLeft);
+    fades->addWidget(JoinNorm_FadeOutLength, 1, 1);
+    fades->addWidget(JoinNorm_Label4, 1, 2);
+    fades->setColumnStretch(3, 1);
+    layout->addLayout(fades);
+    layout->addStretch();
+
+    ConnectFade(JoinNorm_FadeInCheck, JoinNorm_FadeInLength, JoinNorm_Label3);
+    ConnectFade(JoinNorm_FadeOutCheck, JoinNorm_FadeOutLength, JoinNorm_Label4);
+}
+
+void TJoinNormPage::Activate(const SaveRequest& request)
+{
+    TWizardPage::Activate(request);
+    // No volume change, no fade.
+    JoinNorm_NormRadio1->setChecked(true);
+    JoinNorm_FadeRadio1->setChecked(true);
+    for (QCheckBox* fade : {JoinNorm_FadeInCheck, JoinNorm_FadeOutCheck})
+        fade->setChecked(false);
+    for (QLineEdit* length : {JoinNorm_FadeInLength, JoinNorm_FadeOutLength})
+        length->setText(QStringLiteral("5"));
+}
+
+void TJoinNormPage::Fill(SaveOptions& options) const
+{
+    JoinVolumeOptions& join = options.JoinNorm;
+    join.AutoNormalise = JoinNorm_NormRadio2->isChecked();
+    join.FadeTarget = JoinNorm_FadeRadio2->isChecked() ? JoinFade::Each : JoinFade::Final;
+    join.FadeIn = {JoinNorm_FadeInCheck->isChecked(),
+                   FadeSecondsFromText(JoinNorm_FadeInLength->text().toStdString())};
+    join.FadeOut = {JoinNorm_FadeOutCheck->isChecked(),
+                    FadeSecondsFromText(JoinNorm_FadeOutLength->text().toStdString())};
+}
+
+} // namespace mevrada

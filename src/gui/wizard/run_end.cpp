@@ -1,0 +1,130 @@
+#include "gui/wizard/run_end.h"
+
+#include "analysis/analyser.h"
+#include "base/files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace mevrada {
+
+namespace {
+
+std::string Plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char* OutcomeText(RunOutcome outcome)
+{
+    return outcome == RunOutcome::Finished    ? "Finished"
+           : outcome == RunOutcome::Cancelled ? "Cancelled"
+                                              : "Failed";
+}
+
+} // namespace
+
+RunEnd OverwriteDeclined()
+{
+    RunEnd declined(RunOutcome::Cancelled, "Cancelled",
+                    "Nothing was written: the overwrite question was answered Cancel, so every "
+                    "file stays as it was.");
+    declined.NothingWritten = true;
+    return declined;
+}
+
+RunEnd WrittenBy(const JobList& jobs, const RunResult& result, bool catalogue)
+{
+    RunEnd end;
+    end.Outcome = result.Outcome;
+    end.Text = OutcomeText(result.Outcome);
+    // The outputs that took their final names: those of the jobs that finished.
+    std::vector<std::string> written;
+    const auto finished =
+        std::min(static_cast<std::size_t>(std::max(result.JobsFinished, 0)), jobs.size());
+    for (std::size_t i = 0; i < finished; ++i)
+        if (jobs[i].FinishOutput == 1 && !jobs[i].DestFile.empty())
+            written.push_back(jobs[i].DestFile);
+    std::string folder = written.empty() ? "" : FolderOf(written.front());
+    for (const std::string& file : written)
+        if (FolderOf(file) != folder)
+            folder.clear();
+    end.Folder = folder;
+    std::string what;
+    if (written.empty()) {
+        what = "Nothing was written.";
+    } else if (catalogue) {
+        // The rows: every file found that was read and is MPEG audio.
+        std::size_t sources = 0;
+        for (const JobStacker& job : jobs)
+            sources += job.SourceFile.empty() ? 0 : 1;
+        const std::size_t rows =
+            sources - std::min(sources, result.NotMpeg.size() + result.Unreadable.size());
+        what = "Catalogue written: " + written.front() + ", " + Plural(rows, "row", "rows") +
+               " for " + Plural(sources, "file", "files") + " found.";
+    } else if (written.size() == 1) {
+        what = "Written: " + written.front() + ".";
+    } else {
+        what = Plural(written.size(), "file", "files") + " written" +
+               (folder.empty() ? "." : " in " + folder + ".");
+    }
+    if (result.Outcome == RunOutcome::Cancelled)
+        what = "Stopped before the end; the unfinished file was removed. " + what;
+    if (result.Outcome == RunOutcome::Failed)
+        what = (result.Message.empty() ? result.File : result.Message) + ". " + what;
+    if (catalogue && result.Outcome == RunOutcome::Finished) {
+        if (!result.NotMpeg.empty())
+            what += " " + Plural(result.NotMpeg.size(), "file is", "files are") +
+                    " not MPEG audio and " + (result.NotMpeg.size() == 1 ? "has" : "have") +
+                    " no row.";
+        if (!result.Unreadable.empty())
+            what += " " + Plural(result.Unreadable.size(), "file", "files") +
+                    " could not be read and " + (result.Unreadable.size() == 1 ? "has" : "have") +
+                    " no row.";
+        for (const std::string& file : result.NotMpeg)
+            end.List.push_back("no row  " + file + "  (" + NotValidText + ")");
+        for (const std::string& file : result.Unreadable)
+            end.List.push_back("no row  " + file);
+    } else {
+        for (const std::string& file : written)
+            end.List.push_back(folder.empty() ? file
+                                              : std::filesystem::path(file).filename().string());
+    }
+    end.Detail = what;
+    return end;
+}
+
+RunEnd BatchRunEnd(const BatchResult& result, int fileCount, const std::string& folder)
+{
+    const int rewritten = result.Count(BatchOutcome::Rewritten);
+    const int skipped = result.Count(BatchOutcome::Skipped);
+    const int failed = result.Count(BatchOutcome::Failed);
+    RunEnd end;
+    end.Detail = std::to_string(rewritten) + " rewritten, " + std::to_string(skipped) +
+                 " skipped, " + std::to_string(failed) + " failed";
+    // Every file with what it got or why not, as the command-line tool lists them.
+    for (const BatchFile& file : result.Files)
+        end.List.push_back(std::string(file.Outcome == BatchOutcome::Rewritten ? "rewritten"
+                                       : file.Outcome == BatchOutcome::Skipped ? "skipped"
+                                                                               : "failed") +
+                           "  " + file.File + "  (" + file.Reason + ")");
+    end.Folder = folder;
+    if (result.Cancelled) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail = "Stopped before the end; the file being written stays as it was. " +
+                     end.Detail + " of " + FileCount(fileCount) + ".";
+        return end;
+    }
+    end.Detail += ".";
+    end.Outcome = failed == 0 ? RunOutcome::Finished : RunOutcome::Failed;
+    end.Text = OutcomeText(end.Outcome);
+    for (const BatchFile& file : result.Files)
+        if (failed > 0 && file.Outcome == BatchOutcome::Failed) {
+            end.Detail += " " + file.File + ": " + file.Reason;
+            break;
+        }
+    return end;
+}
+
+} // namespace mevrada
