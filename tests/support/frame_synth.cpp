@@ -470,6 +470,15 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
     return bytes;
 }
 
+std::vector<std::string> TempFilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
 std::filesystem::path FixturePath(std::string_view name)
 {
     return std::filesystem::path(MEVRADA_TEST_DATA_DIR) / std::filesystem::path(name);

@@ -175,6 +175,8 @@ struct TempDir
 // Whole-file helpers; both throw std::runtime_error naming the file on failure.
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+// The names of the temporary files ("*.tmp") left in a folder.
+std::vector<std::string> TempFilesIn(const std::filesystem::path& folder);
 
 // Path of a file in tests/data (the encoder fixtures).
 std::filesystem::path FixturePath(std::string_view name);

@@ -24,16 +24,6 @@ public:
     std::vector<std::string> Asked;
 };
 
-// The temporary files ("*.tmp") left in a folder.
-std::vector<std::string> TempFilesIn(const fs::path& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".tmp")
-            found.push_back(entry.path().filename().string());
-    return found;
-}
-
 TEST(WavSave, TwoSourcesOfOneNameAreRefusedBeforeOneDecodesOverTheOther)
 {
     test::TempDir dir;
@@ -49,7 +39,7 @@ TEST(WavSave, TwoSourcesOfOneNameAreRefusedBeforeOneDecodesOverTheOther)
     EXPECT_EQ(into.Message, "two files would become this WAV file");
     EXPECT_EQ(into.File, dir.File("out/song.wav").string());
     EXPECT_TRUE(jobs.empty());
-    EXPECT_TRUE(TempFilesIn(dir.File("out")).empty());
+    EXPECT_TRUE(test::TempFilesIn(dir.File("out")).empty());
     EXPECT_TRUE(yes.Asked.empty());
 
     // Beside each MP3 they are two files; a template giving both one name is refused too.
@@ -91,7 +81,7 @@ TEST(WavSave, ExistingWavFilesAreReplacedOnlyWhenTheQuestionIsAnsweredOk)
             EXPECT_EQ(built.Outcome, SaveBuild::Declined);
             EXPECT_EQ(built.File, dir.File("two.wav").string());
             EXPECT_TRUE(jobs.empty());
-            EXPECT_TRUE(TempFilesIn(dir.Path).empty());
+            EXPECT_TRUE(test::TempFilesIn(dir.Path).empty());
         }
     }
 }
@@ -113,7 +103,7 @@ TEST(JoinSave, FilesOfTwoSampleRatesAreRefusedWithNothingMade)
     EXPECT_EQ(built.Outcome, SaveBuild::Refused);
     EXPECT_EQ(built.Message.rfind(files[1].FileName + ": 48000 Hz stereo", 0), 0u) << built.Message;
     EXPECT_TRUE(jobs.empty());
-    EXPECT_TRUE(TempFilesIn(dir.Path).empty());
+    EXPECT_TRUE(test::TempFilesIn(dir.Path).empty());
 }
 
 } // namespace

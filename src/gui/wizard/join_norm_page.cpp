@@ -51,33 +51,18 @@ TJoinNormPage::TJoinNormPage()
     fadeTarget->addWidget(JoinNorm_FadeRadio1);
     fadeTarget->addWidget(JoinNorm_FadeRadio2);
     layout->addWidget(fadePanel);
-    auto* fades = new QGridLayout;
-    fades->setContentsMargins(16, 0, 0, 0);
-    fades->setHorizontalSpacing(8);
-    JoinNorm_FadeInCheck =
-        NewCheck(this, "JoinNorm_FadeInCheck", QStringLiteral("Fade In MP3"), false, true);
-    JoinNorm_FadeInLength =
-        NewSecondsEdit(this, "JoinNorm_FadeInLength", QStringLiteral("Fade In Length"));
-    JoinNorm_Label3 = NewLabel(this, "JoinNorm_Label3", QStringLiteral("Secs"));
-    JoinNorm_Label3->setEnabled(false);
-    JoinNorm_FadeOutCheck =
-        NewCheck(this, "JoinNorm_FadeOutCheck", QStringLiteral("Fade Out MP3"), false, true);
-    JoinNorm_FadeOutLength =
-        NewSecondsEdit(this, "JoinNorm_FadeOutLength", QStringLiteral("Fade Out Length"));
-    JoinNorm_Label4 = NewLabel(this, "JoinNorm_Label4", QStringLiteral("Secs"));
-    JoinNorm_Label4->setEnabled(false);
-    fades->addWidget(JoinNorm_FadeInCheck, 0, 0, Qt::AlignLeft);
-    fades->addWidget(JoinNorm_FadeInLength, 0, 1);
-    fades->addWidget(JoinNorm_Label3, 0, 2);
-    fades->addWidget(JoinNorm_FadeOutCheck, 1, 0, Qt::AlignLeft);
-    fades->addWidget(JoinNorm_FadeOutLength, 1, 1);
-    fades->addWidget(JoinNorm_Label4, 1, 2);
-    fades->setColumnStretch(3, 1);
+    FadeRow in{}, out{};
+    QGridLayout* fades = NewFadeRows(
+        this, {"JoinNorm_FadeInCheck", "JoinNorm_FadeInLength", "JoinNorm_Label3"},
+        {"JoinNorm_FadeOutCheck", "JoinNorm_FadeOutLength", "JoinNorm_Label4"}, in, out);
+    JoinNorm_FadeInCheck = in.Check;
+    JoinNorm_FadeInLength = in.Length;
+    JoinNorm_Label3 = in.Secs;
+    JoinNorm_FadeOutCheck = out.Check;
+    JoinNorm_FadeOutLength = out.Length;
+    JoinNorm_Label4 = out.Secs;
     layout->addLayout(fades);
     layout->addStretch();
-
-    ConnectFade(JoinNorm_FadeInCheck, JoinNorm_FadeInLength, JoinNorm_Label3);
-    ConnectFade(JoinNorm_FadeOutCheck, JoinNorm_FadeOutLength, JoinNorm_Label4);
 }
 
 void TJoinNormPage::Activate(const SaveRequest& request)

@@ -72,35 +72,21 @@ TSplitNormPage::TSplitNormPage()
     layout->addSpacing(6);
     layout->addWidget(NewLabel(this, "SplitNorm_Label2",
                                QStringLiteral("Select Fade Effects for Mevrada to apply:")));
-    auto* fades = new QGridLayout;
-    fades->setContentsMargins(16, 0, 0, 0);
-    fades->setHorizontalSpacing(8);
-    SplitNorm_CheckFadeIn =
-        NewCheck(this, "SplitNorm_CheckFadeIn", QStringLiteral("Fade In MP3"), false, true);
-    SplitNorm_FadeInLength =
-        NewSecondsEdit(this, "SplitNorm_FadeInLength", QStringLiteral("Fade In Length"));
-    SplitNorm_Label3 = NewLabel(this, "SplitNorm_Label3", QStringLiteral("Secs"));
-    SplitNorm_Label3->setEnabled(false);
-    SplitNorm_CheckFadeOut =
-        NewCheck(this, "SplitNorm_CheckFadeOut", QStringLiteral("Fade Out MP3"), false, true);
-    SplitNorm_FadeOutLength =
-        NewSecondsEdit(this, "SplitNorm_FadeOutLength", QStringLiteral("Fade Out Length"));
-    SplitNorm_Label4 = NewLabel(this, "SplitNorm_Label4", QStringLiteral("Secs"));
-    SplitNorm_Label4->setEnabled(false);
-    fades->addWidget(SplitNorm_CheckFadeIn, 0, 0, Qt::AlignLeft);
-    fades->addWidget(SplitNorm_FadeInLength, 0, 1);
-    fades->addWidget(SplitNorm_Label3, 0, 2);
-    fades->addWidget(SplitNorm_CheckFadeOut, 1, 0, Qt::AlignLeft);
-    fades->addWidget(SplitNorm_FadeOutLength, 1, 1);
-    fades->addWidget(SplitNorm_Label4, 1, 2);
-    fades->setColumnStretch(3, 1);
+    FadeRow in{}, out{};
+    QGridLayout* fades = NewFadeRows(
+        this, {"SplitNorm_CheckFadeIn", "SplitNorm_FadeInLength", "SplitNorm_Label3"},
+        {"SplitNorm_CheckFadeOut", "SplitNorm_FadeOutLength", "SplitNorm_Label4"}, in, out);
+    SplitNorm_CheckFadeIn = in.Check;
+    SplitNorm_FadeInLength = in.Length;
+    SplitNorm_Label3 = in.Secs;
+    SplitNorm_CheckFadeOut = out.Check;
+    SplitNorm_FadeOutLength = out.Length;
+    SplitNorm_Label4 = out.Secs;
     layout->addLayout(fades);
     layout->addStretch();
 
     for (QRadioButton* radio : {SplitNorm_Radio1, SplitNorm_Radio2, SplitNorm_Radio3})
         connect(radio, &QRadioButton::toggled, this, [this] { SplitNormRadioClick(); });
-    ConnectFade(SplitNorm_CheckFadeIn, SplitNorm_FadeInLength, SplitNorm_Label3);
-    ConnectFade(SplitNorm_CheckFadeOut, SplitNorm_FadeOutLength, SplitNorm_Label4);
 }
 
 void TSplitNormPage::Activate(const SaveRequest& request)

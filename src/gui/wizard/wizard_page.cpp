@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,12 +113,33 @@ void SetEnabled(std::initializer_list<QWidget*> widgets, bool on)
         widget->setEnabled(on);
 }
 
-void ConnectFade(QCheckBox* check, QLineEdit* length, QLabel* label)
+QGridLayout* NewFadeRows(QWidget* page, const std::array<const char*, 3>& inNames,
+                         const std::array<const char*, 3>& outNames, FadeRow& in, FadeRow& out)
 {
-    QObject::connect(check, &QCheckBox::toggled, length, [length, label](bool on) {
-        length->setEnabled(on);
-        label->setEnabled(on);
-    });
+    auto* fades = new QGridLayout;
+    fades->setContentsMargins(16, 0, 0, 0);
+    fades->setHorizontalSpacing(8);
+    const std::array<const char*, 2> captions{"Fade In MP3", "Fade Out MP3"};
+    const std::array<const char*, 2> hints{"Fade In Length", "Fade Out Length"};
+    const std::array<const std::array<const char*, 3>*, 2> names{&inNames, &outNames};
+    const std::array<FadeRow*, 2> rows{&in, &out};
+    for (int i = 0; i < 2; ++i) {
+        FadeRow& row = *rows[i];
+        const auto& name = *names[i];
+        row.Check = NewCheck(page, name[0], QString::fromLatin1(captions[i]), false, true);
+        row.Length = NewSecondsEdit(page, name[1], QString::fromLatin1(hints[i]));
+        row.Secs = NewLabel(page, name[2], QStringLiteral("Secs"));
+        row.Secs->setEnabled(false);
+        fades->addWidget(row.Check, i, 0, Qt::AlignLeft);
+        fades->addWidget(row.Length, i, 1);
+        fades->addWidget(row.Secs, i, 2);
+        QObject::connect(row.Check, &QCheckBox::toggled, row.Length, [row](bool on) {
+            row.Length->setEnabled(on);
+            row.Secs->setEnabled(on);
+        });
+    }
+    fades->setColumnStretch(3, 1);
+    return fades;
 }
 
 } // namespace mevrada

@@ -7,10 +7,12 @@
 
 #include <QWidget>
 
+#include <array>
 #include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -73,7 +75,16 @@ QVBoxLayout* PageLayout(QWidget* page);
 // A row of widgets indented under a heading label.
 QHBoxLayout* IndentedRow(QVBoxLayout* page);
 void SetEnabled(std::initializer_list<QWidget*> widgets, bool on);
-// A fade's box enables its length and its "Secs" label.
-void ConnectFade(QCheckBox* check, QLineEdit* length, QLabel* label);
+// One fade: its box ("Fade In MP3", the caption before the box), its length in seconds and the
+// "Secs" label after it; the box enables the other two.
+struct FadeRow
+{
+    QCheckBox* Check;
+    QLineEdit* Length;
+    QLabel* Secs;
+};
+// The fade-in and fade-out rows under each other, by their object names (box, length, label).
+QGridLayout* NewFadeRows(QWidget* page, const std::array<const char*, 3>& inNames,
+                         const std::array<const char*, 3>& outNames, FadeRow& in, FadeRow& out);
 
 } // namespace mevrada

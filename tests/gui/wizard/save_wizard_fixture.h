@@ -23,16 +23,6 @@ inline const char* const PageNames[] = {"SplitFilePanel1", "SplitTagPanel1", "Sp
                                         "JoinTagPanel1",   "JoinNormPanel1", "BatchSectionPanel1",
                                         "FinalPanel1"};
 
-// The temporary files ("*.tmp") left in a folder.
-inline std::vector<std::string> TempFilesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".tmp")
-            found.push_back(entry.path().filename().string());
-    return found;
-}
-
 class SaveWizardTest : public ShellTest
 {
 public:
