@@ -10,6 +10,7 @@
 #include <span>
 
 #include "analysis/frame_header.h"
+#include "analysis/frame_walk.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/xing_header.h"
@@ -224,10 +225,8 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
     // it ends (only its first two bytes are compared).
     if (next >= end - 3 || file.ReadByte(next) != 0xFF)
         return false;
-    const std::uint8_t firstTwo[4] = {0xFF, file.ReadByte(next + 1), 0, 0};
-    const FrameHeader n = FrameHeader::Decode(firstTwo);
-    if (n.Byte1 < 0xE0 || n.VersionCode == 1 || n.VersionCode != h.VersionCode ||
-        n.LayerCode == 0 || n.LayerCode != h.LayerCode) {
+    const std::uint8_t firstTwo[2] = {0xFF, file.ReadByte(next + 1)};
+    if (!NextHeaderContinues(h, firstTwo)) {
         // A walk that stands exactly where the previous frame ended also takes a frame that is
         // followed by a whole valid header of another version or layer: the stream changes
         // there (frames of another layer inside a stream), and the frame is still audio.

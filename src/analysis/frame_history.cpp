@@ -5,22 +5,10 @@
 
 #include "analysis/frame_gains.h"
 #include "analysis/frame_offset.h"
+#include "analysis/frame_walk.h"
 
 namespace mevrada {
 namespace {
-
-// The deepest a main_data_begin reaches: 511 bytes in MPEG 1, 255 in MPEG 2 and 2.5.
-int MaxReservoir(const FrameHeader& h)
-{
-    return h.VersionCode == 3 ? 511 : 255;
-}
-
-struct WalkedFrame
-{
-    std::int64_t Offset;
-    FrameHeader Header;
-    int Begin; // main_data_begin (Layer III), else 0
-};
 
 // Frames from `from` up to `to`, keeping the last `keep`; false when a frame does not start
 // where the previous one ended or the walk passes `to`.
@@ -28,21 +16,14 @@ bool Walk(AnalysisFile& file, std::int64_t from, std::int64_t to, std::size_t ke
           std::deque<WalkedFrame>& frames)
 {
     frames.clear();
-    std::int64_t p = from;
-    while (p < to) {
-        if (p + 8 > file.Size())
-            return false;
-        std::uint8_t bytes[8] = {};
-        file.Read(p, bytes, sizeof bytes);
-        const FrameHeader h = FrameHeader::Decode(bytes);
-        if (!h.IsValid() || h.Length() <= 0)
-            return false;
-        frames.push_back({p, h, h.LayerCode == 1 ? MainDataBegin(h, bytes) : 0});
+    FrameWalker walker(AnalysisFileBytes{&file}, from, to);
+    WalkedFrame frame;
+    while (walker.Next(frame)) {
+        frames.push_back(frame);
         if (frames.size() > keep)
             frames.pop_front();
-        p += h.Length();
     }
-    return p == to;
+    return !walker.Broken() && walker.Position() == to;
 }
 
 } // namespace
@@ -57,17 +38,6 @@ int HistoryFrames(const FrameHeader& h)
     default: // Layer I
         return 2;
     }
-}
-
-int MainDataBegin(const FrameHeader& h, const std::uint8_t* frame)
-{
-    const std::uint8_t* side = frame + h.SideInfoOffset();
-    return h.VersionCode == 3 ? (side[0] << 1 | side[1] >> 7) : side[0];
-}
-
-int MainDataBytes(const FrameHeader& h)
-{
-    return static_cast<int>(h.Length()) - h.SideInfoOffset() - h.Layer3SideInfoBytes();
 }
 
 bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std::int64_t sOffset,
@@ -111,9 +81,7 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
     // The walk ends where frame s should start; a damaged stream may hold other bytes there.
     // A lead is only built for a frame of the stream the walk went through.
     const FrameHeader& before = frames.back().Header;
-    if (!lead.First.IsValid() || lead.First.Length() <= 0 ||
-        lead.First.VersionCode != before.VersionCode || lead.First.LayerCode != before.LayerCode ||
-        lead.First.SampleRateIndex != before.SampleRateIndex) {
+    if (!lead.First.IsValid() || !SameStream(before, lead.First, StreamMatch::Rate)) {
         lead = FrameLead{};
         return false;
     }
@@ -122,7 +90,7 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
     const WalkedFrame& start = frames[frames.size() - history];
     lead.Offset = start.Offset;
     lead.Frames = static_cast<std::int32_t>(history);
-    if (start.Header.LayerCode != 1 || start.Begin == 0)
+    if (start.Header.LayerCode != 1 || start.MainDataBegin == 0)
         return true;
     // The main data areas of the frames before the run, end to end: its first frame reads the
     // last main_data_begin bytes of them.
@@ -147,7 +115,8 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
         return false;
     }
     const auto want = std::min<std::size_t>(
-        static_cast<std::size_t>(std::min(start.Begin, MaxReservoir(start.Header))), areas.size());
+        static_cast<std::size_t>(std::min(start.MainDataBegin, MaxReservoirBytes(start.Header))),
+        areas.size());
     lead.Reservoir.assign(areas.end() - static_cast<std::ptrdiff_t>(want), areas.end());
     return true;
 }
@@ -157,20 +126,17 @@ std::int64_t WalkToFrame(AnalysisFile& file, const MPEGData& data, std::int32_t 
     std::int64_t p = data.AudioStart;
     try {
         file.Open(data.FileName);
-        for (std::int32_t i = 0; i < f; ++i) {
-            if (p + 4 > data.AudioEnd) {
-                p = -1;
-                break;
-            }
-            std::uint8_t bytes[4];
-            file.Read(p, bytes, sizeof bytes);
-            const FrameHeader h = FrameHeader::Decode(bytes);
-            if (!h.IsValid() || h.Length() <= 0) {
-                p = -1;
-                break;
-            }
-            p += h.Length();
-        }
+        // Only headers that begin inside the audio count.
+        const auto audio = [&](std::int64_t pos, std::size_t count) -> const std::uint8_t* {
+            return pos + static_cast<std::int64_t>(count) > data.AudioEnd ? nullptr
+                                                                          : file.View(pos, count);
+        };
+        FrameWalker walker(audio, data.AudioStart, data.AudioEnd);
+        WalkedFrame frame;
+        std::int32_t i = 0;
+        while (i < f && walker.Next(frame))
+            ++i;
+        p = i == f ? walker.Position() : -1;
         file.Close();
     } catch (const std::exception&) {
         file.Close();

@@ -17,19 +17,13 @@
 
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
+#include "analysis/frame_walk.h"
 #include "analysis/mpeg_data.h"
 
 namespace mevrada {
 
 // Frames before a frame whose decoding its output depends on.
 int HistoryFrames(const FrameHeader& h);
-
-// main_data_begin of a Layer III frame: 9 bits (MPEG 1) or 8 bits (MPEG 2/2.5) at the start of
-// the side information. `frame` holds at least the header, the CRC field and one more byte.
-int MainDataBegin(const FrameHeader& h, const std::uint8_t* frame);
-
-// Bytes of a Layer III frame's main data area: what follows its side information.
-int MainDataBytes(const FrameHeader& h);
 
 // The frames a stretch starting at frame s needs before it: a run of whole frames of the source
 // that ends where frame s starts, and the bytes of main data the first of them reads from

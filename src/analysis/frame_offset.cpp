@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/analyser.h"
+#include "analysis/frame_walk.h"
 
 namespace mevrada {
 namespace {
@@ -42,18 +43,15 @@ FrameIndex::Entry StepFromKept(AnalysisFile& file, const MPEGData& data, const F
         walk.Frames.reset();
         // The walk steps from where the previous frame ended; the frame found there may begin
         // later when bytes that are no frame lie between.
-        std::int64_t position = kept.Start;
+        FrameSteps steps(file, std::move(walk), kept.Start, data.FileSize, data.HasTagV1 != 0);
+        FrameStep step;
         for (std::int32_t at = kept.Frame;
-             at < index.Frames() && at < kept.Frame + FrameIndex::Stride; ++at) {
-            const FrameStep step =
-                StepFrame(file, walk, position, data.FileSize, data.HasTagV1 != 0);
+             at < index.Frames() && at < kept.Frame + FrameIndex::Stride && steps.Next(step);
+             ++at) {
             if (done(at, step.Start)) {
                 found = {at, step.Start};
                 break;
             }
-            position = step.Next;
-            if (position <= 0)
-                break;
         }
         file.Close();
     } catch (const std::exception&) {
@@ -163,13 +161,11 @@ std::int64_t WalkedCount(AnalysisFile& file, const MPEGData& data, std::int64_t 
                          std::int64_t to)
 {
     file.Open(data.FileName);
-    MPEGData frame = data;
     std::int64_t count = 0;
-    std::int64_t position = from;
     try {
-        while (position < to) {
-            const FrameStep step =
-                StepFrame(file, frame, position, data.FileSize, data.HasTagV1 != 0);
+        FrameSteps steps(file, data, from, data.FileSize, data.HasTagV1 != 0);
+        FrameStep step;
+        while (steps.Position() < to && steps.Next(step)) {
             if (step.Next <= 0) {
                 // The frame at `position` ends exactly at the end of the audio: the walk reports
                 // that end instead of the frame, which the copy holds all the same.
@@ -180,7 +176,6 @@ std::int64_t WalkedCount(AnalysisFile& file, const MPEGData& data, std::int64_t 
             if (step.Frame >= to)
                 break;
             ++count;
-            position = step.Next;
         }
     } catch (...) {
         file.Close();

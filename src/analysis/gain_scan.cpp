@@ -6,6 +6,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/frame_gains.h"
+#include "analysis/frame_walk.h"
 #include "analysis/mpeg_tables.h"
 #include "base/process_messages.h"
 
@@ -17,9 +18,10 @@ constexpr std::int64_t SmallestFrameBytes = 24;
 
 // The frame step of a walk that stands on a frame, done from the file's window without the
 // analyser's set-up: the header at `position` is valid and either the frame ends exactly at
-// the end of the audio, or the next frame's header follows it (its first two bytes of the same
-// version and layer, or a whole valid header of another). That is what the analyser's step
-// accepts first, with the same result. Anything else (bytes between frames, the end of the
+// the end of the audio, or the next frame's header follows it (continuing the stream by the
+// analyser's own rule, NextHeaderContinues, or a whole valid header of another version or
+// layer). That is what the analyser's step accepts first, with the same result: this copy of
+// the step exists for speed only. Anything else (bytes between frames, the end of the
 // file, a damaged frame) gives Start -1: the caller takes the analyser's step, which searches.
 FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t audioEnd)
 {
@@ -33,10 +35,7 @@ FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t a
         return {audioEnd, -1, position};
     if (next >= audioEnd - 3)
         return {};
-    const std::uint8_t* following = file.View(next, 2);
-    const std::uint8_t byte1 = following[1];
-    if (following[0] != 0xFF || byte1 < 0xE0 || ((byte1 >> 3) & 3) != h.VersionCode ||
-        ((byte1 >> 1) & 3) != h.LayerCode) {
+    if (!NextHeaderContinues(h, file.View(next, 2))) {
         // Frames of another version or layer inside the stream: a whole valid header.
         if (next + 4 > file.Size() || !FrameHeader::Decode(file.View(next, 4)).IsValid())
             return {};

@@ -15,6 +15,9 @@
 #include <optional>
 #include <span>
 
+// DecoderDelay, which a gapless decoder adds to the tag's delay and padding.
+#include "analysis/frame_walk.h"
+
 namespace mevrada {
 
 namespace lame {
@@ -35,11 +38,6 @@ inline constexpr std::size_t Size = 36;
 // The largest delay or padding the 12-bit fields hold.
 inline constexpr int MaxDelay = 4095;
 } // namespace lame
-
-// Samples a Layer III decoder's output lags behind the encoded signal (the synthesis filter
-// bank and the MDCT overlap): a gapless decoder skips them on top of the encoder delay, and
-// drops that many fewer at the end.
-inline constexpr int DecoderDelay = 529;
 
 struct LameTag
 {

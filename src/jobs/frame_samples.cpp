@@ -29,7 +29,7 @@ std::int64_t LeadFrames(const MPEGData& data)
     smallest.Padding = 0;
     std::int64_t lead = HistoryFrames(smallest) + 1;
     if (smallest.LayerCode == 1) {
-        const int reservoir = smallest.VersionCode == 3 ? 511 : 255;
+        const int reservoir = MaxReservoirBytes(smallest);
         const int perFrame = std::max(1, MainDataBytes(smallest));
         lead += (reservoir + perFrame - 1) / perFrame;
     }

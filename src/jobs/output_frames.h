@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/frame_header.h"
 #include "analysis/frame_index.h"
+#include "analysis/frame_walk.h"
 #include "base/file_error.h"
 #include "jobs/job_list.h"
 #include "jobs/output_file.h"
@@ -94,24 +96,17 @@ private:
             m_file.OpenRead(part.Source);
         }
         constexpr std::size_t BlockBytes = 16384;
-        std::vector<std::uint8_t> block;
-        std::int64_t blockStart = 0;
-        std::int64_t start = kept.Start;
-        for (std::int64_t at = kept.Frame; at < frame; ++at) {
-            if (block.empty() || start + 4 > blockStart + static_cast<std::int64_t>(block.size())) {
-                block.resize(BlockBytes);
-                block.resize(m_file.ReadAt(start, block.data(), block.size()));
-                blockStart = start;
-                if (block.size() < 4)
-                    throw changed();
-            }
-            const FrameHeader h =
-                FrameHeader::Decode(&block[static_cast<std::size_t>(start - blockStart)]);
-            if (!h.IsValid() || h.Length() <= 0)
+        FileBlocks blocks([this](std::int64_t pos, std::uint8_t* out,
+                                 std::size_t count) { return m_file.ReadAt(pos, out, count); },
+                          BlockBytes);
+        FrameWalker walker(
+            [&blocks](std::int64_t pos, std::size_t count) { return blocks(pos, count); },
+            kept.Start, std::numeric_limits<std::int64_t>::max());
+        WalkedFrame walked;
+        for (std::int64_t at = kept.Frame; at < frame; ++at)
+            if (!walker.Next(walked))
                 throw changed();
-            start += h.Length();
-        }
-        return start;
+        return walker.Position();
     }
 
     std::vector<Part> m_parts;

@@ -8,6 +8,7 @@
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/frame_gains.h"
+#include "analysis/frame_walk.h"
 #include "analysis/lame_tag.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/xing_header.h"
@@ -171,14 +172,15 @@ std::vector<Runner::ByteRun> Runner::FrameRuns(const JobStacker& job,
         return {{job.AudioOffset, job.AudioLength}};
     }
     // Length of a whole frame starting at p and ending by `end`, or 0.
+    const auto inRange = [&](std::int64_t pos, std::size_t count) -> const std::uint8_t* {
+        return pos + static_cast<std::int64_t>(count) > end ? nullptr : source.View(pos, count);
+    };
     const auto frameAt = [&](std::int64_t p) -> std::int64_t {
         if (p + 4 > end || source.ReadByte(p) != 0xFF)
             return 0;
-        std::uint8_t bytes[4];
-        source.Read(p, bytes, sizeof bytes);
-        const FrameHeader h = FrameHeader::Decode(bytes);
-        const std::int64_t length = h.IsValid() ? h.Length() : 0;
-        return length > 0 && p + length <= end ? length : 0;
+        FrameWalker walker(inRange, p, end);
+        WalkedFrame frame;
+        return walker.Next(frame) && frame.End() <= end ? frame.Header.Length() : 0;
     };
     std::vector<ByteRun> runs;
     std::int64_t frames = 0;

@@ -13,6 +13,7 @@
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
+#include "analysis/frame_walk.h"
 
 namespace mevrada {
 namespace {
@@ -22,21 +23,12 @@ constexpr int FormatEncoding = MPG123_ENC_SIGNED_16;
 // Decoded bytes asked of libmpg123 at once (about 0.2 s of CD audio, a millisecond of work):
 // between two such blocks the caller may hold or stop the decoding.
 constexpr std::size_t KeepBlock = 32768;
-// libmpg123 counts the decoder's own delay of 529 samples into the encoder delay and padding
-// of a LAME tag when it trims a stream gaplessly.
-constexpr std::int64_t DecoderDelay = 529;
-// Bytes a Layer III frame's main data may begin before its own: main_data_begin has 9 bits in
-// MPEG 1 and 8 bits in MPEG 2 and 2.5.
-constexpr int ReservoirMpeg1 = 511;
-constexpr int ReservoirMpeg2 = 255;
 // Stretch decoders start at frames that are a multiple of this: the decoders' internal buffers
 // then take the same turns as in one decoder from the start of the stream (the synthesis
 // filter's ring of 16 blocks, the alternating frame buffers), which keeps rounding identical.
 constexpr std::int64_t StartAlignment = 16;
 // Recent frames the header walk remembers to find where a stretch's decoder starts.
 constexpr std::int64_t WalkMemory = 4096;
-// Bytes the header walk reads at once.
-constexpr std::size_t WalkBlock = 1 << 20;
 
 // Reads count bytes at pos; false when the file ends before them or a read fails.
 bool ReadAt(int fd, std::int64_t pos, std::uint8_t* out, std::size_t count)
@@ -52,54 +44,6 @@ bool ReadAt(int fd, std::int64_t pos, std::uint8_t* out, std::size_t count)
         count -= static_cast<std::size_t>(got);
     }
     return true;
-}
-
-// Reads the file in large blocks and hands out the bytes at a position.
-class BlockReader
-{
-public:
-    explicit BlockReader(int fd) : m_fd(fd), m_bytes(WalkBlock) {}
-    // need bytes at pos, or nullptr when the file ends before them.
-    const std::uint8_t* At(std::int64_t pos, std::size_t need)
-    {
-        if (pos < m_start ||
-            pos + static_cast<std::int64_t>(need) > m_start + static_cast<std::int64_t>(m_length)) {
-            m_start = pos;
-            m_length = 0;
-            while (m_length < m_bytes.size()) {
-                const ssize_t got =
-                    ::pread(m_fd, m_bytes.data() + m_length, m_bytes.size() - m_length,
-                            static_cast<off_t>(pos) + static_cast<off_t>(m_length));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                m_length += static_cast<std::size_t>(got);
-            }
-            if (need > m_length)
-                return nullptr;
-        }
-        return m_bytes.data() + (pos - m_start);
-    }
-
-private:
-    int m_fd;
-    std::vector<std::uint8_t> m_bytes;
-    std::int64_t m_start = 0;
-    std::size_t m_length = 0;
-};
-
-// Bytes of a Layer III frame that carry main data: what follows the header, the CRC and the
-// side information. libmpg123 adds these up to know how far back a frame's main data may begin.
-std::int64_t MainDataBytes(const FrameHeader& header)
-{
-    return header.Length() - 4 - header.Layer3SideInfoBytes() - (header.ProtectionBit == 0 ? 2 : 0);
-}
-
-bool SameStream(const FrameHeader& a, const FrameHeader& b)
-{
-    return a.VersionCode == b.VersionCode && a.LayerCode == b.LayerCode &&
-           a.SampleRateIndex == b.SampleRateIndex && a.IsMono() == b.IsMono();
 }
 
 } // namespace
@@ -175,9 +119,9 @@ bool StretchPlan::Prepare(const std::string& input, std::int64_t stretchFrames,
             return refuse("libmpg123 does not open the stream");
 
         // Walk every frame header from the first frame to the end of the audio.
-        BlockReader reader(m_fd);
+        FileBlocks blocks(m_fd);
         std::int64_t pos = data.StreamStart;
-        const std::uint8_t* bytes = reader.At(pos, 4);
+        const std::uint8_t* bytes = blocks(pos, 4);
         if (bytes == nullptr)
             return refuse("no first frame");
         const FrameHeader first = FrameHeader::Decode(bytes);
@@ -191,7 +135,7 @@ bool StretchPlan::Prepare(const std::string& input, std::int64_t stretchFrames,
         m_streamStart = data.StreamStart;
         m_samplesPerFrame = first.SamplesPerFrame();
         const bool layer3 = first.LayerCode == 1;
-        const int reservoir = first.VersionCode == 3 ? ReservoirMpeg1 : ReservoirMpeg2;
+        const int reservoir = MaxReservoirBytes(first);
         const std::int64_t pcmPerFrame =
             static_cast<std::int64_t>(m_samplesPerFrame) * m_channels * 2;
 
@@ -201,14 +145,16 @@ bool StretchPlan::Prepare(const std::string& input, std::int64_t stretchFrames,
         std::vector<std::int64_t> offsets(WalkMemory);
         std::vector<std::int64_t> mainData(WalkMemory);
         std::int64_t frame = 0;
-        for (; pos < data.AudioEnd; ++frame) {
-            bytes = reader.At(pos, 4);
-            if (bytes == nullptr)
-                return refuse("the file ends inside a frame");
-            const FrameHeader header = FrameHeader::Decode(bytes);
-            if (!header.IsValid() || !SameStream(header, first))
+        FrameWalker walker(
+            [&blocks](std::int64_t at, std::size_t count) { return blocks(at, count); }, pos,
+            data.AudioEnd);
+        for (WalkedFrame walked; walker.Next(walked); ++frame) {
+            pos = walked.Offset;
+            const FrameHeader& header = walked.Header;
+            // One decoder's output format all through: the same rate and channel count.
+            if (!SameStream(header, first, StreamMatch::Format))
                 return refuse("frames of another format or bytes between frames");
-            if (pos + header.Length() > data.AudioEnd)
+            if (walked.End() > data.AudioEnd)
                 return refuse("the last frame is cut short");
             offsets[frame % WalkMemory] = pos;
             mainData[frame % WalkMemory] = layer3 ? MainDataBytes(header) : 0;
@@ -241,8 +187,11 @@ bool StretchPlan::Prepare(const std::string& input, std::int64_t stretchFrames,
                 m_stretches.push_back(
                     {from == 0 ? m_streamStart : offsets[from % WalkMemory], 0, from, frame, 0});
             }
-            pos += header.Length();
         }
+        if (walker.Broken())
+            return refuse(blocks(walker.Position(), 4) == nullptr
+                              ? "the file ends inside a frame"
+                              : "frames of another format or bytes between frames");
         if (frame == 0)
             return refuse("no audio frame");
         for (std::size_t i = 0; i < m_stretches.size(); ++i)
