@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/job_run.h"
+#include "cli/loudness_gain.h"
 #include "cli/marker_options.h"
 #include "cli/seconds_positions.h"
 #include "cli/source_opening.h"
@@ -60,7 +61,7 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                       --at-silences (see 'mevrada-cli split --help'); titles from the sheet
                       or the labels, else "Chapter 1", "Chapter 2", ...
 )") + JobOptionsHelp +
-            ExactHelp +
+            LoudnessOptionsHelp(false) + ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. With --force, OUT may be FILE "
             "itself:\nFILE is then trimmed to the section in place (the rest of it is gone).\n"
             "Exit status: 0 done, 1 a file failed, 2 usage, 3 cancelled with Ctrl-C.\n";
@@ -77,6 +78,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                    {"--at", "", true}});
         const auto sources = MarkerSourceOptionSpecs();
         specs.insert(specs.end(), sources.begin(), sources.end());
+        const auto loudness = LoudnessOptionSpecs(false);
+        specs.insert(specs.end(), loudness.begin(), loudness.end());
         return specs;
     }
 
@@ -94,6 +97,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         std::vector<std::string> tagNotes;
         if (const std::string error = ReadJobOptions(args, false, options, tagNotes);
             !error.empty())
+            return UsageError(output.Err, Name(), error);
+        if (const std::string error = ReadLoudnessOptions(args, false, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         options.Exact = args.Has("--exact");
         // Times become frames with the stream's frame duration once the file is open; the

@@ -201,7 +201,8 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
         split.GenreItem = *item;
         joined.GenreItem = *item;
     }
-    if (args.Has("--normalise")) {
+    // --normalise loudness, with the options that go with it, is read by ReadLoudnessOptions.
+    if (args.Has("--normalise") && args.Value("--normalise") != "loudness") {
         const std::string value = args.Value("--normalise");
         if (value == "auto") {
             options.SplitNorm.Mode = Normalisation::Automatic;
@@ -209,7 +210,7 @@ std::string ReadJobOptions(const Arguments& args, bool join, SaveOptions& option
         } else {
             const auto steps = WholeNumber(value);
             if (!steps || *steps < -MaxGainChange || *steps > MaxGainChange)
-                return "--normalise takes auto or a number of steps -8..+8";
+                return "--normalise takes auto, loudness or a number of steps -8..+8";
             options.SplitNorm.Mode = Normalisation::Fixed;
             options.SplitNorm.SliderPosition = *steps + 8;
             options.JoinNorm.FixedChange = *steps;

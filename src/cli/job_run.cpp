@@ -6,6 +6,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "cli/loudness_gain.h"
 #include "cli/result.h"
 #include "cli/terminal_progress.h"
 #include "jobs/file_workers.h"
@@ -163,6 +164,19 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
                    << jobs.size() << " jobs finished\n";
     else if (result.Outcome == RunOutcome::Failed)
         output.Err << "mevrada-cli " << command << ": " << result.Message << '\n';
+    // The outputs' loudness normalisation, once all of them are written (an album needs every
+    // part); a run that stopped early leaves its outputs as they are.
+    Result report;
+    bool normalised = true;
+    std::string format = "{Outputs}";
+    if (jobs.Loudness.On && result.Outcome == RunOutcome::Finished) {
+        normalised = NormaliseRunOutputs(jobs, result.JobsFinished, command, args.Has("--quiet"),
+                                         report, output);
+        format += "{Loudness}{AlbumLine}";
+    } else if (jobs.Loudness.On) {
+        output.Err << "mevrada-cli " << command
+                   << ": note: no loudness normalisation, as the run did not finish\n";
+    }
 
     // What the run left under the final names, whatever its outcome: the outputs whose last job
     // finished (a cancel or a failure keeps those and removes the rest).
@@ -191,7 +205,6 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
                                                       ? decoded[planned.File]
                                                       : planned.Frames)
                                 .Number("Bytes", sizeOf(planned.File)));
-    Result report;
     report.Text("Outcome", OutcomeName(result.Outcome), Shown::JsonOnly);
     report.List("Outputs", std::move(files), "{File}  {Frames} frames  {Bytes} bytes");
     if (result.Outcome == RunOutcome::Failed) {
@@ -209,7 +222,7 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
             items.push_back(Result().Text("Note", note));
         report.List("Notes", std::move(items), "", Shown::JsonOnly);
     }
-    WriteResult(output.Out, args.Has("--json"), report, "{Outputs}");
+    WriteResult(output.Out, args.Has("--json"), report, format);
     switch (result.Outcome) {
     case RunOutcome::Cancelled:
         return ExitCancelled;
@@ -218,7 +231,7 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     case RunOutcome::Finished:
         break;
     }
-    return ExitOk;
+    return normalised ? ExitOk : ExitFailed;
 }
 
 } // namespace mevrada::cli

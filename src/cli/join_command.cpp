@@ -13,6 +13,7 @@
 #include "cli/job_run.h"
 #include "cli/source_opening.h"
 #include "cli/volume_note.h"
+#include "cli/loudness_gain.h"
 #include "wizard/build_save_jobs.h"
 
 namespace mevrada::cli {
@@ -44,6 +45,7 @@ the last's end.
   --chapters           one ID3 v2 chapter per joined file (CHAP and CTOC frames), titled by the
                        file's ID3 v1 title or else its name
 )") + JobOptionsHelp +
+            LoudnessOptionsHelp(true) +
             "\nWith --id3v1 the joined file gets the first file's ID3 v1 tag (fields given "
             "with --title\nand the others replace its values); without it, only the fields "
             "given.\nAn existing non-empty OUT is refused unless --force. Exit status: 0 done, "
@@ -54,6 +56,8 @@ the last's end.
     {
         auto specs = JobOptionSpecs(true);
         specs.push_back({"--chapters", "", false});
+        const auto loudness = LoudnessOptionSpecs(true);
+        specs.insert(specs.end(), loudness.begin(), loudness.end());
         return specs;
     }
 
@@ -66,6 +70,8 @@ the last's end.
         SaveOptions options;
         std::vector<std::string> tagNotes;
         if (const std::string error = ReadJobOptions(args, true, options, tagNotes); !error.empty())
+            return UsageError(output.Err, Name(), error);
+        if (const std::string error = ReadLoudnessOptions(args, true, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         const std::string target = args.Value("--output");
 

@@ -10,39 +10,13 @@
 #include "base/file_error.h"
 #include "cli/job_run.h"
 #include "cli/result.h"
-#include "jobs/gain_rewrite.h"
-#include "jobs/loudness_measure.h"
+#include "jobs/loudness_gain.h"
 
 namespace mevrada::cli {
-namespace {
-
-const char* LimitText(GainLimit limit)
-{
-    switch (limit) {
-    case GainLimit::Peak:
-        return "lowered so that the true peak stays at or below the maximum";
-    case GainLimit::Range:
-        return "held so that every global_gain stays within 0..255";
-    case GainLimit::None:
-        break;
-    }
-    return "";
-}
-
-void Fail(Output& output, std::vector<Result>& failed, const std::string& file,
-          const std::string& reason)
-{
-    output.Err << file << ": " << reason << '\n';
-    failed.push_back(Result().Text("File", file).Text("Reason", reason));
-}
-
-} // namespace
 
 std::string StepsText(int steps)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%+d steps (%+.1f dB)", steps, steps * ExactGainStepDb);
-    return text;
+    return GainStepsText(steps);
 }
 
 std::optional<double> ReadDecibels(const Arguments& args, std::string_view option, double low,
@@ -60,186 +34,179 @@ std::optional<double> ReadDecibels(const Arguments& args, std::string_view optio
     return value;
 }
 
+std::string ReadTargetAndMaxPeak(const Arguments& args, double& target, double& maxPeak)
+{
+    const auto readTarget =
+        ReadDecibels(args, "--target", LowestTargetLufs, HighestTargetLufs, ReplayGainTargetLufs);
+    if (!readTarget)
+        return "--target takes a loudness in LUFS from -70 to 0, such as -18";
+    const auto readPeak =
+        ReadDecibels(args, "--max-peak", LowestMaxPeakDb, HighestMaxPeakDb, DefaultMaxPeakDb);
+    if (!readPeak)
+        return "--max-peak takes a true peak in dBTP from -30 to 3, such as -1";
+    target = *readTarget;
+    maxPeak = *readPeak;
+    return {};
+}
+
+LoudnessReport ReportLoudness(const LoudnessGainRun& run, const std::string& command, bool dryRun,
+                              Output& output)
+{
+    LoudnessReport report;
+    for (const LoudnessGainMessage& message : run.Messages) {
+        switch (message.What) {
+        case LoudnessGainMessage::Kind::Failure:
+            output.Err << message.Text << '\n';
+            report.Failed.push_back(
+                Result().Text("File", message.File).Text("Reason", message.Reason));
+            break;
+        case LoudnessGainMessage::Kind::Album:
+            output.Err << "mevrada-cli " << command << ": " << message.Text << '\n';
+            break;
+        case LoudnessGainMessage::Kind::Note:
+            output.Err << "note: " << message.Text << '\n';
+            break;
+        }
+    }
+    const char* change = dryRun ? "would change by " : "changed by ";
+    for (const LoudnessGainAlbum& album : run.Albums) {
+        if (!album.Plan)
+            continue;
+        report.Albums.push_back(Result()
+                                    .Text("Album", album.Name.empty() ? "Album" : album.Name)
+                                    .Decimal("Loudness", *album.Value.Lufs, 2)
+                                    .Decimal("TruePeak", album.Value.TruePeakDb(), 2)
+                                    .Number("Steps", album.Plan->Steps)
+                                    .Text("Change", StepsText(album.Plan->Steps), Shown::TextOnly));
+        report.AlbumLines +=
+            report.Albums.back().Text(std::string("{Album}: {Loudness} LUFS, true peak {TruePeak} "
+                                                  "dBTP: ") +
+                                      change + "{Change}\n");
+    }
+    for (const LoudnessGainFile& file : run.Files) {
+        if (!file.Error.empty())
+            continue;
+        const GainPlan& plan = file.Plan;
+        report.Files.push_back(Result()
+                                   .Text("File", file.File)
+                                   .Decimal("Loudness", *file.Value.Lufs, 2)
+                                   .Decimal("TruePeak", file.Value.TruePeakDb(), 2)
+                                   .Number("Steps", plan.Steps)
+                                   .Decimal("GainDb", plan.Steps * ExactGainStepDb, 2)
+                                   .Decimal("Residual", file.TrackResidualDb, 2)
+                                   .Text("Limited", plan.Limit == GainLimit::Peak    ? "peak"
+                                                    : plan.Limit == GainLimit::Range ? "range"
+                                                                                     : "")
+                                   .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
+    }
+    report.FileLine = std::string("{File}: {Loudness} LUFS, true peak {TruePeak} dBTP: ") + change +
+                      "{Change}, ReplayGain {Residual} dB";
+    return report;
+}
+
+std::vector<OptionSpec> LoudnessOptionSpecs(bool album)
+{
+    std::vector<OptionSpec> specs{{"--target", "", true}, {"--max-peak", "", true}};
+    if (album)
+        specs.push_back({"--album-gain", "", false});
+    return specs;
+}
+
+std::string LoudnessOptionsHelp(bool album)
+{
+    std::string help = R"(
+Loudness (Layer III only):
+  --normalise loudness
+                     each output, once written, measured as a listener hears it (EBU R128)
+                     and moved by the whole 1.5 dB steps nearest to --target, the rest in
+                     ReplayGain 2.0 tags and the undo record in mp3gain's APEv2 form (as
+                     'mevrada-cli gain' changes a file)
+  --target LUFS      the loudness to reach (-70..0, default -18)
+  --max-peak dBTP    the true peak the steps may raise an output to (-30..3, default -1)
+)";
+    if (album)
+        help += "  --album-gain       the outputs as one album (ReplayGain's album gain): every "
+                "one gets\n                     the album's steps\n";
+    return help;
+}
+
+std::string ReadLoudnessOptions(const Arguments& args, bool album, SaveOptions& options)
+{
+    const bool loudness = args.Has("--normalise") && args.Value("--normalise") == "loudness";
+    if (!loudness) {
+        for (const char* option : {"--target", "--max-peak", "--album-gain"})
+            if (args.Has(option))
+                return std::string(option) + " goes with --normalise loudness";
+        return {};
+    }
+    LoudnessNormalisation& asked = options.Loudness;
+    if (std::string error = ReadTargetAndMaxPeak(args, asked.TargetLufs, asked.MaxPeakDb);
+        !error.empty())
+        return error;
+    asked.On = true;
+    asked.Album = album && args.Has("--album-gain");
+    return {};
+}
+
+bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
+                         bool quiet, Result& report, Output& output)
+{
+    if (!jobs.Loudness.On)
+        return true;
+    LoudnessGainRun run;
+    {
+        const auto progress = MakeCliJobReport(output, quiet);
+        run = NormaliseOutputs(jobs, jobsFinished, 1, *progress);
+    }
+    if (run.Cancelled) {
+        output.Err << "mevrada-cli " << command
+                   << ": loudness normalisation cancelled; the outputs are as written\n";
+        return false;
+    }
+    LoudnessReport said = ReportLoudness(run, command, false, output);
+    const bool album = run.Albums.size() == 1 && run.Albums[0].Plan;
+    if (album)
+        report.Decimal("AlbumLoudness", *run.Albums[0].Value.Lufs, 2, Shown::JsonOnly)
+            .Number("AlbumSteps", run.Albums[0].Plan->Steps, Shown::JsonOnly);
+    report.List("Loudness", std::move(said.Files), said.FileLine)
+        .List("LoudnessFailed", std::move(said.Failed), "", Shown::JsonOnly);
+    report.Text("AlbumLine", said.AlbumLines, Shown::TextOnly);
+    return run.AllDone();
+}
+
 int RunLoudnessGain(const LoudnessGainRequest& request, Output& output)
 {
-    const bool dryRun = request.DryRun;
-    const double target = request.Target;
-    const double maxPeak = request.MaxPeak;
-    const auto albumOf = [&](std::size_t i) {
-        return i < request.Album.size() ? request.Album[i] : -1;
-    };
-    std::vector<FileLoudness> files;
-    for (const std::string& path : request.Files)
-        files.push_back({path, {}, {}, {}});
-    const auto report = MakeCliJobReport(output, request.Quiet);
-    LoudnessThreading threading;
-    threading.Workers = request.Workers;
-    if (!MeasureLoudness(files, threading, *report)) {
+    LoudnessChangeRequest change;
+    change.Files = request.Files;
+    change.Album = request.Album;
+    change.AlbumNames = request.AlbumNames;
+    change.Target = request.Target;
+    change.MaxPeak = request.MaxPeak;
+    change.Workers = request.Workers;
+    change.DryRun = request.DryRun;
+    const auto progress = MakeCliJobReport(output, request.Quiet);
+    const LoudnessGainRun run = ChangeLoudness(change, *progress);
+    if (run.Cancelled) {
         output.Err << "mevrada-cli " << request.Command << ": cancelled; no file was changed\n";
         return ExitCancelled;
     }
-    std::vector<Result> failed;
-    // Every file read before any changes: an album's steps must suit all of its files.
-    std::vector<std::optional<GainSource>> sources(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        FileLoudness& file = files[i];
-        if (!file.Error.empty()) {
-            Fail(output, failed, file.File, file.Error + "; left as it is");
-            continue;
-        }
-        try {
-            GainSource source = ReadGainSource(file.File);
-            if (source.Range.Empty())
-                throw FileError(file.File + ": " + "no Layer III frames, so no gain to change");
-            if (!file.Value.Lufs)
-                throw FileError(file.File + ": " +
-                                "silent or shorter than 0.4 s: no loudness to change");
-            // Only what planning needs is kept; the bytes are read again for the change, one
-            // file at a time.
-            source.Bytes = {};
-            sources[i] = std::move(source);
-        } catch (const FileError& error) {
-            std::string reason = error.what();
-            if (reason.starts_with(file.File + ": "))
-                reason = reason.substr(file.File.size() + 2);
-            Fail(output, failed, file.File, reason + "; left as it is");
-            file.Meters.clear();
-            file.Error = reason;
-        }
-    }
-    // Each album's loudness and peak, of its files that can be changed, and its one plan.
-    int albums = 0;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        albums = std::max(albums, albumOf(i) + 1);
-    std::vector<std::optional<GainPlan>> albumPlans(static_cast<std::size_t>(albums));
-    std::vector<Loudness> albumLoudness(static_cast<std::size_t>(albums));
-    std::vector<Result> albumResults;
-    for (int a = 0; a < albums; ++a) {
-        std::vector<const LoudnessMeter*> meters;
-        int low = 255;
-        int high = 0;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (albumOf(i) != a || !sources[i])
-                continue;
-            for (const LoudnessMeter& meter : files[i].Meters)
-                meters.push_back(&meter);
-            low = std::min(low, sources[i]->Range.Min);
-            high = std::max(high, sources[i]->Range.Max);
-        }
-        const std::string name = static_cast<std::size_t>(a) < request.AlbumNames.size()
-                                     ? request.AlbumNames[static_cast<std::size_t>(a)]
-                                     : std::string();
-        if (meters.empty())
-            continue;
-        const Loudness together = MeasureTogether(meters);
-        albumLoudness[static_cast<std::size_t>(a)] = together;
-        if (!together.Lufs) {
-            output.Err << "mevrada-cli " << request.Command << ": "
-                       << (name.empty() ? std::string("the album") : name)
-                       << " has no loudness to change\n";
-            continue;
-        }
-        const GainPlan plan =
-            PlanGain(*together.Lufs, together.TruePeak, target, maxPeak, low, high);
-        albumPlans[static_cast<std::size_t>(a)] = plan;
-        albumResults.push_back(Result()
-                                   .Text("Album", name.empty() ? "Album" : name)
-                                   .Decimal("Loudness", *together.Lufs, 2)
-                                   .Decimal("TruePeak", together.TruePeakDb(), 2)
-                                   .Number("Steps", plan.Steps)
-                                   .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
-    }
-
-    std::vector<Result> done;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!sources[i])
-            continue;
-        const FileLoudness& file = files[i];
-        const GainSource& planned = *sources[i];
-        const int album = albumOf(i);
-        if (album >= 0 && !albumPlans[static_cast<std::size_t>(album)]) {
-            Fail(output, failed, file.File, "its album has no loudness; left as it is");
-            continue;
-        }
-        const GainPlan plan = album >= 0 ? *albumPlans[static_cast<std::size_t>(album)]
-                                         : PlanGain(*file.Value.Lufs, file.Value.TruePeak, target,
-                                                    maxPeak, planned.Range.Min, planned.Range.Max);
-        // The track's own figures after the change, also in album mode.
-        const double trackResidual = target - *file.Value.Lufs - plan.Steps * ExactGainStepDb;
-        if (!dryRun) {
-            try {
-                // Read again, and only if it is still the file that was measured.
-                GainSource source = ReadGainSource(file.File);
-                if (source.Data.FileSize != planned.Data.FileSize ||
-                    source.Range.Min != planned.Range.Min || source.Range.Max != planned.Range.Max)
-                    throw FileError(file.File + ": it changed since it was measured");
-                // A change on top of an earlier one (this program's or mp3gain's) keeps one
-                // record of both.
-                const std::optional<GainUndo> earlier = ReadGainUndo(source.Bytes);
-                GainUndo undo{-plan.Steps, -plan.Steps, false};
-                if (earlier) {
-                    undo.Left += earlier->Left;
-                    undo.Right += earlier->Right;
-                    undo.Wrapped = earlier->Wrapped;
-                }
-                RewriteGainInPlace(
-                    source, {plan.Steps, plan.Steps, false}, [&](const GainRange& after) {
-                        GainTagEdit edit;
-                        edit.ReplayGain.TrackGainDb = trackResidual;
-                        edit.ReplayGain.TrackPeak = file.Value.TruePeak * StepFactor(plan.Steps);
-                        if (album >= 0) {
-                            edit.ReplayGain.AlbumGainDb = plan.ResidualDb;
-                            edit.ReplayGain.AlbumPeak = plan.PeakAfter;
-                        }
-                        edit.Undo = undo;
-                        edit.MinMax = std::pair(after.Min, after.Max);
-                        return edit;
-                    });
-            } catch (const std::exception& error) {
-                std::string reason = error.what();
-                if (reason.starts_with(file.File + ": "))
-                    reason = reason.substr(file.File.size() + 2);
-                Fail(output, failed, file.File, reason + "; left as it is");
-                continue;
-            }
-        }
-        if (plan.Limit != GainLimit::None)
-            output.Err << "note: " << file.File << ": " << StepsText(plan.Steps) << " instead of "
-                       << StepsText(plan.Wanted) << ", " << LimitText(plan.Limit) << '\n';
-        done.push_back(Result()
-                           .Text("File", file.File)
-                           .Decimal("Loudness", *file.Value.Lufs, 2)
-                           .Decimal("TruePeak", file.Value.TruePeakDb(), 2)
-                           .Number("Steps", plan.Steps)
-                           .Decimal("GainDb", plan.Steps * ExactGainStepDb, 2)
-                           .Decimal("Residual", trackResidual, 2)
-                           .Text("Limited", plan.Limit == GainLimit::Peak    ? "peak"
-                                            : plan.Limit == GainLimit::Range ? "range"
-                                                                             : "")
-                           .Text("Change", StepsText(plan.Steps), Shown::TextOnly));
-    }
-    std::string tail;
-    for (const Result& album : albumResults)
-        tail += album.Text(std::string("{Album}: {Loudness} LUFS, true peak {TruePeak} dBTP: ") +
-                           (dryRun ? "would change by " : "changed by ") + "{Change}\n");
-    const std::string line = std::string("{File}: {Loudness} LUFS, true peak {TruePeak} dBTP: ") +
-                             (dryRun ? "would change by " : "changed by ") +
-                             "{Change}, ReplayGain {Residual} dB";
-    const bool allDone = failed.empty();
+    LoudnessReport report = ReportLoudness(run, request.Command, request.DryRun, output);
+    const bool allDone = run.AllDone();
+    const std::size_t albums = run.Albums.size();
     Result out;
-    out.List("Files", std::move(done), line);
+    out.List("Files", std::move(report.Files), report.FileLine);
     // One album: its figures at the top level as well.
-    if (albums == 1 && albumPlans[0])
-        out.Decimal("AlbumLoudness", *albumLoudness[0].Lufs, 2, Shown::JsonOnly)
-            .Number("AlbumSteps", albumPlans[0]->Steps, Shown::JsonOnly);
+    if (albums == 1 && run.Albums[0].Plan)
+        out.Decimal("AlbumLoudness", *run.Albums[0].Value.Lufs, 2, Shown::JsonOnly)
+            .Number("AlbumSteps", run.Albums[0].Plan->Steps, Shown::JsonOnly);
     if (albums > 0)
-        out.List("Albums", std::move(albumResults), "", Shown::JsonOnly);
-    out.Number("DryRun", dryRun ? 1 : 0, Shown::JsonOnly);
-    out.List("Failed", std::move(failed), "", Shown::JsonOnly);
+        out.List("Albums", std::move(report.Albums), "", Shown::JsonOnly);
+    out.Number("DryRun", request.DryRun ? 1 : 0, Shown::JsonOnly);
+    out.List("Failed", std::move(report.Failed), "", Shown::JsonOnly);
     if (request.Json)
         output.Out << out.Json() << '\n';
     else
-        output.Out << out.Text("{Files}") << tail;
+        output.Out << out.Text("{Files}") << report.AlbumLines;
     return allDone ? ExitOk : ExitFailed;
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/result.h"
+#include "jobs/loudness_gain.h"
+#include "wizard/save_options.h"
 
 namespace mevrada::cli {
 
@@ -36,7 +39,37 @@ int RunLoudnessGain(const LoudnessGainRequest& request, Output& output);
 std::optional<double> ReadDecibels(const Arguments& args, std::string_view option, double low,
                                    double high, double fallback);
 
+// Reads --target and --max-peak (their defaults without them) into target and maxPeak. Returns
+// the usage error of a value out of range, or "".
+std::string ReadTargetAndMaxPeak(const Arguments& args, double& target, double& maxPeak);
+
+// --normalise loudness on split, export and join: the options that go with it (--target,
+// --max-peak, and --album-gain where the outputs can form an album), and their reading into
+// options.Loudness. Returns a usage error, or "".
+std::vector<OptionSpec> LoudnessOptionSpecs(bool album);
+std::string LoudnessOptionsHelp(bool album);
+std::string ReadLoudnessOptions(const Arguments& args, bool album, SaveOptions& options);
+
+// The outputs of a finished run normalised as jobs.Loudness asks, the messages written to
+// stderr; into `report`: Loudness (each output's figures), for an album AlbumLoudness and
+// AlbumSteps, and LoudnessFailed. Returns whether every output was changed.
+bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
+                         bool quiet, Result& report, Output& output);
+
 // "+3 steps (+4.5 dB)".
 std::string StepsText(int steps);
+
+// A loudness run's report: its messages written to stderr as they came (a file left as it is,
+// an album without loudness, a limited change as a note), and its results for the report.
+struct LoudnessReport
+{
+    std::vector<Result> Files;  // each file changed (or planned, in a dry run)
+    std::string FileLine;       // the text line of one of them
+    std::vector<Result> Albums; // each album with a plan
+    std::string AlbumLines;     // their text lines, written
+    std::vector<Result> Failed; // File and Reason of each file left as it is
+};
+LoudnessReport ReportLoudness(const LoudnessGainRun& run, const std::string& command, bool dryRun,
+                              Output& output);
 
 } // namespace mevrada::cli

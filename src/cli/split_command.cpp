@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/job_run.h"
+#include "cli/loudness_gain.h"
 #include "cli/marker_options.h"
 #include "cli/seconds_positions.h"
 #include "cli/source_opening.h"
@@ -77,7 +78,7 @@ extension: "Part 01 - FILE" by default.
   --exact                     gapless: the files play back to back exactly as FILE (see below);
                               a position may then also be seconds such as 83.25s, a sample
 )") + MarkerSourceHelp +
-            JobOptionsHelp + ExactHelp +
+            JobOptionsHelp + LoudnessOptionsHelp(true) + ExactHelp +
             "\nExisting non-empty outputs are refused unless --force. Exit status: 0 done, 1 a "
             "file failed,\n2 usage, 3 cancelled with Ctrl-C (finished files stay, the unfinished "
             "one is removed).\n";
@@ -100,6 +101,8 @@ extension: "Part 01 - FILE" by default.
                                    {"--exact", "", false}});
         const auto sources = MarkerSourceOptionSpecs();
         specs.insert(specs.end(), sources.begin(), sources.end());
+        const auto loudness = LoudnessOptionSpecs(true);
+        specs.insert(specs.end(), loudness.begin(), loudness.end());
         return specs;
     }
 
@@ -199,6 +202,8 @@ extension: "Part 01 - FILE" by default.
         std::vector<std::string> tagNotes;
         if (const std::string error = ReadJobOptions(args, false, options, tagNotes);
             !error.empty())
+            return UsageError(output.Err, Name(), error);
+        if (const std::string error = ReadLoudnessOptions(args, true, options); !error.empty())
             return UsageError(output.Err, Name(), error);
         options.Exact = args.Has("--exact");
         const std::string& path = args.Operands.front();

@@ -1,5 +1,7 @@
 #include "cli/volume_note.h"
 
+#include <string_view>
+
 #include "analysis/mpeg_tables.h"
 #include "base/file_names.h"
 
@@ -10,8 +12,10 @@ std::string VolumeOptionsNote(const Arguments& args, const MPEGData& data)
     if (HasGlobalGain(data.VersionCode, data.LayerCode))
         return {};
     std::string given;
+    // --normalise loudness gets the job building's own note.
     for (const char* option : {"--normalise", "--fade-in", "--fade-out", "--fade"})
-        if (args.Has(option))
+        if (args.Has(option) &&
+            (std::string_view(option) != "--normalise" || args.Value(option) != "loudness"))
             given += (given.empty() ? "" : ", ") + std::string(option);
     if (given.empty())
         return {};

@@ -57,6 +57,7 @@ void JobList::clear()
     std::vector<JobStacker>::clear();
     m_owned.reset();
     Notes.clear();
+    Loudness = {};
 }
 
 JobStacker& AddJob(JobList& jobs, const std::string& tempFile, const std::string& destFile,

@@ -11,6 +11,7 @@
 #include "analysis/frame_header.h"
 #include "analysis/frame_index.h"
 #include "analysis/lame_tag.h"
+#include "analysis/level/loudness.h"
 
 namespace mevrada {
 
@@ -103,6 +104,9 @@ public:
     // What job building has to tell about the run it planned (a tag copied unchanged because
     // it cannot be edited), one sentence each.
     std::vector<std::string> Notes;
+    // The loudness normalisation of the outputs once the run has written them (see
+    // NormaliseOutputs in jobs/loudness_gain.h); copied from the save options by job building.
+    LoudnessNormalisation Loudness;
 
 private:
     class OwnedFiles;

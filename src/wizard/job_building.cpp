@@ -273,6 +273,22 @@ void DropSourceChapters(JobStacker& job, const std::vector<std::uint8_t>& tag, b
         job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(tag);
 }
 
+// The loudness normalisation of the outputs, for a Layer III stream (its frames carry the
+// global_gain it moves); `album` where the outputs may form one.
+void TakeLoudness(JobList& jobs, const MPEGData& data, const LoudnessNormalisation& loudness,
+                  bool album)
+{
+    if (!loudness.On)
+        return;
+    if (!HasGlobalGain(data.VersionCode, data.LayerCode)) {
+        jobs.Notes.push_back("no loudness normalisation: " + FileNamePart(data.FileName) +
+                             " has no Layer III frames, whose global_gain it would change");
+        return;
+    }
+    jobs.Loudness = loudness;
+    jobs.Loudness.Album = album && loudness.Album;
+}
+
 } // namespace
 
 std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
@@ -295,6 +311,7 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
     TakeTagV2Edit(jobs.back(), source.Data, sourceTag, SectionTagV2Edit(options.SplitTag),
                   options.SplitTag.SaveTagV2, jobs.Notes);
     DropSourceChapters(jobs.back(), sourceTag, chapters);
+    TakeLoudness(jobs, source.Data, options.Loudness, false);
     return {PlanOf(jobs.back(), file, source.Data)};
 }
 
@@ -379,6 +396,7 @@ std::optional<std::vector<PlannedOutput>> BuildSplitJobs(JobList& jobs, Analysis
         jobs.clear();
         return std::nullopt;
     }
+    TakeLoudness(jobs, source.Data, options.Loudness, true);
     return planned;
 }
 
@@ -556,6 +574,7 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
         last.Comment = tag.Comment;
         last.Genre = GenreFromItem(tag.GenreItem);
     }
+    TakeLoudness(jobs, first, options.Loudness, true);
     return {joined};
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "analysis/level/loudness.h"
 #include "editor/sections.h"
 #include "wizard/section_options.h"
 
@@ -59,6 +60,9 @@ struct SaveOptions
     // Section outputs (split, export) start with the frames their first frames depend on and a
     // LAME tag that makes a gapless decoder give exactly the source's samples.
     bool Exact = false;
+    // Loudness normalisation of the outputs (ReplayGain 2.0, EBU R128), after they are written;
+    // Album applies to a split's parts and a join's output, not to an export.
+    LoudnessNormalisation Loudness;
 };
 
 // Seconds typed in a fade length box: its decimal value, 0 for an empty or non-numeric text.

@@ -31,6 +31,19 @@ inline constexpr double ExactGainStepDb = 1.5051499783199060;
 inline constexpr double LowestMaxPeakDb = -30.0;
 inline constexpr double HighestMaxPeakDb = 3.0;
 
+// A loudness normalisation asked of a run's outputs (split, export, join): each output measured
+// once written, moved by the global_gain steps that bring it nearest the target, the rest left to
+// ReplayGain tags. Off unless On.
+struct LoudnessNormalisation
+{
+    bool On = false;
+    // The outputs together as one album (the parts of a split; the one output of a join): each
+    // gets the album's steps.
+    bool Album = false;
+    double TargetLufs = ReplayGainTargetLufs;
+    double MaxPeakDb = DefaultMaxPeakDb;
+};
+
 // What a measurement found.
 struct Loudness
 {
