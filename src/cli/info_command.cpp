@@ -5,7 +5,7 @@
 #include "analysis/analyser.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "base/file_error.h"
 #include "cli/command.h"
 #include "cli/result.h"

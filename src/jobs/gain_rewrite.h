@@ -1,8 +1,8 @@
 #pragma once
 // A volume change made in place, as Batch Mode makes its changes: every global_gain of every
 // Layer III audio frame of a file (the last frame too) moved by a number of steps, the frame
-// CRCs refreshed and the file's tags edited (analysis/tags/gain_tags.h); the new file is written
-// beside the old one, read back and renamed over it in one rename, so that a failure at any
+// CRCs refreshed and the file's tags edited (analysis/tags/taglib_adaptor.h); the new file is
+// written beside the old one, read back and renamed over it in one rename, so that a failure at any
 // point leaves the file as it was.
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/mpeg_data.h"
-#include "analysis/tags/gain_tags.h"
+#include "analysis/tags/taglib_adaptor.h"
 
 namespace mevrada {
 

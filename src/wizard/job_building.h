@@ -9,7 +9,7 @@
 
 #include "analysis/analysis_file.h"
 #include "analysis/mpeg_data.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "base/ask_user.h"
 #include "editor/marker_sources/marker_rules.h"
 #include "jobs/job_list.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/mpeg_data.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "jobs/job_list.h"
 #include "wizard/section_options.h"
 

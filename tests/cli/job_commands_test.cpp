@@ -12,7 +12,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "cli_run.h"
 #include "editor/split_wizard.h"
 #include "frame_synth.h"

@@ -11,7 +11,7 @@
 #include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "analysis/id3.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "frame_synth.h"
 #include "wizard/batch.h"
 

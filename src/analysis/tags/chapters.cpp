@@ -1,5 +1,7 @@
 #include "analysis/tags/chapters.h"
 
+#include "analysis/tags/tag_bytes.h"
+
 #include <taglib/chapterframe.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
@@ -112,9 +114,8 @@ std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
 
 std::vector<std::uint8_t> WithoutChapters(const std::vector<std::uint8_t>& tag)
 {
-    TagLib::ByteVectorStream stream(TagLib::ByteVector(reinterpret_cast<const char*>(tag.data()),
-                                                       static_cast<unsigned int>(tag.size())));
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    tags::TagBytes parsed(tag);
+    TagLib::MPEG::File& file = parsed.File();
     if (!file.hasID3v2Tag())
         return tag;
     TagLib::ID3v2::Tag* read = file.ID3v2Tag();

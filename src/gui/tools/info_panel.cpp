@@ -1,7 +1,7 @@
 #include "gui/tools/info_panel.h"
 
 #include "analysis/id3.h"
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "editor/stream_info.h"
 #include "gui/art.h"
 #include "gui/guard.h"

@@ -3,7 +3,7 @@
 
 #include "shell_fixture.h"
 
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 #include "cli/commands.h"
 #include "decoder.h"
 #include "editor/time_text.h"

@@ -1,5 +1,8 @@
-#include "analysis/tags/id3v2_tag.h"
+#include "analysis/tags/taglib_adaptor.h"
 
+#include "analysis/tags/tag_bytes.h"
+
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2extendedheader.h>
@@ -12,41 +15,16 @@
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace mevrada {
 namespace {
 
-// A tag's bytes as a TagLib file: an MPEG file that holds only its leading tag.
-class TagBytes
-{
-public:
-    explicit TagBytes(std::span<const std::uint8_t> bytes)
-        : m_bytes(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<unsigned int>(bytes.size())),
-          m_stream(m_bytes), m_file(&m_stream, TagLib::ID3v2::FrameFactory::instance(), false)
-    {
-    }
-
-    // The tag, or null when TagLib finds none at the start of the bytes.
-    TagLib::ID3v2::Tag* Tag()
-    {
-        // Only a tag at the very start, in a version TagLib knows (2.2 to 2.4).
-        if (!m_bytes.startsWith("ID3") || !m_file.isOpen() || !m_file.hasID3v2Tag())
-            return nullptr;
-        TagLib::ID3v2::Tag* tag = m_file.ID3v2Tag();
-        const unsigned int version = tag->header()->majorVersion();
-        return version >= 2 && version <= 4 ? tag : nullptr;
-    }
-
-    const TagLib::ByteVector& Bytes() const { return m_bytes; }
-
-private:
-    TagLib::ByteVector m_bytes;
-    TagLib::ByteVectorStream m_stream;
-    TagLib::MPEG::File m_file;
-};
+using tags::TagBytes;
 
 std::string Utf8(const TagLib::String& text)
 {
@@ -234,6 +212,45 @@ std::vector<std::pair<std::string, TagLib::ByteVector>> NewFrames(const TagV2Edi
     return frames;
 }
 
+constexpr const char* UndoKey = "MP3GAIN_UNDO";
+constexpr const char* MinMaxKey = "MP3GAIN_MINMAX";
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Removes every TXXX frame whose description is `name` in any letter case (players write both
+// "REPLAYGAIN_TRACK_GAIN" and "replaygain_track_gain"), then adds one with `value` when given.
+void SetUserText(TagLib::ID3v2::Tag& tag, const std::string& name,
+                 const std::optional<std::string>& value)
+{
+    const TagLib::ID3v2::FrameList frames = tag.frameList("TXXX");
+    for (TagLib::ID3v2::Frame* frame : frames) {
+        auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (text != nullptr && Upper(Utf8(text->description())) == name)
+            tag.removeFrame(frame);
+    }
+    if (!value)
+        return;
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::Latin1);
+    frame->setDescription(TagLib::String(name, TagLib::String::UTF8));
+    frame->setText(TagLib::String(*value, TagLib::String::UTF8));
+    tag.addFrame(frame);
+}
+
+std::optional<std::string> Formatted(const std::optional<double>& value, const char* format)
+{
+    if (!value)
+        return std::nullopt;
+    char text[32];
+    std::snprintf(text, sizeof text, format, *value);
+    return std::string(text);
+}
+
 constexpr unsigned int Padding = 1024; // room for a later edit in place by another program
 
 // The source tag with the edit made and every other frame's bytes as they are, in their order: a
@@ -379,6 +396,103 @@ std::optional<TagV2Texts> ReadTagV2(std::span<const std::uint8_t> bytes)
     }
     texts.Cover = !tag->frameList("APIC").isEmpty();
     return texts;
+}
+
+std::string GainUndoText(const GainUndo& undo)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+04d,%+04d,%c", undo.Left, undo.Right,
+                  undo.Wrapped ? 'W' : 'N');
+    return text;
+}
+
+std::optional<GainUndo> ParseGainUndo(const std::string& text)
+{
+    int left = 0;
+    int right = 0;
+    char wrap = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%c%n", &left, &right, &wrap, &used) != 3 ||
+        used != static_cast<int>(text.size()) || (wrap != 'N' && wrap != 'W') || left < -255 ||
+        left > 255 || right < -255 || right > 255)
+        return std::nullopt;
+    return GainUndo{left, right, wrap == 'W'};
+}
+
+std::vector<std::uint8_t> WithGainTags(const std::vector<std::uint8_t>& file,
+                                       const GainTagEdit& edit)
+{
+    TagBytes bytes(file);
+    TagLib::MPEG::File& mpeg = bytes.File();
+    if (!mpeg.isOpen())
+        throw std::runtime_error("TagLib cannot read the tags");
+    // A tag already there keeps its version; a new one is ID3 v2.4.
+    const bool hadTag = mpeg.hasID3v2Tag();
+    TagLib::ID3v2::Tag& tag = *mpeg.ID3v2Tag(true);
+    const auto version =
+        hadTag && tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    const ReplayGainValues& values = edit.ReplayGain;
+    SetUserText(tag, "REPLAYGAIN_TRACK_GAIN", Formatted(values.TrackGainDb, "%+.2f dB"));
+    SetUserText(tag, "REPLAYGAIN_TRACK_PEAK", Formatted(values.TrackPeak, "%.6f"));
+    SetUserText(tag, "REPLAYGAIN_ALBUM_GAIN", Formatted(values.AlbumGainDb, "%+.2f dB"));
+    SetUserText(tag, "REPLAYGAIN_ALBUM_PEAK", Formatted(values.AlbumPeak, "%.6f"));
+
+    TagLib::APE::Tag& ape = *mpeg.APETag(true);
+    if (edit.Undo)
+        ape.addValue(UndoKey, GainUndoText(*edit.Undo), true);
+    else
+        ape.removeItem(UndoKey);
+    if (edit.MinMax) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%03d,%03d", edit.MinMax->first, edit.MinMax->second);
+        ape.addValue(MinMaxKey, text, true);
+    } else {
+        ape.removeItem(MinMaxKey);
+    }
+    // An empty tag is not written (TagLib strips it); the ID3 v1 tag and any other tag stay.
+    if (!mpeg.save(TagLib::MPEG::File::ID3v2 | TagLib::MPEG::File::APE, TagLib::File::StripNone,
+                   version, TagLib::File::DoNotDuplicate))
+        throw std::runtime_error("TagLib cannot write the tags");
+    return bytes.Written();
+}
+
+ReplayGainValues ReadReplayGain(const std::vector<std::uint8_t>& file)
+{
+    ReplayGainValues values;
+    TagBytes bytes(file);
+    TagLib::MPEG::File& mpeg = bytes.File();
+    if (!mpeg.isOpen() || !mpeg.hasID3v2Tag())
+        return values;
+    for (TagLib::ID3v2::Frame* frame : mpeg.ID3v2Tag()->frameList("TXXX")) {
+        auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (text == nullptr || text->fieldList().size() < 2)
+            continue;
+        const std::string name = Upper(Utf8(text->description()));
+        // strtod reads "-0.53 dB" up to the unit.
+        const double value = std::strtod(Utf8(text->fieldList()[1]).c_str(), nullptr);
+        if (name == "REPLAYGAIN_TRACK_GAIN")
+            values.TrackGainDb = value;
+        else if (name == "REPLAYGAIN_TRACK_PEAK")
+            values.TrackPeak = value;
+        else if (name == "REPLAYGAIN_ALBUM_GAIN")
+            values.AlbumGainDb = value;
+        else if (name == "REPLAYGAIN_ALBUM_PEAK")
+            values.AlbumPeak = value;
+    }
+    return values;
+}
+
+std::optional<GainUndo> ReadGainUndo(const std::vector<std::uint8_t>& file)
+{
+    TagBytes bytes(file);
+    TagLib::MPEG::File& mpeg = bytes.File();
+    if (!mpeg.isOpen() || !mpeg.hasAPETag())
+        return std::nullopt;
+    const TagLib::APE::ItemListMap& items = mpeg.APETag()->itemListMap();
+    const auto found = items.find(UndoKey);
+    if (found == items.end())
+        return std::nullopt;
+    return ParseGainUndo(Utf8(found->second.toString()));
 }
 
 } // namespace mevrada
