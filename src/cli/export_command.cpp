@@ -60,6 +60,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
   --at POS[,POS...]   chapter starts at positions, or with one of --cue, --labels,
                       --at-silences (see 'mevrada-cli split --help'); titles from the sheet
                       or the labels, else "Chapter 1", "Chapter 2", ...
+  --titles "A,B,C"    the chapters' titles instead, one for each chapter
+  --titles-file FILE  the same, one title a line (UTF-8)
 )") + JobOptionsHelp +
             LoudnessOptionsHelp(false) + ExactHelp +
             "\nAn existing non-empty OUT is refused unless --force. With --force, OUT may be FILE "
@@ -75,6 +77,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                    {"--exact", "", false},
                                    {"--name", "", true},
                                    {"--chapters", "", false},
+                                   {"--titles", "", true},
+                                   {"--titles-file", "", true},
                                    {"--at", "", true}});
         const auto sources = MarkerSourceOptionSpecs();
         specs.insert(specs.end(), sources.begin(), sources.end());
@@ -123,6 +127,12 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         if ((args.Has("--at") || HasMarkerSource(args)) && !chapters)
             return UsageError(output.Err, Name(),
                               "--at, --cue, --labels and --at-silences go with --chapters");
+        if ((args.Has("--titles") || args.Has("--titles-file")) && !chapters)
+            return UsageError(output.Err, Name(), "--titles and --titles-file go with --chapters");
+        std::vector<std::string> titles;
+        std::string titlesOption;
+        if (const std::string error = ReadTitleList(args, titles, titlesOption); !error.empty())
+            return UsageError(output.Err, Name(), error);
         if (args.Has("--at") && HasMarkerSource(args))
             return UsageError(output.Err, Name(), "give --at or a source of markers, not both");
         if (const std::string error = CheckMarkerSourceOptions(args); !error.empty())
@@ -227,8 +237,8 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         }
         notes.insert(notes.end(), tagNotes.begin(), tagNotes.end());
         if (chapters) {
-            if (const int status =
-                    AddChapters(args, file, data, *from, *to, options, jobs.back(), output, notes);
+            if (const int status = AddChapters(args, file, data, *from, *to, options, titles,
+                                               titlesOption, jobs.back(), output, notes);
                 status != ExitOk)
                 return status;
         }
@@ -247,8 +257,9 @@ private:
     // The chapters of the section [from, to) as OUT's leading tag: one from `from` and one
     // from every marker inside, times from the start of the section.
     int AddChapters(const Arguments& args, AnalysisFile& file, const MPEGData& data,
-                    std::int64_t from, std::int64_t to, const SaveOptions& options, JobStacker& job,
-                    Output& output, std::vector<std::string>& notes)
+                    std::int64_t from, std::int64_t to, const SaveOptions& options,
+                    const std::vector<std::string>& titles, const std::string& titlesOption,
+                    JobStacker& job, Output& output, std::vector<std::string>& notes)
     {
         SourceMarkers source;
         if (HasMarkerSource(args)) {
@@ -283,6 +294,16 @@ private:
         const auto ms = [&](std::int64_t frame) {
             return static_cast<std::uint32_t>(std::llround((times.TimeOf(frame) - zero) * 1000));
         };
+        // Titles typed for the chapters name every one of them, before a sheet's or a label's.
+        if (!titlesOption.empty() && titles.size() != starts.size())
+            return UsageError(output.Err, Name(),
+                              titlesOption + " gives " + std::to_string(titles.size()) +
+                                  (titles.size() == 1 ? " title" : " titles") + " for " +
+                                  std::to_string(starts.size()) +
+                                  (starts.size() == 1 ? " chapter" : " chapters") +
+                                  ": give one title for each");
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            starts[i].Title = titles[i];
         std::vector<Chapter> list;
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].Position : to;

@@ -11,6 +11,7 @@
 #include "analysis/tags/chapters.h"
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/utf8.h"
 #include "editor/marker_sources/cue_sheet.h"
 #include "editor/marker_sources/label_file.h"
 #include "wizard/source_times.h"
@@ -189,6 +190,48 @@ int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData&
         return failed(error.what());
     }
     return ExitOk;
+}
+
+std::string ReadTitleList(const Arguments& args, std::vector<std::string>& titles,
+                          std::string& option)
+{
+    titles.clear();
+    if (!args.Has("--titles") && !args.Has("--titles-file"))
+        return {};
+    if (args.Has("--titles") && args.Has("--titles-file"))
+        return "give the titles with --titles or with --titles-file, not both";
+    option = "--titles";
+    if (args.Has("--titles")) {
+        const std::string given = args.Value("--titles");
+        std::string_view list = given;
+        for (;;) {
+            const std::size_t comma = list.find(',');
+            titles.emplace_back(list.substr(0, comma));
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+    } else {
+        option = "--titles-file";
+        const std::string name = args.Value("--titles-file");
+        std::ifstream in(name, std::ios::binary);
+        if (!in)
+            return "--titles-file: cannot read " + name;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            // A byte order mark before the first title is not part of it.
+            if (titles.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
+            titles.push_back(line);
+        }
+        // A last line break ends the last title; it does not open an empty one.
+    }
+    for (const std::string& title : titles)
+        if (ValidUtf8(title) != title)
+            return option + ": \"" + ValidUtf8(title) + "\" is not valid UTF-8 text";
+    return {};
 }
 
 } // namespace mevrada::cli

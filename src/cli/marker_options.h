@@ -40,4 +40,11 @@ std::string CheckMarkerSourceOptions(const Arguments& args);
 int ReadSourceMarkers(const Arguments& args, AnalysisFile& file, const MPEGData& data, bool exact,
                       std::string_view command, Output& output, SourceMarkers& result);
 
+// The titles of --titles "A,B,C" or --titles-file F (one a line, UTF-8; a byte order mark and
+// CRLF line ends are not part of them) into `titles`, and the option that gave them into
+// `option`. Returns an error text (both given, a file that cannot be read, text that is not
+// UTF-8), or "": also when neither is given, with no titles.
+std::string ReadTitleList(const Arguments& args, std::vector<std::string>& titles,
+                          std::string& option);
+
 } // namespace mevrada::cli

@@ -137,42 +137,12 @@ extension: "Part 01 - FILE" by default.
                                       const std::vector<std::int32_t>& markers,
                                       const MPEGData& data, SaveOptions& options)
     {
-        if (!args.Has("--titles") && !args.Has("--titles-file"))
-            return {};
-        if (args.Has("--titles") && args.Has("--titles-file"))
-            return "give the titles with --titles or with --titles-file, not both";
         std::vector<std::string> titles;
-        std::string option = "--titles";
-        if (args.Has("--titles")) {
-            const std::string given = args.Value("--titles");
-            std::string_view list = given;
-            for (;;) {
-                const std::size_t comma = list.find(',');
-                titles.emplace_back(list.substr(0, comma));
-                if (comma == std::string_view::npos)
-                    break;
-                list.remove_prefix(comma + 1);
-            }
-        } else {
-            option = "--titles-file";
-            const std::string name = args.Value("--titles-file");
-            std::ifstream in(name, std::ios::binary);
-            if (!in)
-                return "--titles-file: cannot read " + name;
-            std::string line;
-            while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                // A byte order mark before the first title is not part of it.
-                if (titles.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0)
-                    line.erase(0, 3);
-                titles.push_back(line);
-            }
-            // A last line break ends the last title; it does not open an empty one.
-        }
-        for (const std::string& title : titles)
-            if (ValidUtf8(title) != title)
-                return option + ": \"" + ValidUtf8(title) + "\" is not valid UTF-8 text";
+        std::string option;
+        if (std::string error = ReadTitleList(args, titles, option); !error.empty())
+            return error;
+        if (option.empty())
+            return {};
         const int count = SectionCount(markers, data.FrameCount);
         std::size_t chosen = 0;
         for (int j = 1; j <= count; ++j)

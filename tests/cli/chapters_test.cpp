@@ -152,6 +152,66 @@ TEST_F(Chapters, TitlesFromACueSheetAndOneChapterPerJoinedFile)
     EXPECT_NEAR(start, 3000, 60); // the first file's three seconds, to a frame or two
 }
 
+TEST_F(Chapters, TypedTitlesNameTheChaptersBeforeASheetsAndWrongCountsAreRefused)
+{
+    // A list on the command line, and a file of UTF-8 lines (a byte order mark, CRLF ends),
+    // both over the sheet's titles.
+    std::ofstream(dir->File("titles.txt"), std::ios::binary)
+        << "\xEF\xBB\xBF\xD0\x93\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0 1\r\nEpilogue\r\n";
+    std::ofstream(dir->File("two.cue"), std::ios::binary)
+        << "FILE \"book.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Sheet one\"\n"
+           "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Sheet two\"\n"
+           "    INDEX 01 00:05:00\n";
+    struct Case
+    {
+        std::vector<std::string> Options;
+        std::vector<std::string> Titles;
+    };
+    const Case cases[] = {
+        // An empty entry keeps the default title.
+        {{"--at", "100,250", "--titles", "Opening,,Close"}, {"Opening", "Chapter 2", "Close"}},
+        {{"--cue", dir->File("two.cue").string(), "--titles-file",
+          dir->File("titles.txt").string()},
+         {"\xD0\x93\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0 1", "Epilogue"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Options.back());
+        const std::string out = File("titled.mp3");
+        std::vector<std::string> args{
+            "export", File("book.mp3"), "--from",  "0",      "--to", "400", "-o",
+            out,      "--chapters",     "--force", "--quiet"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const CliRun run = Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> chapters = ProbeChapters(out);
+        ASSERT_EQ(chapters.size(), c.Titles.size());
+        for (std::size_t i = 0; i < chapters.size(); ++i)
+            EXPECT_TRUE(chapters[i].ends_with("|" + c.Titles[i])) << chapters[i];
+    }
+
+    // One title too few or too many, titles without chapters, both lists: usage errors, and
+    // nothing written.
+    const std::string out = File("refused.mp3");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--chapters", "--at", "100,250", "--titles", "A,B"},
+        {"--chapters", "--at", "100", "--titles", "A,B,C"},
+        {"--titles", "A"},
+        {"--chapters", "--at", "100", "--titles", "A,B", "--titles-file",
+         dir->File("titles.txt").string()},
+    };
+    for (const auto& options : refused) {
+        std::vector<std::string> args{
+            "export", File("book.mp3"), "--from", "0", "--to", "400", "-o", out, "--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 2) << options.back() << ": " << run.err;
+        EXPECT_FALSE(fs::exists(out)) << options.back();
+    }
+    const CliRun few = Cli({"export", File("book.mp3"), "--from", "0", "--to", "400", "-o", out,
+                            "--chapters", "--at", "100,250", "--titles", "A,B"});
+    EXPECT_NE(few.err.find("--titles gives 2 titles for 3 chapters"), std::string::npos) << few.err;
+}
+
 TEST_F(Chapters, AFileWithoutChaptersAndOptionsWithoutChaptersAreRefused)
 {
     const fs::path parts = dir->File("none");
