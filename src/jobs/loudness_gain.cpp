@@ -179,6 +179,11 @@ LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& 
                         edit.MinMax = std::pair(after.Min, after.Max);
                         return edit;
                     });
+                // The frames scaled by 2^(steps/4): the loudness moves by the steps' decibels.
+                Loudness after = file.Value;
+                *after.Lufs += plan.Steps * ExactGainStepDb;
+                after.TruePeak *= StepFactor(plan.Steps);
+                RememberLoudness(file.File, after);
             } catch (const std::exception& error) {
                 Fail(run, file, ReasonFor(file.File, error.what()));
                 continue;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include <mpg123.h>
+#include <sys/stat.h>
 
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
@@ -244,7 +246,62 @@ private:
     std::atomic<bool> m_cancelled{false};
 };
 
+// What was measured, by file, with the size and modification time the file had.
+struct KnownValue
+{
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    Loudness Value;
+};
+struct KnownValues
+{
+    std::mutex Lock;
+    std::map<std::string, KnownValue> ByPath;
+};
+KnownValues& Known()
+{
+    static KnownValues known;
+    return known;
+}
+
+// The file's size and modification time, or nullopt when it cannot be seen.
+std::optional<std::pair<std::int64_t, std::int64_t>> FileStamp(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::pair<std::int64_t, std::int64_t>(
+        info.st_size,
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec);
+}
+
 } // namespace
+
+void RememberLoudness(const std::string& path, const Loudness& value)
+{
+    const auto stamp = FileStamp(path);
+    if (!stamp)
+        return;
+    KnownValues& known = Known();
+    const std::lock_guard<std::mutex> hold(known.Lock);
+    known.ByPath[path] = {stamp->first, stamp->second, value};
+}
+
+std::optional<Loudness> KnownLoudness(const std::string& path)
+{
+    const auto stamp = FileStamp(path);
+    if (!stamp)
+        return std::nullopt;
+    KnownValues& known = Known();
+    const std::lock_guard<std::mutex> hold(known.Lock);
+    const auto found = known.ByPath.find(path);
+    if (found == known.ByPath.end() || found->second.Size != stamp->first ||
+        found->second.ModifiedNs != stamp->second)
+        return std::nullopt;
+    return found->second.Value;
+}
 
 bool MeasureLoudness(std::vector<FileLoudness>& files, const LoudnessThreading& threading,
                      JobReport& report)
@@ -259,7 +316,12 @@ bool MeasureLoudness(std::vector<FileLoudness>& files, const LoudnessThreading& 
     const int threadsPerFile = std::max(1, threads / std::max(1, workers));
     LoudnessTasks tasks(files, threadsPerFile, threading.StretchFrames);
     const bool stopped = RunFileTasks(files.size(), tasks, report, std::max(1, workers));
-    return !stopped && !tasks.Cancelled();
+    if (stopped || tasks.Cancelled())
+        return false;
+    for (const FileLoudness& file : files)
+        if (file.Error.empty())
+            RememberLoudness(file.File, file.Value);
+    return true;
 }
 
 Loudness AlbumLoudness(const std::vector<FileLoudness>& files)

@@ -6,6 +6,7 @@
 // conversion decodes, each stretch measured by a meter of its own and the meters gated together.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ struct LoudnessThreading
 // that cannot be measured gets its Error and the others go on. Returns false when cancelled.
 bool MeasureLoudness(std::vector<FileLoudness>& files, const LoudnessThreading& threading,
                      JobReport& report);
+
+// The loudness this process last measured (or worked out after a gain change) for the file at
+// `path`, as long as the file still has the size and modification time it had then.
+std::optional<Loudness> KnownLoudness(const std::string& path);
+// Keeps `value` as the loudness of the file at `path` as it is now (MeasureLoudness keeps what it
+// measures).
+void RememberLoudness(const std::string& path, const Loudness& value);
 
 // The loudness of all measured files together (their blocks gated as one programme).
 Loudness AlbumLoudness(const std::vector<FileLoudness>& files);

@@ -5,6 +5,7 @@
 #include "editor/stream_info.h"
 #include "gui/art.h"
 #include "gui/guard.h"
+#include "jobs/loudness_measure.h"
 #include "wizard/section_tags.h"
 
 #include <QComboBox>
@@ -87,6 +88,27 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
             line->addWidget(m_values[i], 1);
             rows->addLayout(line);
         }
+        // Below the nine pairs, the file's loudness when it is known: measured in this session
+        // (and not changed since), or the ReplayGain gain its tag holds. The row keeps its room
+        // when hidden, so the section's size does not depend on the file shown.
+        auto* label = new QLabel(tr("Loudness:"), body);
+        label->setObjectName(QStringLiteral("LoudnessLbl"));
+        m_loudness = new QLabel(body);
+        m_loudness->setObjectName(QStringLiteral("LoudnessTxt"));
+        m_loudness->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_loudness->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        for (QLabel* part : {label, m_loudness}) {
+            QSizePolicy policy = part->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            part->setSizePolicy(policy);
+            part->hide();
+        }
+        m_loudnessLabel = label;
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(label);
+        line->addWidget(m_loudness, 1);
+        rows->addLayout(line);
     }
 
     m_id3Panel = new CollapsiblePanel(QStringLiteral("ID3Panel1"), tr("View ID3 v1 Tag"),
@@ -95,9 +117,23 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
     {
         QWidget* body = m_id3Panel->Body();
         auto* grid = new QGridLayout(body);
-        grid->setContentsMargins(8, 5, 8, 5);
+        grid->setContentsMargins(8, 1, 8, 1);
         grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(3);
+        grid->setVerticalSpacing(2);
+        // Row 0 names the two columns when the ID3 v2 texts show beside the ID3 v1 fields
+        // ("ID3v1", "ID3v2.3"); it keeps its height when hidden.
+        for (int column = 1; column <= 2; ++column) {
+            auto* heading = new QLabel(column == 1 ? QStringLiteral("ID3v1") : QString(), body);
+            heading->setObjectName(column == 1 ? QStringLiteral("ID3v1Column")
+                                               : QStringLiteral("ID3v2Column"));
+            // The first keeps the row's height; the second would give the hidden column a width.
+            QSizePolicy policy = heading->sizePolicy();
+            policy.setRetainSizeWhenHidden(column == 1);
+            heading->setSizePolicy(policy);
+            heading->hide();
+            grid->addWidget(heading, 0, column);
+            m_columnHeadings[static_cast<std::size_t>(column - 1)] = heading;
+        }
         for (int i = 0; i < 5; ++i) {
             m_tagTexts[i] = new QLineEdit(body);
             m_tagTexts[i]->setObjectName(QStringLiteral("ID3Text%1").arg(i + 1));
@@ -114,8 +150,8 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
             grid->addWidget(
                 new QLabel(QString::fromLatin1(TagLabels[i].data(), int(TagLabels[i].size())),
                            body),
-                i, 0);
-            grid->addWidget(m_tagTexts[i], i, 1);
+                i + 1, 0);
+            grid->addWidget(m_tagTexts[i], i + 1, 1);
         }
         m_genre = new QComboBox(body);
         m_genre->setObjectName(QStringLiteral("ID3Genre"));
@@ -136,8 +172,8 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
               static_cast<QWidget*>(m_tagTexts[1]), static_cast<QWidget*>(m_tagTexts[2]),
               static_cast<QWidget*>(m_tagTexts[3]), static_cast<QWidget*>(m_tagTexts[4])})
             box->setMinimumHeight(boxHeight);
-        grid->addWidget(new QLabel(tr("Genre:"), body), 5, 0);
-        grid->addWidget(m_genre, 5, 1);
+        grid->addWidget(new QLabel(tr("Genre:"), body), 6, 0);
+        grid->addWidget(m_genre, 6, 1);
         grid->setColumnStretch(1, 1);
         for (int i = 0; i < 6; ++i) {
             auto* text = new QLineEdit(body);
@@ -149,7 +185,7 @@ InfoPanel::InfoPanel(int upperTop, int lowerTop, int sectionHeight, QWidget* par
                                 "wizard writes tags)"));
             text->setMinimumHeight(boxHeight);
             text->hide();
-            grid->addWidget(text, i, 2);
+            grid->addWidget(text, i + 1, 2);
             m_tagV2Texts[static_cast<std::size_t>(i)] = text;
         }
         grid->setColumnStretch(2, 1);
@@ -210,8 +246,10 @@ void InfoPanel::ShowFileInfo(const MPEGData& data)
     m_genre->setCurrentIndex(GenreBoxIndex(data));
     // The ID3 v2 texts, as TagLib reads the leading tag; a file that cannot be read shows none.
     std::optional<TagV2Texts> tagV2;
+    std::vector<std::uint8_t> leadingTag;
     try {
-        tagV2 = ReadTagV2(ReadLeadingTag(data.FileName, data));
+        leadingTag = ReadLeadingTag(data.FileName, data);
+        tagV2 = ReadTagV2(leadingTag);
     } catch (const std::exception&) {
     }
     const std::array<std::string, 6> texts =
@@ -225,6 +263,30 @@ void InfoPanel::ShowFileInfo(const MPEGData& data)
         m_tagV2Texts[i]->setCursorPosition(0);
         m_tagV2Texts[i]->setVisible(any);
     }
+    m_columnHeadings[1]->setText(tagV2 ? QStringLiteral("ID3v2.%1").arg(tagV2->Version)
+                                       : QString());
+    for (QLabel* heading : m_columnHeadings)
+        heading->setVisible(any);
+    ShowLoudness(data, leadingTag);
+}
+
+void InfoPanel::ShowLoudness(const MPEGData& data, const std::vector<std::uint8_t>& leadingTag)
+{
+    QString text;
+    if (data.FileSize > 0) {
+        if (const std::optional<Loudness> known = KnownLoudness(data.FileName)) {
+            text = QString::fromStdString(LufsText(*known) + ", " + TruePeakText(*known));
+        } else if (const ReplayGainValues tags = ReadReplayGain(leadingTag); tags.TrackGainDb) {
+            // What the tag says: a gain relative to the reference its writer used.
+            text = tr("ReplayGain %1 dB").arg(QString::asprintf("%+.2f", *tags.TrackGainDb));
+        }
+    }
+    m_loudness->setText(text);
+    m_loudness->setToolTip(text.startsWith(QLatin1String("ReplayGain"))
+                               ? tr("The track gain of the file's ReplayGain tag")
+                               : tr("The integrated loudness and true peak measured"));
+    m_loudness->setVisible(!text.isEmpty());
+    m_loudnessLabel->setVisible(!text.isEmpty());
 }
 
 void InfoPanel::SetGenreOwner(std::function<const MPEGData*()> genreOwner)

@@ -1,12 +1,15 @@
 #pragma once
 // The information column at the right of the main window: the MPEG description ("MP3
-// Information") and the ID3 v1 tag ("View ID3 v1 Tag") of the file in focus.
+// Information") with the loudness when it is known, and the ID3 v1 tag ("View ID3 v1 Tag") with
+// the ID3 v2 texts beside it, of the file in focus.
 
 #include "analysis/mpeg_data.h"
 #include "gui/widgets.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -40,6 +43,7 @@ protected:
 private:
     void ID3GenreChange();
     void PlaceSections();
+    void ShowLoudness(const MPEGData& data, const std::vector<std::uint8_t>& leadingTag);
 
     CollapsiblePanel* m_mpegPanel;
     CollapsiblePanel* m_id3Panel;
@@ -48,6 +52,11 @@ private:
     // Beside them, the file's ID3 v2 texts (what players show): title, artist, album, year,
     // comment and genre; shown only for a file that has some.
     std::array<QLineEdit*, 6> m_tagV2Texts{};
+    // "ID3v1" and "ID3v2.3" above the two columns, shown with the ID3 v2 texts.
+    std::array<QLabel*, 2> m_columnHeadings{};
+    // The file's loudness below the nine pairs, when it is known.
+    QLabel* m_loudnessLabel = nullptr;
+    QLabel* m_loudness = nullptr;
     QComboBox* m_genre;
     std::function<const MPEGData*()> m_genreOwner;
     int m_upperTop;

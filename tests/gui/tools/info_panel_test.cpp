@@ -8,6 +8,7 @@
 #include "decoder.h"
 #include "editor/time_text.h"
 #include "gui/widgets.h"
+#include "jobs/loudness_measure.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -208,8 +209,77 @@ TEST_F(InfoPanelTest, TagV2TextsBesideTheTagV1Fields)
                                   "Live", "2001", "a comment", "Jazz"}));
     // The ID3 v1 fields stay as they are: this file has none.
     EXPECT_TRUE(Child<QLineEdit>(form, "ID3Text1")->text().isEmpty());
+    // The columns are named, the ID3 v2 one with the tag's version, and every box still has
+    // its text line and frame inside the section.
+    EXPECT_TRUE(Child<QLabel>(form, "ID3v2Column")->isVisible());
+    EXPECT_EQ(Child<QLabel>(form, "ID3v2Column")->text(), "ID3v2.4");
+    EXPECT_EQ(Child<QLabel>(form, "ID3v1Column")->text(), "ID3v1");
+    const auto* section = Child<CollapsiblePanel>(form, "ID3Panel1");
+    EXPECT_LE(section->ContentsMinimum().height(), section->height());
+    for (const QLineEdit* field : Numbered<QLineEdit>(form, "ID3v2Text", 6)) {
+        EXPECT_GE(field->height(), field->fontMetrics().height() + 4);
+        EXPECT_TRUE(section->Body()->rect().contains(field->geometry()));
+    }
+    EXPECT_LE(Child<QLabel>(form, "ID3v2Column")->geometry().bottom(),
+              Child<QLineEdit>(form, "ID3v2Text1")->geometry().top());
+
+    edit.Version = 3;
+    const TagV2Rendered older = EditTagV2({}, edit);
+    ASSERT_TRUE(older.Problem.empty());
+    bytes = older.Bytes;
+    bytes.insert(bytes.end(), audio.begin(), audio.end());
+    WriteFile(Temp.File("v23.mp3"), bytes);
+    form.OpenInEditor(Bytes(Path("v23.mp3")));
+    EXPECT_EQ(Child<QLabel>(form, "ID3v2Column")->text(), "ID3v2.3");
+
     form.OpenInEditor(Bytes(Fixture("cbr128.mp3")));
     EXPECT_FALSE(Child<QLineEdit>(form, "ID3v2Text1")->isVisible());
+    EXPECT_FALSE(Child<QLabel>(form, "ID3v2Column")->isVisible());
+}
+
+// Below the stream values, the loudness once this session measured it (gone when the file
+// changes), else the track gain of the file's ReplayGain tag, else nothing.
+TEST_F(InfoPanelTest, LoudnessWhenMeasuredOrInTheReplayGainTag)
+{
+    std::filesystem::copy_file(FixturePath("cbr128.mp3"), Temp.File("song.mp3"));
+    GainTagEdit tags;
+    tags.ReplayGain.TrackGainDb = -3.25;
+    tags.ReplayGain.TrackPeak = 0.5;
+    WriteFile(Temp.File("tagged.mp3"), WithGainTags(ReadFile(FixturePath("vbr_xing.mp3")), tags));
+    TMevradaForm& form = Start();
+    const auto* value = Child<QLabel>(form, "LoudnessTxt");
+
+    form.OpenInEditor(Bytes(Path("song.mp3")));
+    EXPECT_FALSE(value->isVisible());
+    form.OpenInEditor(Bytes(Path("tagged.mp3")));
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_EQ(value->text(), "ReplayGain -3.25 dB");
+
+    // Measured as the gain command measures (the report only watches).
+    struct Quiet : JobReport
+    {
+        void JobStarted(int, int, const std::string&) override {}
+        void StepStarted(std::string_view) override {}
+        void SetPosition(int) override {}
+        bool CancelRequested() override { return false; }
+    } report;
+    std::vector<FileLoudness> measured(1);
+    measured[0].File = Temp.File("song.mp3").string();
+    ASSERT_TRUE(MeasureLoudness(measured, {}, report));
+    ASSERT_TRUE(measured[0].Value.Lufs);
+    form.OpenInEditor(Bytes(Path("song.mp3")));
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_TRUE(Child<QLabel>(form, "LoudnessLbl")->isVisible());
+    EXPECT_EQ(value->text().toStdString(),
+              LufsText(measured[0].Value) + ", " + TruePeakText(measured[0].Value));
+    EXPECT_TRUE(value->text().endsWith(" dBTP")) << value->text().toStdString();
+
+    // Changed since: the measured value no longer stands for it.
+    std::vector<std::uint8_t> changed = ReadFile(Temp.File("song.mp3"));
+    changed.push_back(0);
+    WriteFile(Temp.File("song.mp3"), changed);
+    form.OpenInEditor(Bytes(Path("song.mp3")));
+    EXPECT_FALSE(value->isVisible());
 }
 
 TEST_F(InfoPanelTest, GenreBoxUndoesTheUsersChoice)
