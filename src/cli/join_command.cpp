@@ -11,9 +11,9 @@
 #include "cli/command.h"
 #include "cli/job_options.h"
 #include "cli/job_run.h"
+#include "cli/loudness_gain.h"
 #include "cli/source_opening.h"
 #include "cli/volume_note.h"
-#include "cli/loudness_gain.h"
 #include "wizard/build_save_jobs.h"
 
 namespace mevrada::cli {
