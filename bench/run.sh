@@ -202,6 +202,32 @@ row "towav / mpg123 -w" 0.6 "$slowRounds" "rm -f '$work/large.wav' '$work/mpg123
     "'$cli' towav --quiet '$work/large.mp3'" \
     "mpg123 -q -w '$work/mpg123.wav' '$work/large.mp3'"
 
+# Decoding on every core, pinned with taskset for both sides: one 10 MB file on two cores (the
+# stretches of one file decoded on both, the WAV file written in large blocks), and 20 files of
+# 5 to 10 MB at 8 jobs on 8 cores against 8 mpg123 processes at once (files and stretches share
+# one pool of threads).
+if command -v taskset > /dev/null; then
+    "$bindir/mevrada_bench_input" "$data/cbr128.mp3" "$work/ten.mp3" 10
+    mkdir -p "$work/wavmany"
+    for ((i = 1; i <= 20; ++i)); do
+        source=cbr128
+        ((i % 2)) && source=vbr_xing
+        "$bindir/mevrada_bench_input" "$data/$source.mp3" \
+            "$(printf '%s/wavmany/%02d.mp3' "$work" "$i")" $((5 + i % 6))
+    done
+    cat "$work/ten.mp3" "$work"/wavmany/*.mp3 > /dev/null
+    row "towav of one 10 MB file / mpg123 -w, 2 cores" 0.5 "$slowRounds" \
+        "rm -f '$work/ten.wav' '$work/ten-mpg123.wav'" \
+        "taskset -c 0,1 '$cli' towav --quiet '$work/ten.mp3'" \
+        "taskset -c 0,1 mpg123 -q -w '$work/ten-mpg123.wav' '$work/ten.mp3'"
+    row "towav of 20 files, --jobs 8 / xargs -P 8 mpg123 -w, 8 cores" 1.0 "$slowRounds" \
+        "rm -f '$work'/wavmany/*.wav" \
+        "taskset -c 0-7 '$cli' towav --quiet --jobs 8 '$work'/wavmany/*.mp3" \
+        "printf '%s\\n' '$work'/wavmany/*.mp3 | taskset -c 0-7 xargs -P 8 -I{} mpg123 -q -w {}.wav {}"
+else
+    skip "towav on 2 and 8 cores" "taskset is missing"
+fi
+
 # Thousands of tiny files in one folder: the checks before the run stay linear (every output
 # against every source took 8.5 s for 4,000 files), mpg123 decodes them all into one WAV file.
 row "towav of $tiny tiny files / mpg123 -w" "" "$slowRounds" \

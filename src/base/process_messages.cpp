@@ -42,4 +42,9 @@ void ProcessMessagesNow()
     }
 }
 
+bool ServesMessages()
+{
+    return detail::g_messageHook != nullptr && std::this_thread::get_id() == detail::g_hookThread;
+}
+
 } // namespace mevrada

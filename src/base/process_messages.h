@@ -30,4 +30,8 @@ inline void ProcessMessages()
 // Runs the hook now (for the few places that must let events in at once).
 void ProcessMessagesNow();
 
+// True on the thread whose events the hook serves: a wait there must stay short for the window
+// to respond; any other thread may wait until what it waits for has happened.
+bool ServesMessages();
+
 } // namespace mevrada

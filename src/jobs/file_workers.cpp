@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "base/file_error.h"
@@ -18,6 +19,7 @@
 #include "jobs/catalog.h"
 #include "jobs/output_file.h"
 #include "jobs/threaded_wav.h"
+#include "jobs/work_pool.h"
 
 namespace mevrada {
 namespace {
@@ -74,29 +76,25 @@ private:
 class Workers
 {
 public:
-    Workers(std::size_t count, FileTasks& tasks, JobReport& report, int workers)
-        : m_count(count), m_tasks(tasks), m_report(report),
+    // At most `workers` files at once, on the threads of `pool`.
+    Workers(std::size_t count, FileTasks& tasks, JobReport& report, WorkPool& pool, int workers)
+        : m_count(count), m_tasks(tasks), m_report(report), m_pool(pool),
+          m_workers(static_cast<int>(
+              std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), count))),
           m_slots(SlotCount(std::max(workers, 1))), m_states(m_slots, SlotState::Free),
           m_progress(std::make_unique<SlotProgress[]>(m_slots)),
           m_started(std::chrono::steady_clock::now())
     {
-        const int threads =
-            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), count));
-        for (int t = 0; t < std::max(threads, 1); ++t)
-            m_threads.emplace_back([this] { WorkerLoop(); });
     }
     ~Workers()
     {
-        {
-            // Normally nothing is queued by now; after an exception of the calling thread the
-            // files not yet begun are dropped and the running ones are asked to stop.
-            const std::lock_guard lock(m_lock);
-            m_quit = true;
-            m_queue.clear();
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        // The jthreads join as they go.
+        // Normally nothing is queued by now; after an exception of the calling thread the
+        // files not yet begun are dropped and the running ones are asked to stop.
+        std::unique_lock lock(m_lock);
+        m_queue.clear();
+        m_stop = true;
+        m_loops -= static_cast<int>(m_pool.Withdraw(this));
+        m_done.wait(lock, [&] { return m_loops == 0; });
     }
 
     bool Run();
@@ -122,16 +120,18 @@ private:
     std::size_t m_count;
     FileTasks& m_tasks;
     JobReport& m_report;
+    WorkPool& m_pool;
+    int m_workers;
     std::size_t m_slots;
 
-    std::mutex m_lock;              // guards m_states, m_queue, m_quit, m_awaited...
-    std::condition_variable m_wake; // a worker: a file is queued, or the run ends
-    std::condition_variable m_done; // the calling thread: a file is done
+    std::mutex m_lock;              // guards m_states, m_queue, m_loops, m_awaited...
+    std::condition_variable m_done; // the calling thread: a file is done, or a loop ended
     std::vector<SlotState> m_states;
-    std::deque<std::size_t> m_queue;
-    bool m_quit = false;
-    std::size_t m_awaited = 0;     // the file the calling thread waits for
-    bool m_awaitedStarted = false; // ... has been prepared
+    std::deque<std::size_t> m_queue; // files prepared and not yet begun
+    int m_loops = 0;                 // WorkerLoop tasks posted to the pool and not ended
+    int m_busy = 0;                  // ... of which work on a file
+    std::size_t m_awaited = 0;       // the file the calling thread waits for
+    bool m_awaitedStarted = false;   // ... has been prepared
     std::unique_ptr<SlotProgress[]> m_progress;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pause{false};
@@ -148,36 +148,32 @@ private:
     int m_shownSeconds = 0;
     std::chrono::steady_clock::time_point m_started;
     std::chrono::steady_clock::time_point m_lastMessages;
-
-    std::vector<std::jthread> m_threads; // last: they stop before the state above goes
 };
 
 void Workers::WorkerLoop()
 {
-    for (;;) {
-        std::size_t file = 0;
-        {
-            std::unique_lock lock(m_lock);
-            m_wake.wait(lock, [&] { return m_quit || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
-            file = m_queue.front();
-            m_queue.pop_front();
-            m_states[file % m_slots] = SlotState::Running;
-        }
+    // One of at most m_workers tasks in the pool: it works on queued files one after another
+    // and ends when none is left, so that a run never has more files under way than workers.
+    std::unique_lock lock(m_lock);
+    while (!m_queue.empty()) {
+        const std::size_t file = m_queue.front();
+        m_queue.pop_front();
         const std::size_t slot = file % m_slots;
+        m_states[slot] = SlotState::Running;
+        ++m_busy;
+        lock.unlock();
         WorkerReport report(m_progress[slot], m_stop, m_pause);
         m_tasks.Work(file, slot, report);
-        bool awaited = false;
-        {
-            const std::lock_guard lock(m_lock);
-            m_states[slot] = SlotState::Done;
-            awaited = ResultsToTake();
-        }
+        lock.lock();
+        --m_busy;
+        m_states[slot] = SlotState::Done;
         // See ResultsToTake: most files finish without waking the calling thread.
-        if (awaited)
+        if (ResultsToTake())
             m_done.notify_one();
     }
+    --m_loops;
+    if (m_loops == 0)
+        m_done.notify_all();
 }
 
 void Workers::StartFiles()
@@ -206,21 +202,20 @@ void Workers::StartFiles()
     }
     if (started.empty())
         return;
-    bool queued = false;
-    {
-        const std::lock_guard lock(m_lock);
-        for (const auto& [file, start] : started) {
-            if (start == FileTasks::Start::Done) {
-                m_states[file % m_slots] = SlotState::Done;
-            } else {
-                m_states[file % m_slots] = SlotState::Queued;
-                m_queue.push_back(file);
-                queued = true;
-            }
+    const std::lock_guard lock(m_lock);
+    for (const auto& [file, start] : started) {
+        if (start == FileTasks::Start::Done) {
+            m_states[file % m_slots] = SlotState::Done;
+        } else {
+            m_states[file % m_slots] = SlotState::Queued;
+            m_queue.push_back(file);
         }
     }
-    if (queued)
-        m_wake.notify_all();
+    // A loop task per file queued, up to the workers: the running loops take the rest.
+    while (m_loops < m_workers && static_cast<std::size_t>(m_loops - m_busy) < m_queue.size()) {
+        ++m_loops;
+        m_pool.Post(this, [this] { WorkerLoop(); });
+    }
 }
 
 void Workers::DeliverDone()
@@ -333,12 +328,16 @@ bool Workers::Run()
 class WavTasks final : public FileTasks
 {
 public:
-    // Several files decoded at once share the cores: each file's decoding gets its part of them.
-    WavTasks(JobList& jobs, std::size_t slots, int workers)
-        : m_jobs(jobs), m_results(slots), m_frames(slots, -1)
+    // The files decoded at once share the pool's threads: see Threads.
+    WavTasks(JobList& jobs, std::size_t slots, WorkPool& pool, int workers)
+        : m_jobs(jobs), m_results(slots), m_frames(slots, -1), m_pool(pool),
+          m_workers(std::max(workers, 1)), m_sizes(jobs.size())
     {
-        const int busy = static_cast<int>(std::min<std::size_t>(jobs.size(), workers));
-        m_settings.Wav.Threads = std::max(1, DefaultWavThreads() / std::max(1, busy));
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(jobs[i].SourceFile, unknown);
+            m_sizes[i] = unknown ? 1.0 : std::max(1.0, static_cast<double>(size));
+        }
     }
 
     Start Prepare(std::size_t, std::size_t, bool) override { return Start::OnWorker; }
@@ -354,8 +353,11 @@ public:
         job.FinishOutput = 0;
         JobList one{job};
         m_frames[slot] = -1;
+        RunSettings settings;
+        settings.Wav.Pool = &m_pool;
+        settings.Wav.Threads = Threads(i);
         try {
-            result = RunJobs(one, report, m_settings);
+            result = RunJobs(one, report, settings);
             m_frames[slot] = one.front().FramesDecoded;
         } catch (const std::exception& error) {
             result.Outcome = RunOutcome::Failed;
@@ -402,10 +404,26 @@ public:
     RunResult& End() { return m_end; }
 
 private:
+    // The decoding threads of file i: its share of the pool beside the files that run with it
+    // (itself and the next workers - 1), by their sizes. While many files are left, that is
+    // one thread a file, decoding without stretches; the last files of a run, or one long file
+    // among short ones, get several, so that no thread idles at the end of the run.
+    int Threads(std::size_t i) const
+    {
+        double alongside = 0;
+        for (std::size_t j = i; j < m_sizes.size() && j < i + static_cast<std::size_t>(m_workers);
+             ++j)
+            alongside += m_sizes[j];
+        const double share = m_pool.Threads() * m_sizes[i] / alongside;
+        return std::clamp(static_cast<int>(std::lround(share)), 1, m_pool.Threads());
+    }
+
     JobList& m_jobs;
     std::vector<RunResult> m_results;
     std::vector<std::int64_t> m_frames; // each slot's frames decoded
-    RunSettings m_settings;
+    WorkPool& m_pool;
+    int m_workers;
+    std::vector<double> m_sizes; // of the sources, in bytes
     RunResult m_end;
 };
 
@@ -535,7 +553,7 @@ bool IsCatalogList(const JobList& jobs)
 
 int DefaultWorkerCount()
 {
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return UsableCores();
 }
 
 std::size_t SlotCount(int workers)
@@ -547,7 +565,15 @@ std::size_t SlotCount(int workers)
 
 bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int workers)
 {
-    Workers run(count, tasks, report, std::max(workers, 1));
+    WorkPool pool(static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), count)));
+    return RunFileTasks(count, tasks, report, pool, workers);
+}
+
+bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, WorkPool& pool,
+                  int workers)
+{
+    Workers run(count, tasks, report, pool, workers);
     return run.Run();
 }
 
@@ -571,8 +597,11 @@ RunResult RunJobsOnWorkers(JobList& jobs, JobReport& report, int workers)
     RunResult result;
     bool cancelled = false;
     if (wav) {
-        WavTasks tasks(jobs, slots, workers);
-        cancelled = RunFileTasks(jobs.size(), tasks, report, workers);
+        // As many threads as the files at once, or the cores when that is more: files decoded
+        // with stretches use them, as one file alone would.
+        WorkPool pool(std::max(workers, DefaultWavThreads()));
+        WavTasks tasks(jobs, slots, pool, workers);
+        cancelled = RunFileTasks(jobs.size(), tasks, report, pool, workers);
         result = tasks.End();
     } else {
         CatalogTasks tasks(jobs, slots);

@@ -1,10 +1,10 @@
 #pragma once
-// Runs over many files on several threads. A few worker threads work on files at once while the
-// calling thread (the window's, or the command-line tool's main thread) keeps the run's report:
-// it polls cancel and pause, shows the overall progress and takes each file's result in the
-// order of the files, so that what the run writes and reports does not depend on which worker
-// finished first. Only a few results wait to be taken at any time, however many files there
-// are: a worker does not start file i before file i - SlotCount(workers) is taken.
+// Runs over many files on the threads of a WorkPool. A few workers (tasks of the pool) work on
+// files at once while the calling thread (the window's, or the command-line tool's main thread)
+// keeps the run's report: it polls cancel and pause, shows the overall progress and takes each
+// file's result in the order of the files, so that what the run writes and reports does not
+// depend on which worker finished first. Only a few results wait to be taken at any time, however
+// many files there are: a worker does not start file i before file i - SlotCount(workers) is taken.
 
 #include <cstddef>
 #include <string>
@@ -13,7 +13,10 @@
 
 namespace mevrada {
 
-// The number of workers a run uses unless told otherwise: the processor's cores, at least 1.
+class WorkPool;
+
+// The number of workers a run uses unless told otherwise: the cores this process may run on
+// (its CPU affinity, which `taskset` or a container may narrow), at least 1.
 int DefaultWorkerCount();
 
 // What a run does with each of its files. Results live in the implementation, in one of
@@ -56,6 +59,10 @@ std::size_t SlotCount(int workers);
 // their next poll and starts nothing. Every file that was started is delivered before this
 // returns. Returns true when the run ended by a cancel before every file was delivered.
 bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, int workers);
+// The same on the threads of `pool`, at most `workers` files at once; the files' own work may
+// post tasks to the same pool.
+bool RunFileTasks(std::size_t count, FileTasks& tasks, JobReport& report, WorkPool& pool,
+                  int workers);
 
 // RunJobs on `workers` threads for a list whose jobs are independent files: MP3 -> WAV (every
 // job its own output) and the catalogue (rows computed on the workers, written in order by the

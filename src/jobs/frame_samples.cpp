@@ -1,6 +1,6 @@
 #include "jobs/frame_samples.h"
 
-#include "jobs/memory_decoder.h"
+#include "analysis/mpeg_decoder.h"
 
 #include "analysis/analysis_file.h"
 #include "analysis/frame_header.h"
@@ -82,18 +82,15 @@ FrameSamples DecodeFrames(const MPEGData& data, std::int64_t first, std::int64_t
         return out;
     }
     MemoryStream stream{bytes.data(), bytes.size(), 0};
-    mpg123_replace_reader_handle(decoder, ReadMemory, SeekMemory, nullptr);
-    int channels = 0, encoding = 0;
-    long rate = 0;
+    StreamFormat format;
     std::vector<std::int16_t> pcm;
-    if (mpg123_open_handle(decoder, &stream) != MPG123_OK ||
-        mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK) {
+    if (!OpenMemory(decoder, stream, format)) {
         out.Error = "not MPEG audio";
         mpg123_delete(decoder);
         return out;
     }
-    mpg123_format_none(decoder);
-    mpg123_format(decoder, rate, channels, encoding);
+    const long rate = format.Rate;
+    const int channels = format.Channels;
     std::vector<std::int16_t> block(16384);
     int result = MPG123_OK;
     while (result != MPG123_DONE && result != MPG123_ERR) {

@@ -11,6 +11,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/analysis_file.h"
+#include "analysis/mpeg_decoder.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_names.h"
 #include "jobs/file_workers.h"
@@ -40,32 +41,21 @@ std::size_t SampleFrames(std::size_t bytes, int channels)
 // The whole file through one decoder, gapless trimming on, as the Player decodes it.
 void MeasureWhole(FileLoudness& file, JobReport& report, std::int64_t frames)
 {
-    int error = MPG123_OK;
-    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    mpg123_handle* decoder = NewDecoder(true, MPG123_ENC_FLOAT_32);
     if (decoder == nullptr) {
         file.Error = "cannot set up a decoder";
         return;
     }
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(decoder);
-    const long* rates = nullptr;
-    std::size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i)
-        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_open(decoder, file.File.c_str()) != MPG123_OK ||
-        mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK) {
+    // One format for the whole file: a stream that changes its rate or channels midway is
+    // measured in the first one's.
+    StreamFormat format;
+    if (mpg123_open(decoder, file.File.c_str()) != MPG123_OK || !FixFormat(decoder, format)) {
         file.Error = std::string("does not decode: ") + mpg123_strerror(decoder);
         mpg123_delete(decoder);
         return;
     }
-    // One format for the whole file: a stream that changes its rate or channels midway is
-    // measured in the first one's.
-    mpg123_format_none(decoder);
-    mpg123_format(decoder, rate, channels, MPG123_ENC_FLOAT_32);
+    const long rate = format.Rate;
+    const int channels = format.Channels;
     LoudnessMeter meter(channels, rate);
     std::vector<float> block(FloatBlock);
     std::int64_t decoded = 0;

@@ -4,82 +4,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <out123.h>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <mpg123.h>
 
-#include "analysis/analyser.h"
-#include "analysis/analysis_file.h"
 #include "base/file_error.h"
 #include "base/large_files.h"
 
 namespace mevrada {
 namespace {
 
-// Every stream is decoded to signed 16-bit samples: what a PCM WAV file of the usual kind holds
-// and what every audio device takes.
-constexpr int SampleEncoding = MPG123_ENC_SIGNED_16;
-constexpr int BytesPerSample = 2;
-
 std::int64_t Milliseconds(std::int64_t samples, long rate)
 {
     return rate > 0 ? samples * 1000 / rate : 0;
-}
-
-// The decoder reads the file from its first MPEG frame, as the analyser found it: a leading tag
-// whose size field is wrong (one that claims to reach past the end, say) would otherwise make
-// libmpg123 skip or refuse the audio. The first frame is the Xing or Info frame when there is
-// one, so that the decoder still takes its counts and encoder delays. The decoder sees offset 0
-// at `start`.
-struct StreamReader
-{
-    int Fd = -1;
-    off_t Start = 0;
-};
-
-mpg123_ssize_t ReadStream(void* handle, void* buffer, size_t count)
-{
-    const auto* reader = static_cast<StreamReader*>(handle);
-    for (;;) {
-        const ssize_t got = ::read(reader->Fd, buffer, count);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
-
-off_t SeekStream(void* handle, off_t offset, int whence)
-{
-    const auto* reader = static_cast<StreamReader*>(handle);
-    const off_t to =
-        ::lseek(reader->Fd, whence == SEEK_SET ? offset + reader->Start : offset, whence);
-    return to < 0 ? to : to - reader->Start;
-}
-
-void CloseStream(void* handle)
-{
-    const auto* reader = static_cast<StreamReader*>(handle);
-    ::close(reader->Fd);
-    delete reader;
-}
-
-// Where the decoder starts reading `path`: the analyser's first frame, or 0 for a file the
-// analyser does not take (libmpg123 then decides for itself).
-off_t DecodingStart(const std::string& path)
-{
-    AnalysisFile file;
-    MPEGData data;
-    try {
-        if (AnalyseFile(file, path, data) == ValidMpegFile)
-            return static_cast<off_t>(data.StreamStart);
-    } catch (const std::bad_alloc&) {
-        // Memory ran out while analysing: decode from the start of the file.
-    }
-    return 0;
 }
 
 } // namespace
@@ -104,22 +42,10 @@ void Player::Load()
 {
     if (Initialized())
         return;
-    int error = MPG123_OK;
-    m_decoder = mpg123_new(nullptr, &error);
-    if (m_decoder == nullptr)
-        Fail("libmpg123",
-             std::string("cannot set up the decoder: ") + mpg123_plain_strerror(error));
-    mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(m_decoder);
-    const long* rates = nullptr;
-    std::size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i)
-        mpg123_format(m_decoder, rates[i], MPG123_MONO | MPG123_STEREO, SampleEncoding);
+    m_decoder.Load();
     m_out = out123_new();
     if (m_out == nullptr) {
-        mpg123_delete(m_decoder);
-        m_decoder = nullptr;
+        m_decoder.Unload();
         Fail("libout123", "cannot set up the audio output");
     }
     out123_param_int(m_out, OUT123_ADD_FLAGS, OUT123_QUIET);
@@ -133,15 +59,13 @@ void Player::Unload()
         Close();
     } catch (...) {
         out123_del(m_out);
-        mpg123_delete(m_decoder);
+        m_decoder.Unload();
         m_out = nullptr;
-        m_decoder = nullptr;
         throw;
     }
     out123_del(m_out);
-    mpg123_delete(m_decoder);
+    m_decoder.Unload();
     m_out = nullptr;
-    m_decoder = nullptr;
 }
 
 void Player::Open(const std::string& input, PlayerOutput output, const std::string& outputName)
@@ -152,44 +76,12 @@ void Player::Open(const std::string& input, PlayerOutput output, const std::stri
     m_input = input;
     m_output = output;
     m_outputName = outputName;
-    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Fail(input, std::string("cannot open: ") + std::strerror(errno));
-    auto* reader = new StreamReader{fd, DecodingStart(input)};
-    if (::lseek(fd, reader->Start, SEEK_SET) < 0) {
-        CloseStream(reader);
-        Fail(input, std::string("cannot open: ") + std::strerror(errno));
-    }
-    // From here on mpg123_close (or a failed open) gives the reader to CloseStream.
-    if (mpg123_replace_reader_handle(m_decoder, ReadStream, SeekStream, CloseStream) != MPG123_OK) {
-        CloseStream(reader);
-        Fail(input, std::string("cannot open: ") + mpg123_strerror(m_decoder));
-    }
-    if (mpg123_open_handle(m_decoder, reader) != MPG123_OK) {
-        const std::string reason = mpg123_strerror(m_decoder);
-        mpg123_close(m_decoder);
-        Fail(input, "cannot open: " + reason);
-    }
+    m_decoder.Open(input);
     m_inputOpen = true;
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(m_decoder, &rate, &channels, &encoding) != MPG123_OK) {
-        const std::string reason = mpg123_strerror(m_decoder);
-        mpg123_close(m_decoder);
-        m_inputOpen = false;
-        Fail(input, "not MPEG audio that can be decoded (" + reason + ")");
-    }
-    // The format stays fixed from here on, whatever later frames say.
-    mpg123_format_none(m_decoder);
-    mpg123_format(m_decoder, rate, channels, encoding);
-    m_rate = rate;
-    m_channels = channels;
-    m_encoding = encoding;
-    // libmpg123 handles are not thread-safe: the length is asked for here, before any decoding
-    // thread uses the handle.
-    const off_t samples = mpg123_length(m_decoder);
-    m_lengthMs = samples < 0 ? 0 : Milliseconds(samples, m_rate);
+    m_rate = m_decoder.Format().Rate;
+    m_channels = m_decoder.Format().Channels;
+    m_encoding = m_decoder.Format().Encoding;
+    m_lengthMs = Milliseconds(m_decoder.Length(), m_rate);
     m_mode = PlayerMode::Ready;
 }
 
@@ -220,30 +112,25 @@ void Player::InitStream()
         Fail(m_input, "nothing is open to play");
     if (m_streamOpen)
         return;
-    const char* driver = nullptr;
-    const char* device = nullptr;
-    std::string target;
     if (m_output == PlayerOutput::WavFile) {
-        driver = "wav";
-        device = m_outputName.c_str();
-        target = m_outputName;
+        // Every decoded block goes to the file at once: a full disk shows as the play's error.
+        m_wav.Create(m_outputName, m_rate, m_channels, m_bufferSize);
     } else {
-        driver = std::getenv(AudioDriverVariable);
+        const char* driver = std::getenv(AudioDriverVariable);
         // Not libout123's own default list: it goes on to drivers (openal, jack) that can hang
         // without a sound card, and ends at "dummy", which would play a preview nobody hears.
         if (driver == nullptr || *driver == '\0')
             driver = DefaultAudioDrivers;
-        target = std::string("audio output ") + driver;
-    }
-    if (out123_open(m_out, driver, device) != OUT123_OK)
-        Fail(target, std::string("cannot open: ") + out123_strerror(m_out));
-    if (out123_start(m_out, m_rate, m_channels, m_encoding) != OUT123_OK) {
-        const std::string reason = out123_strerror(m_out);
-        out123_close(m_out);
-        Fail(target, "cannot start: " + reason);
+        const std::string target = std::string("audio output ") + driver;
+        if (out123_open(m_out, driver, nullptr) != OUT123_OK)
+            Fail(target, std::string("cannot open: ") + out123_strerror(m_out));
+        if (out123_start(m_out, m_rate, m_channels, m_encoding) != OUT123_OK) {
+            const std::string reason = out123_strerror(m_out);
+            out123_close(m_out);
+            Fail(target, "cannot start: " + reason);
+        }
     }
     m_streamOpen = true;
-    m_bytesWritten = 0;
     m_outputFailed = false;
 }
 
@@ -259,8 +146,8 @@ void Player::PlaySamples(std::int64_t startSample, std::int64_t endSample)
     JoinThread();
     startSample = std::max<std::int64_t>(startSample, 0);
     if (startSample > 0) {
-        if (mpg123_seek(m_decoder, static_cast<off_t>(startSample), SEEK_SET) < 0)
-            Fail(m_input, std::string("cannot seek: ") + mpg123_strerror(m_decoder));
+        if (mpg123_seek(m_decoder.Handle(), static_cast<off_t>(startSample), SEEK_SET) < 0)
+            Fail(m_input, std::string("cannot seek: ") + mpg123_strerror(m_decoder.Handle()));
     }
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -288,7 +175,7 @@ void Player::Decode(std::int64_t endSample)
     if (m_output == PlayerOutput::AudioDevice && !stopped && error.empty())
         out123_drain(m_out);
     // The number of the frame the next read would decode: the frames decoded so far.
-    m_framesDecoded = std::max<std::int64_t>(0, mpg123_tellframe(m_decoder));
+    m_framesDecoded = std::max<std::int64_t>(0, mpg123_tellframe(m_decoder.Handle()));
     std::lock_guard<std::mutex> hold(m_lock);
     m_playError = error;
     m_mode = PlayerMode::Ready;
@@ -298,7 +185,7 @@ void Player::Decode(std::int64_t endSample)
 std::string Player::DecodeBlocks(std::int64_t endSample, bool& stopped)
 {
     const bool device = m_output == PlayerOutput::AudioDevice;
-    const auto frameBytes = static_cast<std::int64_t>(m_channels) * BytesPerSample;
+    const auto frameBytes = static_cast<std::int64_t>(m_decoder.FrameBytes());
     std::vector<unsigned char> block(m_bufferSize);
     for (;;) {
         {
@@ -327,25 +214,23 @@ std::string Player::DecodeBlocks(std::int64_t endSample, bool& stopped)
             want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(block)));
         }
         std::size_t got = 0;
-        const int result = mpg123_read(m_decoder, block.data(), want, &got);
+        const int result = mpg123_read(m_decoder.Handle(), block.data(), want, &got);
         if (got > 0) {
-            errno = 0;
-            if (out123_play(m_out, block.data(), got) < got) {
-                // The WAV writer leaves the system's reason (a full disk) in errno; a device
-                // has only the library's text.
-                const int reason = errno;
+            if (!device && !m_wav.Write(block.data(), got)) {
+                // The system's reason: a full disk, a file size limit.
                 m_outputFailed = true;
-                if (!device && reason != 0)
-                    return std::strerror(reason);
+                return std::strerror(errno);
+            }
+            if (device && out123_play(m_out, block.data(), got) < got) {
+                m_outputFailed = true;
                 return std::string("cannot write: ") + out123_strerror(m_out);
             }
-            m_bytesWritten += static_cast<std::int64_t>(got);
             m_samplesDone += static_cast<std::int64_t>(got) / frameBytes;
         }
         if (result == MPG123_DONE)
             return {};
         if (result == MPG123_ERR)
-            return std::string("decoding failed: ") + mpg123_strerror(m_decoder);
+            return std::string("decoding failed: ") + mpg123_strerror(m_decoder.Handle());
         // MPG123_NEW_FORMAT cannot change the output: the format was fixed when opening.
     }
 }
@@ -387,26 +272,23 @@ void Player::JoinThread()
 void Player::Close()
 {
     Stop();
-    const bool checkWav = m_streamOpen && m_output == PlayerOutput::WavFile;
+    bool wavComplete = true;
+    const bool wav = m_streamOpen && m_output == PlayerOutput::WavFile;
     if (m_streamOpen) {
-        // For a WAV file this writes the final RIFF and data sizes into the header.
-        out123_close(m_out);
+        // A WAV file gets its final RIFF and data sizes here.
+        if (wav)
+            wavComplete = m_wav.Close();
+        else
+            out123_close(m_out);
         m_streamOpen = false;
     }
     if (m_inputOpen) {
-        mpg123_close(m_decoder);
+        m_decoder.Close();
         m_inputOpen = false;
     }
     m_mode = PlayerMode::Closed;
-    if (checkWav) {
-        // libout123 does not report a failing write when it closes its file, so a disk that
-        // filled up shows only as a file shorter than the samples given to it.
-        struct stat info
-        {
-        };
-        if (::stat(m_outputName.c_str(), &info) != 0 || info.st_size < m_bytesWritten + 44)
-            Fail(m_outputName, "the WAV file could not be written completely (is the disk full?)");
-    }
+    if (!wavComplete)
+        Fail(m_outputName, "the WAV file could not be written completely (is the disk full?)");
 }
 
 std::int64_t Player::Position() const

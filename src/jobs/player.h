@@ -1,8 +1,12 @@
 #pragma once
 // The player: decodes an MPEG audio file with libmpg123 on a thread of its own and sends the
-// samples through libout123, either into a WAV file or to an audio device. The owner drives it
+// samples either into a WAV file or through libout123 to an audio device. The owner drives it
 // from one thread (load, open, init stream, play, pause, resume, stop, close, unload) and polls
 // Mode() while it plays; the decoding thread touches nothing but the player's own state.
+//
+// The thread is the player's own, not one of a run's WorkPool: a preview plays at the pace of
+// the sound card for as long as the user listens, and the window that started it goes on
+// serving events meanwhile; a pool thread held that long would be taken from the run's work.
 
 #include <atomic>
 #include <condition_variable>
@@ -11,7 +15,9 @@
 #include <string>
 #include <thread>
 
-struct mpg123_handle_struct;
+#include "analysis/mpeg_decoder.h"
+#include "jobs/wav_file.h"
+
 struct out123_struct;
 
 namespace mevrada {
@@ -51,7 +57,7 @@ public:
     void Load();
     // Releases the handles (closing first when something is open).
     void Unload();
-    bool Initialized() const { return m_decoder != nullptr; }
+    bool Initialized() const { return m_decoder.Loaded(); }
 
     // Decoding block of the player thread in bytes (default 32768); set before Play.
     void SetBufferSize(std::size_t bytes) { m_bufferSize = bytes < 4096 ? 4096 : bytes; }
@@ -109,8 +115,9 @@ private:
     void JoinThread();
     [[noreturn]] void Fail(const std::string& what, const std::string& detail) const;
 
-    mpg123_handle_struct* m_decoder = nullptr;
-    out123_struct* m_out = nullptr;
+    FileDecoder m_decoder;
+    out123_struct* m_out = nullptr; // the audio device
+    WavFile m_wav;                  // the WAV file
     std::string m_input;
     std::string m_outputName;
     PlayerOutput m_output = PlayerOutput::WavFile;
@@ -120,8 +127,7 @@ private:
     bool m_inputOpen = false;
     bool m_streamOpen = false;
     std::size_t m_bufferSize = 32768;
-    std::int64_t m_bytesWritten = 0; // PCM bytes given to the output since InitStream
-    std::int64_t m_lengthMs = 0;     // length of the input, measured by Open
+    std::int64_t m_lengthMs = 0; // length of the input, measured by Open
 
     std::thread m_thread;
     std::atomic<PlayerMode> m_mode{PlayerMode::Closed};

@@ -26,10 +26,9 @@ constexpr std::size_t CopyBlock = 4097;
 constexpr std::int64_t CopyChunk = CopyBlock * 1024;
 // The gain step looks for a pause or a cancel once per this many frames walked (about 25 KB).
 constexpr std::int64_t GainFramesPerYield = 64;
-// Decoded bytes the player writes per block into a WAV file.
-constexpr std::size_t WavBufferSize = 32768;
-// How often the WAV step looks at the player between blocks of the user interface's work.
-constexpr int WavPollMilliseconds = 10;
+// How long the WAV step on the window's thread waits for a decoded stretch before it lets the
+// window's events in; elsewhere it waits until the stretch is done.
+constexpr int WavWaitMilliseconds = 10;
 
 struct Cancelled
 {
@@ -103,7 +102,7 @@ private:
     // Throws FileError when a finished MP3 output would not read back as MPEG audio.
     void CheckReadsBack(const JobStacker& job);
     void RemoveUnfinishedOutputs(std::size_t fromJob);
-    // The WAV step on several threads; false when the file is one for the Player.
+    // The WAV step on several threads; false when the file is one for PlainWav.
     bool WriteWavOnThreads(JobStacker& job);
 
     JobList& m_jobs;

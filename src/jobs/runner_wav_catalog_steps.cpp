@@ -3,9 +3,10 @@
 
 #include "analysis/analyser.h"
 #include "base/file_error.h"
+#include "base/process_messages.h"
 #include "jobs/analyser_calls.h"
 #include "jobs/catalog.h"
-#include "jobs/player.h"
+#include "jobs/plain_wav.h"
 #include "jobs/threaded_wav.h"
 
 namespace mevrada::runner {
@@ -34,13 +35,14 @@ bool Runner::WriteWavOnThreads(JobStacker& job)
     }
     // A pause of the run holds the decoding threads, not only this loop.
     const auto hold = [&] { wav.SetPaused(true); };
+    const int waitMs = ServesMessages() ? WavWaitMilliseconds : -1;
     for (;;) {
         wav.SetPaused(m_report.PauseRequested() && !m_report.CancelRequested());
-        const ThreadedWav::State state = wav.WriteReady(WavPollMilliseconds);
+        const ThreadedWav::State state = wav.WriteReady(waitMs);
         if (state == ThreadedWav::State::Done)
             break;
-        // A stretch that did not decode as expected: the Player decodes the whole file again
-        // and meets whatever fault the stream has in its own way.
+        // A stretch that did not decode as expected: PlainWav decodes the whole file again and
+        // meets whatever fault the stream has in its own way.
         if (state == ThreadedWav::State::DecodeFailed)
             return false;
         if (state == ThreadedWav::State::OutputFailed)
@@ -61,36 +63,28 @@ void Runner::WriteWav(JobStacker& job)
 {
     if (WriteWavOnThreads(job))
         return;
-    // The player lives only for this step: leaving it by a cancel or an error stops the decoding
-    // thread and closes the WAV file before the runner removes the unfinished output.
-    Player player;
-    player.Start(job.SourceFile, PlayerOutput::WavFile, job.TempFile, WavBufferSize);
-    const double size = static_cast<double>(std::max<std::int64_t>(player.Size(), 1));
-    player.Play();
-    while (player.Mode() == PlayerMode::Playing || player.Mode() == PlayerMode::Paused) {
-        if (player.Mode() == PlayerMode::Paused)
-            player.Resume();
-        // A pause of the run holds the decoder, not only this loop.
-        const auto hold = [&] {
-            if (player.Mode() == PlayerMode::Playing)
-                player.Pause();
-        };
-        if (m_report.PauseRequested() && !m_report.CancelRequested())
-            hold();
+    // Decoded here, a block between two yields: a pause holds the decoding with the loop.
+    PlainWav wav;
+    wav.Start(job.SourceFile, job.TempFile);
+    const auto hold = [&] { wav.Hold(); };
+    for (;;) {
         Yield(hold);
-        ShowProgress(static_cast<double>(player.Position()) / size);
-        player.WaitWhilePlaying(WavPollMilliseconds);
+        const PlainWav::State state = wav.Step();
+        if (state == PlainWav::State::Done)
+            break;
+        if (state == PlainWav::State::OutputFailed)
+            throw FileError(job.DestFile + ": " + wav.Error());
+        if (state == PlainWav::State::DecodeFailed)
+            throw FileError(job.SourceFile + ": " + wav.Error());
+        ShowProgress(wav.Share());
     }
-    std::string error;
     try {
-        error = player.Finish();
+        wav.Finish();
     } catch (const FileError& e) {
         // The WAV file could not be completed: the user knows it by its final name.
         throw FileError(job.DestFile + ": " + WithoutPrefix(e.what(), job.TempFile + ": "));
     }
-    if (!error.empty())
-        throw FileError((player.OutputFailed() ? job.DestFile : job.SourceFile) + ": " + error);
-    job.FramesDecoded = player.FramesDecoded();
+    job.FramesDecoded = wav.Frames();
 }
 
 void Runner::WriteCatalogRow(JobStacker& job)

@@ -1,6 +1,6 @@
 #include "jobs/stretch_decoding.h"
 
-#include "jobs/memory_decoder.h"
+#include "analysis/mpeg_decoder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,11 +102,11 @@ bool StretchPlan::Prepare(const std::string& input, std::int64_t stretchFrames,
         long delay = -1;
         long padding = -1;
         off_t length = -1;
-        if (opened) {
-            mpg123_replace_reader_handle(whole, ReadMemory, SeekMemory, nullptr);
-            opened = mpg123_open_handle(whole, &stream) == MPG123_OK &&
-                     mpg123_getformat(whole, &m_rate, &m_channels, &m_encoding) == MPG123_OK;
-        }
+        StreamFormat format;
+        opened = opened && OpenMemory(whole, stream, format);
+        m_rate = format.Rate;
+        m_channels = format.Channels;
+        m_encoding = format.Encoding;
         if (opened) {
             double unused = 0;
             mpg123_getstate(whole, MPG123_ENC_DELAY, &delay, &unused);
@@ -249,20 +249,15 @@ bool StretchPlan::Decode(std::size_t i, int encoding, std::vector<std::uint8_t>&
         return false;
     }
     MemoryStream stream{file.data(), file.size(), 0};
-    long rate = 0;
-    int channels = 0;
-    int got_encoding = 0;
-    mpg123_replace_reader_handle(decoder, ReadMemory, SeekMemory, nullptr);
-    if (mpg123_open_handle(decoder, &stream) != MPG123_OK ||
-        mpg123_getformat(decoder, &rate, &channels, &got_encoding) != MPG123_OK || rate != m_rate ||
-        channels != m_channels || got_encoding != encoding) {
+    StreamFormat format;
+    if (!OpenMemory(decoder, stream, format) || format.Rate != m_rate ||
+        format.Channels != m_channels || format.Encoding != encoding) {
         error = "not the stream's format";
         mpg123_delete(decoder);
         return false;
     }
-    mpg123_format_none(decoder);
-    mpg123_format(decoder, rate, channels, encoding);
-    const std::int64_t frameBytes = static_cast<std::int64_t>(channels) * mpg123_encsize(encoding);
+    const std::int64_t frameBytes =
+        static_cast<std::int64_t>(format.Channels) * mpg123_encsize(encoding);
     const std::int64_t firstSample = stretch.FirstFrame * m_samplesPerFrame;
     const std::int64_t expected = (stretch.EndFrame * m_samplesPerFrame - firstSample) * frameBytes;
     // The stretch's own frames, within the stream's trimming, as bytes of the decoding.

@@ -3,17 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <out123.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <mpg123.h>
-
-#include "analysis/analyser.h"
-#include "analysis/analysis_file.h"
-#include "analysis/frame_header.h"
 #include "base/file_error.h"
 
 namespace mevrada {
@@ -21,19 +11,8 @@ namespace {
 
 // Bytes of one 16-bit sample.
 constexpr int BytesPerSample = 2;
-
-int DefaultThreadsOfProcess()
-{
-    constexpr int MaxDefaultThreads = 16;
-    int cores = 0;
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
-    if (cores <= 0)
-        cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, MaxDefaultThreads);
-}
+// Stretches in memory at once per decoding thread, decoded and not yet written.
+constexpr std::size_t AheadPerThread = 2;
 
 } // namespace
 
@@ -42,11 +21,6 @@ ThreadedWav::ThreadedWav(const WavThreading& threading) : m_threading(threading)
 ThreadedWav::~ThreadedWav()
 {
     Stop();
-    if (m_out != nullptr) {
-        if (m_streamOpen)
-            out123_close(m_out);
-        out123_del(m_out);
-    }
 }
 
 bool ThreadedWav::Prepare(const std::string& input)
@@ -57,7 +31,7 @@ bool ThreadedWav::Prepare(const std::string& input)
     };
     int threads = m_threading.Threads;
     if (threads <= 0)
-        threads = DefaultWavThreads();
+        threads = m_threading.Pool != nullptr ? m_threading.Pool->Threads() : DefaultWavThreads();
     if (threads < 2)
         return refuse("one decoding thread");
     m_threading.Threads = threads;
@@ -72,73 +46,85 @@ bool ThreadedWav::Prepare(const std::string& input)
 void ThreadedWav::Start(const std::string& output)
 {
     m_output = output;
-    m_out = out123_new();
-    if (m_out == nullptr)
-        throw FileError("libout123: cannot set up the audio output");
-    out123_param_int(m_out, OUT123_ADD_FLAGS, OUT123_QUIET);
-    if (out123_open(m_out, "wav", output.c_str()) != OUT123_OK)
-        throw FileError(output + ": cannot open: " + out123_strerror(m_out));
-    if (out123_start(m_out, m_plan.Rate(), m_plan.Channels(), m_plan.Encoding()) != OUT123_OK) {
-        const std::string reason = out123_strerror(m_out);
-        out123_close(m_out);
-        throw FileError(output + ": cannot start: " + reason);
+    // Each stretch is one large block already (StretchPcmBytes): it goes to the file as it is.
+    m_wav.Create(output, m_plan.Rate(), m_plan.Channels(), 1);
+    const auto threads =
+        std::min<std::size_t>(static_cast<std::size_t>(m_threading.Threads), m_plan.Count());
+    m_threading.Threads = static_cast<int>(threads);
+    m_pool = m_threading.Pool;
+    if (m_pool == nullptr) {
+        m_ownPool = std::make_unique<WorkPool>(m_threading.Threads);
+        m_pool = m_ownPool.get();
     }
-    m_streamOpen = true;
+    // A writer on one of the pool's threads counts as one of the file's decoders.
+    m_helps = WorkPool::Current() == m_pool;
+    std::lock_guard<std::mutex> hold(m_lock);
     m_done.clear();
     m_done.resize(m_plan.Count());
     m_ready.assign(m_plan.Count(), false);
-    const auto threads =
-        std::min<std::size_t>(static_cast<std::size_t>(m_threading.Threads), m_plan.Count());
-    // At most two stretches per thread are decoded ahead of the writer.
-    m_ahead = 2 * threads;
-    for (std::size_t i = 0; i < threads; ++i)
-        m_threads.emplace_back(&ThreadedWav::Work, this);
+    m_ahead = AheadPerThread * threads;
+    TopUp();
+}
+
+bool ThreadedWav::CanTake() const
+{
+    return !m_stop && m_decodeError.empty() && !m_paused && m_nextToDecode < m_plan.Count() &&
+           m_nextToDecode < m_nextToWrite + m_ahead;
+}
+
+void ThreadedWav::TopUp()
+{
+    const std::size_t takeable =
+        CanTake() ? std::min(m_plan.Count(), m_nextToWrite + m_ahead) - m_nextToDecode : 0;
+    const int decoders = m_threading.Threads - (m_helps ? 1 : 0);
+    while (m_tasks < decoders && static_cast<std::size_t>(m_queued) < takeable) {
+        ++m_tasks;
+        ++m_queued;
+        // Before the files not yet begun: the stretches of a file under way hold its memory.
+        m_pool->Post(
+            this, [this] { Work(); }, true);
+    }
 }
 
 void ThreadedWav::Work()
 {
     std::vector<std::uint8_t> file;
-    for (;;) {
-        std::size_t index = 0;
-        {
-            std::unique_lock<std::mutex> hold(m_lock);
-            m_changed.wait(hold, [&] {
-                return m_stop || !m_decodeError.empty() ||
-                       (!m_paused && m_nextToDecode < m_plan.Count() &&
-                        m_nextToDecode < m_nextToWrite + m_ahead);
-            });
-            if (m_stop || !m_decodeError.empty() || m_nextToDecode >= m_plan.Count())
-                return;
-            index = m_nextToDecode++;
-            ++m_decoding;
-        }
-        Pcm pcm;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            if (!m_spare.empty()) {
-                pcm = std::move(m_spare.back());
-                m_spare.pop_back();
-            }
-        }
-        std::string error;
-        bool decoded = false;
-        try {
-            decoded = DecodeStretch(index, file, pcm, error);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        std::lock_guard<std::mutex> hold(m_lock);
-        --m_decoding;
-        if (!decoded) {
-            // An empty error: the decoding was stopped.
-            if (m_decodeError.empty() && !error.empty())
-                m_decodeError = "stretch " + std::to_string(index) + ": " + error;
-        } else {
-            m_done[index] = std::move(pcm);
-            m_ready[index] = true;
-        }
-        m_changed.notify_all();
+    std::unique_lock<std::mutex> hold(m_lock);
+    --m_queued;
+    while (CanTake())
+        TakeAndDecode(hold, file);
+    --m_tasks;
+    m_changed.notify_all();
+}
+
+void ThreadedWav::TakeAndDecode(std::unique_lock<std::mutex>& hold, std::vector<std::uint8_t>& file)
+{
+    const std::size_t index = m_nextToDecode++;
+    ++m_decoding;
+    Pcm pcm;
+    if (!m_spare.empty()) {
+        pcm = std::move(m_spare.back());
+        m_spare.pop_back();
     }
+    hold.unlock();
+    std::string error;
+    bool decoded = false;
+    try {
+        decoded = DecodeStretch(index, file, pcm, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    hold.lock();
+    --m_decoding;
+    if (!decoded) {
+        // An empty error: the decoding was stopped.
+        if (m_decodeError.empty() && !error.empty())
+            m_decodeError = "stretch " + std::to_string(index) + ": " + error;
+    } else {
+        m_done[index] = std::move(pcm);
+        m_ready[index] = true;
+    }
+    m_changed.notify_all();
 }
 
 bool ThreadedWav::HoldWhilePaused()
@@ -189,29 +175,33 @@ ThreadedWav::State ThreadedWav::WriteReady(int waitMs)
     // A paused run writes nothing either: the file does not grow until it goes on.
     if (m_paused)
         return State::Running;
-    if (m_nextToWrite < count && !m_ready[m_nextToWrite])
-        m_changed.wait_for(hold, std::chrono::milliseconds(waitMs),
-                           [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); });
+    const auto ready = [&] { return m_ready[m_nextToWrite] || !m_decodeError.empty(); };
+    while (m_nextToWrite < count && !ready()) {
+        if (m_helps && CanTake()) {
+            TakeAndDecode(hold, m_helperFile);
+        } else if (waitMs < 0) {
+            // Woken by the stretch's decoder when it is done.
+            m_changed.wait(hold, ready);
+        } else {
+            m_changed.wait_for(hold, std::chrono::milliseconds(waitMs), ready);
+            break;
+        }
+    }
     if (m_nextToWrite < count && m_ready[m_nextToWrite] && m_decodeError.empty()) {
         Pcm pcm = std::move(m_done[m_nextToWrite]);
         m_done[m_nextToWrite] = {};
         m_ready[m_nextToWrite] = false;
         ++m_nextToWrite;
-        m_changed.notify_all();
+        TopUp();
         hold.unlock();
         // Only this thread writes: the decoding threads never touch the output.
-        errno = 0;
-        const bool written =
-            pcm.Size == 0 || out123_play(m_out, pcm.Bytes.get() + pcm.From, pcm.Size) == pcm.Size;
+        const bool written = pcm.Size == 0 || m_wav.Write(pcm.Bytes.get() + pcm.From, pcm.Size);
         const int reason = errno;
         hold.lock();
         if (!written) {
-            // The WAV writer leaves the system's reason (a full disk) in errno.
-            m_outputError = reason != 0 ? std::strerror(reason)
-                                        : std::string("cannot write: ") + out123_strerror(m_out);
+            m_outputError = std::strerror(reason);
             return State::OutputFailed;
         }
-        m_bytesWritten += static_cast<std::int64_t>(pcm.Size);
         m_samplesWritten +=
             static_cast<std::int64_t>(pcm.Size) / (m_plan.Channels() * BytesPerSample);
         m_spare.push_back(std::move(pcm));
@@ -227,6 +217,9 @@ void ThreadedWav::SetPaused(bool paused)
     if (m_paused != paused) {
         m_paused = paused;
         m_changed.notify_all();
+        // The tasks that found nothing to take while paused have ended.
+        if (!paused && m_pool != nullptr)
+            TopUp();
     }
     // A pause holds once no thread is in the middle of a block.
     if (paused)
@@ -248,38 +241,33 @@ std::string ThreadedWav::Error() const
 
 void ThreadedWav::Stop()
 {
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_stop = true;
-        m_changed.notify_all();
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_stop = true;
+    m_changed.notify_all();
+    if (m_pool != nullptr) {
+        // Tasks no thread has begun never will; the running ones stop at their next block.
+        const auto withdrawn = static_cast<int>(m_pool->Withdraw(this));
+        m_tasks -= withdrawn;
+        m_queued -= withdrawn;
     }
-    for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
-    m_threads.clear();
+    m_changed.wait(hold, [&] { return m_tasks == 0; });
 }
 
 void ThreadedWav::Finish()
 {
     Stop();
-    if (!m_streamOpen)
+    if (!m_wav.IsOpen())
         return;
-    // For a WAV file this writes the final RIFF and data sizes into the header.
-    out123_close(m_out);
-    m_streamOpen = false;
-    // libout123 does not report a failing write when it closes its file, so a disk that filled
-    // up shows only as a file shorter than the samples given to it.
-    struct stat info
-    {
-    };
-    if (::stat(m_output.c_str(), &info) != 0 || info.st_size < m_bytesWritten + 44)
+    // The header gets its final RIFF and data sizes here.
+    if (!m_wav.Close())
         throw FileError(m_output +
                         ": the WAV file could not be written completely (is the disk full?)");
 }
 
 int DefaultWavThreads()
 {
-    return DefaultThreadsOfProcess();
+    constexpr int MaxDefaultThreads = 16;
+    return std::min(UsableCores(), MaxDefaultThreads);
 }
 
 } // namespace mevrada

@@ -1,8 +1,9 @@
 #pragma once
 // WAV output of one MPEG audio file decoded on several threads. The stream is cut into stretches
-// of whole frames (StretchPlan); each thread decodes a stretch with a libmpg123 handle of its
-// own. The stretches are written in order through libout123's WAV driver, so the file is byte
-// for byte the one the Player writes. Streams the plan refuses are decoded by the Player.
+// of whole frames (StretchPlan); the threads of a WorkPool decode them, each stretch with a
+// libmpg123 handle of its own, and the thread that owns the ThreadedWav writes them in order,
+// so the file is byte for byte the one PlainWav writes on one thread. Streams the plan refuses
+// are decoded by PlainWav.
 
 #include <atomic>
 #include <condition_variable>
@@ -10,23 +11,25 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "jobs/stretch_decoding.h"
-
-struct out123_struct;
+#include "jobs/wav_file.h"
+#include "jobs/work_pool.h"
 
 namespace mevrada {
 
 // How the decoding of one file is spread over threads.
 struct WavThreading
 {
-    // Decoding threads for one file; 0: the cores the process may use (at most 16). 1 decodes
-    // on the Player's thread.
+    // Decoding threads for one file; 0: the cores the process may use (at most 16), or all
+    // of Pool's. 1 decodes on the caller's thread (PlainWav).
     int Threads = 0;
     // Frames per stretch; 0: about StretchPcmBytes of samples. Tests make it small.
     std::int64_t StretchFrames = 0;
+    // The run's pool, whose threads decode the stretches; nullptr: a pool of Threads threads
+    // for this file alone.
+    WorkPool* Pool = nullptr;
 };
 
 // The cores this process may run on (a container or taskset may allow fewer than the machine
@@ -49,8 +52,8 @@ public:
     // Stretches the prepared file was cut into.
     std::size_t StretchCount() const { return m_plan.Count(); }
 
-    // Creates the WAV file `output` and starts the decoding threads. Throws FileError when the
-    // file cannot be created.
+    // Creates the WAV file `output` and starts the decoding. Throws FileError when the file
+    // cannot be created.
     void Start(const std::string& output);
 
     enum class State
@@ -60,9 +63,10 @@ public:
         DecodeFailed, // a stretch did not decode as expected: decode the file with the Player
         OutputFailed, // the WAV file refused samples (Error tells why)
     };
-    // Writes the next stretch once it is decoded, waiting up to waitMs for it; writes nothing
-    // while paused. One stretch per call, so that the caller looks at pause and cancel between
-    // any two stretches.
+    // Writes the next stretch once it is decoded, waiting up to waitMs for it (a negative
+    // waitMs: until it is decoded); writes nothing while paused. One stretch per call, so that
+    // the caller looks at pause and cancel between any two stretches. A caller that is itself
+    // a thread of the pool decodes stretches while it waits: it does not hold a thread idle.
     State WriteReady(int waitMs);
     // Holds the decoding threads and the writing (true), or lets them go on (false). A pause
     // returns once every thread holds: the threads look at it between blocks of a stretch (a
@@ -90,7 +94,16 @@ private:
         std::size_t From = 0;
         std::size_t Size = 0;
     };
+    // A task of the pool: decodes stretches while there are any to take, then ends.
     void Work();
+    // With m_lock held: a stretch may be taken now.
+    bool CanTake() const;
+    // With m_lock held: posts tasks until as many run as there are stretches to take, at most
+    // Threads.
+    void TopUp();
+    // With `hold` holding m_lock: takes the next stretch, decodes it (without the lock) and
+    // keeps the outcome.
+    void TakeAndDecode(std::unique_lock<std::mutex>& hold, std::vector<std::uint8_t>& file);
     // Decodes stretch i; returns its samples (between the trims) or sets error. Between its
     // blocks it holds while the run is paused; false with an empty error when the decoding is
     // stopped.
@@ -105,11 +118,12 @@ private:
     std::string m_whyNot;
     StretchPlan m_plan;
 
-    out123_struct* m_out = nullptr;
-    bool m_streamOpen = false;
-    std::int64_t m_bytesWritten = 0;
-    std::vector<std::thread> m_threads;
-    mutable std::mutex m_lock; // guards everything below
+    WavFile m_wav;
+    std::unique_ptr<WorkPool> m_ownPool;
+    WorkPool* m_pool = nullptr;
+    bool m_helps = false;                   // the writing thread is one of the pool's
+    std::vector<std::uint8_t> m_helperFile; // the writing thread's buffer for a stretch's bytes
+    mutable std::mutex m_lock;              // guards everything below
     std::condition_variable m_changed;
     std::size_t m_ahead = 2;
     std::size_t m_nextToDecode = 0;
@@ -120,6 +134,8 @@ private:
     bool m_paused = false;
     bool m_stop = false;
     int m_decoding = 0; // threads decoding a stretch and not holding for a pause
+    int m_tasks = 0;    // tasks of this file posted to the pool and not ended
+    int m_queued = 0;   // ... of which no thread has begun
     std::string m_decodeError;
     std::string m_outputError;
     std::atomic<std::int64_t> m_samplesWritten{0};

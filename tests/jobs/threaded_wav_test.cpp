@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -13,8 +14,10 @@
 #include "analysis/frame_header.h"
 #include "frame_synth.h"
 #include "job_test_support.h"
+#include "jobs/file_workers.h"
 #include "jobs/job_runner.h"
 #include "jobs/threaded_wav.h"
+#include "jobs/work_pool.h"
 #include "wizard/job_building.h"
 
 namespace mevrada {
@@ -279,6 +282,62 @@ TEST(ThreadedWav, CancelInTheMiddleRemovesTheUnfinishedFile)
     for (const auto& entry : fs::directory_iterator(dir.Path))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"long_cbr128.mp3"});
+}
+
+// A file decoded in stretches by a writer that is itself the only thread of its pool (a run
+// over many files whose other threads are all busy): the writer decodes every stretch itself,
+// and the file is the one a single decoder writes.
+TEST(ThreadedWav, AWriterOnTheOnlyThreadOfItsPoolDecodesTheStretchesItself)
+{
+    test::TempDir dir;
+    const fs::path source = Repeated(dir, "vbr_xing.mp3", 6);
+    const Bytes expected = PlayerWav(source, dir);
+    for (const int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        WorkPool pool(1);
+        std::promise<Threaded> result;
+        pool.Post(nullptr, [&] {
+            result.set_value(ThreadedWavOf(source, {threads, 7, &pool}, dir.File("threaded.wav")));
+        });
+        const Threaded got = result.get_future().get();
+        ASSERT_TRUE(got.Taken) << got.WhyNot;
+        EXPECT_GE(got.Stretches, 3u);
+        ASSERT_EQ(got.End, ThreadedWav::State::Done) << got.Error;
+        EXPECT_TRUE(got.Wav == expected);
+    }
+}
+
+// Short files and long ones in one run: at every number of workers the files and the long
+// files' stretches share one pool, and every WAV file is the one a single decoder writes.
+TEST(ThreadedWav, ShortAndLongFilesShareOnePoolAndEveryFileIsTheSame)
+{
+    test::TempDir dir;
+    // Long enough for several stretches of the default size; the short ones are single frames'
+    // worth of work beside them.
+    const fs::path longCbr = Repeated(dir, "cbr128.mp3", 30);
+    const fs::path longVbr = Repeated(dir, "vbr_xing.mp3", 30);
+    std::vector<std::string> sources;
+    for (const char* fixture : {"cbr128.mp3", "mono.mp3", "tagged.mp3", "mpeg2.mp3"})
+        sources.push_back(test::FixturePath(fixture).string());
+    sources.insert(sources.begin() + 1, longCbr.string());
+    sources.push_back(longVbr.string());
+    std::vector<Bytes> expected;
+    for (const std::string& source : sources)
+        expected.push_back(PlayerWav(source, dir));
+    for (const int workers : {2, 3, 8}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const fs::path out = dir.File("run" + std::to_string(workers));
+        fs::create_directories(out);
+        JobList jobs;
+        BuildWavJobs(jobs, sources, out.string(), WavPlacement::OneDirectory);
+        test::ScriptedReport report;
+        const RunResult result = RunJobsOnWorkers(jobs, report, workers);
+        ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            EXPECT_TRUE(test::ReadFile(out / (fs::path(sources[i]).stem().string() + ".wav")) ==
+                        expected[i])
+                << sources[i];
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_file.h"
 #include "analysis/frame_offset.h"
+#include "analysis/mpeg_decoder.h"
 
 namespace mevrada {
 namespace {
@@ -37,22 +38,13 @@ struct DecoderDeleter
 
 std::unique_ptr<mpg123_handle, DecoderDeleter> NewLevelDecoder()
 {
-    int error = MPG123_OK;
-    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    // No samples are trimmed (gapless off), and every frame counts as one, the Xing or Info
+    // frame too (it decodes to silence): the decoder's frame numbers are the stream's.
+    mpg123_handle* handle = NewDecoder(false, MPG123_ENC_FLOAT_32);
     if (handle == nullptr)
-        throw std::runtime_error(std::string("cannot set up the decoder: ") +
-                                 mpg123_plain_strerror(error));
+        throw std::runtime_error("cannot set up the decoder");
     std::unique_ptr<mpg123_handle, DecoderDeleter> decoder(handle);
-    // Every frame counts as one, the Xing or Info frame too (it decodes to silence), and no
-    // samples are trimmed: the decoder's frame numbers are the stream's.
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_IGNORE_INFOFRAME, 0);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_format_none(handle);
-    const long* rates = nullptr;
-    std::size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i)
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);
     if (mpg123_open_feed(handle) != MPG123_OK)
         throw std::runtime_error(std::string("cannot set up the decoder: ") +
                                  mpg123_strerror(handle));
