@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/file_error.h"
+#include "base/journal.h"
 #include "base/large_files.h"
 
 namespace mevrada {
@@ -81,7 +82,8 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
 long TempFileOwner(const std::string& fileName)
 {
     std::string_view name = fileName;
-    const bool ours = name.starts_with("mp3") || name.starts_with("wav") || name.starts_with("csv");
+    const bool ours = name.starts_with("mp3") || name.starts_with("wav") ||
+                      name.starts_with("csv") || name.starts_with(JournalPrefix);
     if (!ours || !name.ends_with(".tmp"))
         return 0;
     name = name.substr(3, name.size() - 3 - 4);
@@ -117,8 +119,23 @@ std::vector<std::string> RemoveDeadTempFiles(const std::string& folder)
         struct stat info
         {
         };
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::unlink(path.c_str()) == 0)
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // The journal of a change in place that its process did not finish: the file it names
+        // gets its old bytes back before anything else touches it.
+        if (std::string_view(entry->d_name).starts_with(JournalPrefix)) {
+            try {
+                const JournalRecovery recovery = RollBackJournal(path);
+                if (recovery.Outcome == JournalOutcome::RolledBack)
+                    removed.push_back(path + " (" + recovery.Target + " restored as it was)");
+                else if (recovery.Outcome == JournalOutcome::Discarded)
+                    removed.push_back(path);
+            } catch (const FileError&) {
+                // The file cannot be written now: the journal stays for a later run.
+            }
+            continue;
+        }
+        if (::unlink(path.c_str()) == 0)
             removed.push_back(path);
     }
     ::closedir(listing);

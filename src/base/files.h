@@ -16,12 +16,16 @@ namespace mevrada {
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
 
 // The id of the process that owns a temporary file of ours by its name ("mp34d57-812.tmp" gives
-// 812, with the prefixes "mp3", "wav" and "csv"), or 0 when the name is not one of ours.
+// 812, with the prefixes "mp3", "wav", "csv" and "jnl" (journals, base/journal.h)), or 0 when the
+// name is not one of ours.
 long TempFileOwner(const std::string& fileName);
 
 // Removes the temporary files of ours in `folder` whose owning process no longer exists (regular
-// files only; those of this process and of running ones stay). Returns their paths. Nothing is
-// thrown: a folder that cannot be listed has nothing removed.
+// files only; those of this process and of running ones stay). A journal of a change in place
+// that such a process left is rolled back first (RollBackJournal): its file holds its old bytes
+// again; the path listed then says so ("<journal> (<file> restored as it was)"). A journal that
+// cannot be applied stays. Returns the paths removed. Nothing is thrown: a folder that cannot be
+// listed has nothing removed.
 std::vector<std::string> RemoveDeadTempFiles(const std::string& folder);
 
 // The folders of one run, each swept once by RemoveDeadTempFiles before the run's first

@@ -50,10 +50,14 @@ public:
             std::string(R"(Usage: mevrada-cli batch PATH... [OPTIONS]
 
 Batch Mode: rewrites every MPEG audio file given, or found in a folder given, in place, frame by
-frame, with the tag and volume options below and an optional section limit. Each file is written
-to a temporary file ("mp3....tmp") in its own folder that then takes the file's name in one
-rename, with the file's permissions, its data flushed to the disk first: a run killed at any
-moment leaves every file either as it was or completely rewritten. Files that are not MPEG
+frame, with the tag and volume options below and an optional section limit. A change that keeps
+every byte where it was (a volume change, fades, new ID3 v1 fields) writes only the bytes that
+change, after a journal of their old values ("jnl....tmp") is flushed to the disk beside the
+file; any other change writes the file to a temporary file ("mp3....tmp") in its own folder that
+then takes the file's name in one rename, with the file's permissions, its data flushed to the
+disk first. A run killed at any moment leaves every file either as it was or completely
+rewritten once the next run has looked: each run first puts back the old bytes of a change that
+a killed run left unfinished, and removes what such a run left. Files that are not MPEG
 audio, that the options would not change, that the limits leave empty, or that have no write
 permission are skipped and untouched. A link is followed to its file; a file is rewritten once.
 

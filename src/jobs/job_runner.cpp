@@ -18,6 +18,7 @@
 #include "base/process_messages.h"
 #include "base/progress.h"
 #include "jobs/analyser_calls.h"
+#include "jobs/in_place_change.h"
 #include "jobs/mp3_writer.h"
 #include "jobs/output_file.h"
 
@@ -198,6 +199,17 @@ constexpr JobStep Steps[] = {
 void Runner::RunJob(JobStacker& job)
 {
     m_leadPos = -1;
+    // A file rewritten as itself with every byte where it was: only the bytes that change are
+    // written, in place, under a journal; its temporary file is not needed.
+    if (job.ReplacesSource == 1) {
+        const InPlaceRun run{[this] { Yield(); },
+                             [this](std::string_view text) { m_report.StepStarted(text); },
+                             [this](double share) { ShowProgress(share); }};
+        if (ChangeInPlace(job, run)) {
+            m_jobs.RemoveTempFile(job.TempFile);
+            return;
+        }
+    }
     for (const JobStep& step : Steps) {
         if (!step.Wanted(job))
             continue;

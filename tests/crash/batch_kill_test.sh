@@ -1,8 +1,10 @@
 #!/bin/bash
-# Crash test of Batch Mode (issue 10, mend 3): runs `mevrada-cli batch` on copies of a tree of
-# fixtures, kills it with SIGKILL at random moments, and checks on every file that it is either
-# exactly as it was or exactly as a complete run rewrites it, never missing or truncated, with
-# its permission bits kept; the only other files allowed are leftover "mp3*.tmp" files.
+# Crash test of Batch Mode: runs `mevrada-cli batch` on copies of a tree of fixtures, kills it
+# with SIGKILL at random moments, lets the next run look (a batch run that changes nothing: its
+# clean-up of leftovers rolls back the changes in place that the killed run left unfinished) and
+# checks on every file that it is either exactly as it was or exactly as a complete run rewrites
+# it, never missing or truncated, with its permission bits kept. The killed run may leave only
+# "mp3*.tmp" files and "jnl*.tmp" journals; the next run leaves none.
 #
 # Usage: batch_kill_test.sh MEVRADA_CLI FIXTURE_DIR [TRIALS]
 set -euo pipefail
@@ -67,6 +69,21 @@ while [ "$trial" -lt "$trials" ] || { [ "$mixed" -lt 2 ] && [ "$trial" -lt $((tr
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 
+    leftovers=0
+    while IFS= read -r -d '' f; do
+        if [ ! -e "$work/orig/$f" ]; then
+            case "$(basename "$f")" in
+            mp3*.tmp | jnl*.tmp) leftovers=$((leftovers + 1)) ;;
+            *)
+                echo "FAIL trial $trial: unexpected file $f"
+                failures=$((failures + 1))
+                ;;
+            esac
+        fi
+    done < <(cd "$tree" && find . -type f -print0)
+    # The next run, which changes nothing, looks first.
+    "$cli" batch "$tree" --recursive --quiet >/dev/null 2>&1
+
     old=0
     new=0
     while IFS= read -r -d '' f; do
@@ -86,20 +103,14 @@ while [ "$trial" -lt "$trials" ] || { [ "$mixed" -lt 2 ] && [ "$trial" -lt $((tr
             failures=$((failures + 1))
         fi
     done < <(cd "$work/orig" && find . -type f -print0)
-    leftovers=0
     while IFS= read -r -d '' f; do
         if [ ! -e "$work/orig/$f" ]; then
-            case "$(basename "$f")" in
-            mp3*.tmp) leftovers=$((leftovers + 1)) ;;
-            *)
-                echo "FAIL trial $trial: unexpected file $f"
-                failures=$((failures + 1))
-                ;;
-            esac
+            echo "FAIL trial $trial: $f is still there after the next run"
+            failures=$((failures + 1))
         fi
     done < <(cd "$tree" && find . -type f -print0)
     echo "trial $trial: killed after ${delay_ms} ms: $new rewritten, $old as they were," \
-        "$leftovers temporary files left"
+        "$leftovers temporary files and journals left"
     if [ "$new" -gt 0 ] && [ "$new" -lt "$changed" ]; then
         mixed=$((mixed + 1))
     fi

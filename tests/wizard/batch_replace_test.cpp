@@ -13,6 +13,7 @@
 #include "analysis/id3.h"
 #include "analysis/tags/taglib_adaptor.h"
 #include "frame_synth.h"
+#include "jobs/in_place_change.h"
 #include "wizard/batch.h"
 
 namespace mevrada {
@@ -155,7 +156,13 @@ private:
 TEST(BatchReplace, CancelJustBeforeOrJustAfterTheRenameIsReportedAsWhatHappened)
 {
     // A run without a cancel finds the first poll after the rename; the same run is then
-    // cancelled at that poll (the rename has happened) and at the one before (it has not).
+    // cancelled at that poll (the rename has happened) and at the one before (it has not). The
+    // copy and rename, which changes of a file's size take (a change in place has no rename).
+    UseChangesInPlace(false);
+    struct Restore
+    {
+        ~Restore() { UseChangesInPlace(true); }
+    } restore;
     int renamePoll = 0;
     {
         test::TempDir dir;

@@ -14,6 +14,7 @@
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "frame_synth.h"
+#include "jobs/in_place_change.h"
 #include "unprivileged.h"
 #include "wizard/batch.h"
 #include "wizard/directory_scan.h"
@@ -461,6 +462,13 @@ TEST(Batch, PlanWithoutTemporaryFileChangesNothing)
 
 TEST(Batch, CancelLeavesTheFileBeingWrittenAsItWas)
 {
+    // The copy to a temporary file, which changes of a file's size take (the changes in place
+    // have a test of their own in batch_in_place_test.cpp).
+    UseChangesInPlace(false);
+    struct Restore
+    {
+        ~Restore() { UseChangesInPlace(true); }
+    } restore;
     test::TempDir dir;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
         fs::copy_file(test::FixturePath("cbr128.mp3"), dir.File(name));

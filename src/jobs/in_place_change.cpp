@@ -1,0 +1,396 @@
+#include "jobs/in_place_change.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/analyser.h"
+#include "analysis/frame_gains.h"
+#include "analysis/frame_header.h"
+#include "base/file_error.h"
+#include "base/journal.h"
+#include "base/large_files.h"
+#include "jobs/analyser_calls.h"
+#include "jobs/gain.h"
+#include "jobs/mp3_writer.h"
+#include "jobs/output_file.h"
+
+namespace mevrada {
+namespace {
+
+std::atomic<bool> InPlaceEnabled{true};
+
+std::mutex HookLock;
+std::function<void(InPlaceMoment, std::size_t)> Hook;
+
+void At(InPlaceMoment moment, std::size_t ranges = 0)
+{
+    std::function<void(InPlaceMoment, std::size_t)> hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookLock);
+        hook = Hook;
+    }
+    if (hook)
+        hook(moment, ranges);
+}
+
+// The walk looks for a pause or a cancel once per this many frames, as the runner's gain step.
+constexpr std::int64_t FramesPerYield = 64;
+
+void WriteRange(int fd, const std::string& path, std::int64_t offset,
+                std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                     offset + static_cast<std::int64_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            const int error = errno;
+            throw FileError(path + ": cannot write: " + std::strerror(error), error);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+// Puts the old bytes of every range back and flushes them; false when that fails.
+bool RollBack(int fd, const std::string& path, const InPlacePatch& patch) noexcept
+{
+    try {
+        for (const InPlacePatch::Range& range : patch.Ranges())
+            WriteRange(fd, path, range.Offset, patch.Before(range));
+        return ::fsync(fd) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The first GainBytesNeeded bytes of a Layer III frame the gain step reaches, with its number
+// among those frames (e of the gain step).
+struct GainFrame
+{
+    std::int64_t Offset = 0;
+    std::int64_t Index = 0;
+    std::array<std::uint8_t, MaxGainBytes> Bytes{};
+};
+
+// The gain a field of frame e gets from the job: the volume change, then the fades. The same
+// arithmetic as the runner's gain step over a span that begins with the job's audio.
+int JobGain(const JobStacker& job, int g, std::int64_t e, int change)
+{
+    const bool fadeIn = job.Fade == 1 && job.FadeInFrames > 0;
+    const bool fadeOut = job.Fade == 1 && job.FadeOutFrames > 0;
+    g += change;
+    if (fadeIn && e <= job.FadeInFrames)
+        g = FadeCurve(g,
+                      std::min(1.0, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames));
+    else if (fadeOut && e >= job.FadeOutStart)
+        g = FadeCurve(g,
+                      std::min(1.0, static_cast<double>(e - job.FadeOutStart) / job.FadeOutFrames));
+    return std::clamp(g, 0, 255);
+}
+
+bool Wanted(const JobStacker& job)
+{
+    return job.Fade == 1 || (job.Normalise == 1 && job.GainChange != 0);
+}
+
+std::vector<std::uint8_t> ReadRange(const ByteFile& file, std::int64_t from, std::int64_t count)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    if (file.ReadAt(from, bytes.data(), bytes.size()) != bytes.size())
+        throw FileError(file.Path() + ": the file ended early (it changed since it was read)");
+    return bytes;
+}
+
+} // namespace
+
+void InPlacePatch::Change(std::int64_t offset, std::span<const std::uint8_t> before,
+                          std::span<const std::uint8_t> after)
+{
+    const std::size_t n = std::min(before.size(), after.size());
+    std::size_t first = 0;
+    while (first < n && before[first] == after[first])
+        ++first;
+    if (first == n)
+        return;
+    std::size_t last = n;
+    while (before[last - 1] == after[last - 1])
+        --last;
+    m_ranges.push_back({offset + static_cast<std::int64_t>(first), m_after.size(), last - first});
+    m_before.insert(m_before.end(), before.begin() + static_cast<std::ptrdiff_t>(first),
+                    before.begin() + static_cast<std::ptrdiff_t>(last));
+    m_after.insert(m_after.end(), after.begin() + static_cast<std::ptrdiff_t>(first),
+                   after.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
+                  const std::function<void()>& check)
+{
+    if (patch.Empty())
+        return;
+    At(InPlaceMoment::BeforeJournal);
+    // Opened before the journal exists: a file this user may not write fails here, untouched.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        throw FileError(path + ": cannot open for writing: " + std::strerror(error), error);
+    }
+    std::string journal;
+    try {
+        std::vector<JournalRange> ranges;
+        ranges.reserve(patch.Ranges().size());
+        for (const InPlacePatch::Range& range : patch.Ranges())
+            ranges.push_back({range.Offset, patch.Before(range)});
+        journal = WriteJournal(path, ranges);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    try {
+        At(InPlaceMoment::JournalWritten);
+        std::size_t written = 0;
+        for (const InPlacePatch::Range& range : patch.Ranges()) {
+            WriteRange(fd, path, range.Offset, patch.After(range));
+            At(InPlaceMoment::RangeWritten, ++written);
+        }
+        if (::fsync(fd) != 0) {
+            const int error = errno;
+            throw FileError(path + ": cannot flush to the disk: " + std::strerror(error), error);
+        }
+        At(InPlaceMoment::Patched);
+        check();
+        At(InPlaceMoment::Checked);
+    } catch (const std::exception& failure) {
+        const bool restored = RollBack(fd, path, patch);
+        ::close(fd);
+        if (!restored)
+            throw FileError(std::string(failure.what()) +
+                            "; the old bytes could not be put back "
+                            "now: the next run restores them from " +
+                            journal);
+        try {
+            RemoveJournal(journal);
+        } catch (const FileError&) {
+            // The file holds its old bytes; the journal that is left only repeats them.
+        }
+        throw FileError(failure.what());
+    }
+    ::close(fd);
+    RemoveJournal(journal);
+}
+
+bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
+{
+    if (!InPlaceEnabled.load(std::memory_order_relaxed))
+        return false;
+    // One job that makes the whole output from its own source: a leading tag (copied or
+    // rendered), the frames, the tags after them and an ID3 v1 tag; no header frame made anew,
+    // no cut, nothing decoded.
+    if (job.ReplacesSource != 1 || job.FinishOutput != 1 || job.SourceFile != job.DestFile ||
+        job.CopyAudio != 1 || job.WholeFrames != 1 || job.Exact == 1 || !job.LeadFiller.empty() ||
+        job.VbrHeader == 1 || job.VbrSeekInfo == 1 || job.WavJob == 1 || job.CatalogRow == 1 ||
+        job.AudioLength <= 0)
+        return false;
+    const std::string& path = job.DestFile;
+    struct stat info
+    {
+    };
+    // A file with other names keeps its old content under them, as the copy and rename leaves
+    // it: only a file with one name is changed in place.
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return false;
+    const std::int64_t tagBytes =
+        job.CopyTagV2 != 1
+            ? 0
+            : (job.TagV2 != nullptr ? static_cast<std::int64_t>(job.TagV2->size()) : job.TagV2Size);
+    const bool tagV1 = job.WriteTagV1 == 1 && TagV1HasContent(job);
+    const std::int64_t audioEnd = job.AudioOffset + job.AudioLength;
+    const std::int64_t size = audioEnd + job.TrailingTagsLength + (tagV1 ? 128 : 0);
+    const bool gain = Wanted(job);
+    // Every byte of the output at the offset it has in the source: the frames where they are,
+    // the file as long as it is. The gain step then covers exactly the frames.
+    if (tagBytes != job.AudioOffset || size != info.st_size || job.TrailingTagsOffset < 0 ||
+        job.TrailingTagsOffset + job.TrailingTagsLength > info.st_size ||
+        (gain && job.GainSpan != job.AudioLength))
+        return false;
+
+    ByteFile source;
+    source.OpenRead(path);
+    InPlacePatch patch;
+    // The leading tag: a rendered one of the old size replaces the old bytes.
+    if (job.CopyTagV2 == 1 && job.TagV2 != nullptr && tagBytes > 0) {
+        const std::vector<std::uint8_t> old = ReadRange(source, 0, tagBytes);
+        patch.Change(0, old, *job.TagV2);
+        if (!patch.Empty())
+            run.Step("Writing ID3v2 Tag...");
+    }
+
+    // The frames: one walk reads the gains of every Layer III frame in the span, as the gain
+    // step walks its output (which at that point ends with the frames).
+    std::int64_t framesWalked = 0;
+    if (gain) {
+        run.Step(job.Normalise == 1 ? "Normalising MP3..." : "Fading MP3...");
+        std::vector<GainFrame> frames;
+        AnalysisFile walker;
+        walker.Open(path);
+        MPEGData frame;
+        frame.FileName = path;
+        std::int64_t position = job.AudioOffset;
+        std::int64_t e = -1;
+        for (;; ++framesWalked) {
+            if (framesWalked % FramesPerYield == 0) {
+                run.Yield();
+                run.Progress(
+                    static_cast<double>(std::max<std::int64_t>(0, position - job.AudioOffset)) /
+                    static_cast<double>(job.AudioLength) * 0.8);
+            }
+            std::int64_t frameStart = 0;
+            if (!WalkStep(walker, frame, position, audioEnd, frameStart))
+                break;
+            if (frameStart < 0 || frameStart + 4 > audioEnd)
+                continue;
+            std::uint8_t header[4];
+            walker.Read(frameStart, header, sizeof header);
+            const FrameHeader h = FrameHeader::Decode(header);
+            if (!h.HasGlobalGain())
+                continue;
+            ++e;
+            const int need = GainBytesNeeded(h);
+            if (frameStart + need > audioEnd)
+                continue; // side information cut off by the end of the frames
+            GainFrame& kept = frames.emplace_back();
+            kept.Offset = frameStart;
+            kept.Index = e;
+            walker.Read(frameStart, kept.Bytes.data(), static_cast<std::size_t>(need));
+        }
+        walker.Close();
+        const auto gainsOf = [](const GainFrame& f, FrameHeader& h) {
+            h = FrameHeader::Decode(f.Bytes.data());
+            return ReadFrameGains(h, f.Bytes.data());
+        };
+        if (job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0)) {
+            std::int64_t total = 0;
+            for (const GainFrame& f : frames) {
+                FrameHeader h;
+                const FrameGains gains = gainsOf(f, h);
+                total += gains.Sum() / gains.Count;
+            }
+            if (job.MeasureGain == 1) {
+                job.MeasureGain = 0;
+                job.GainChange =
+                    e < 0 ? 0
+                          : QuantiseGainChange(TargetGain -
+                                               static_cast<int>(static_cast<double>(total) /
+                                                                static_cast<double>(e + 1)));
+            }
+            if (job.Fade == 1 && job.FadeOutFrames > 0)
+                job.FadeOutStart =
+                    static_cast<std::int32_t>(std::max<std::int64_t>(0, e - job.FadeOutFrames));
+        }
+        job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+        const int change = job.Normalise == 1 ? job.GainChange : 0;
+        for (const GainFrame& f : frames) {
+            FrameHeader h;
+            FrameGains gains = gainsOf(f, h);
+            for (int i = 0; i < gains.Count; ++i)
+                gains.Values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                    JobGain(job, gains.Values[static_cast<std::size_t>(i)], f.Index, change));
+            std::array<std::uint8_t, MaxGainBytes> changed = f.Bytes;
+            // The CRC covers the side information: it is refreshed.
+            WriteFrameGains(h, changed.data(), gains);
+            const auto n = static_cast<std::size_t>(GainBytesNeeded(h));
+            patch.Change(f.Offset, std::span(f.Bytes).first(n), std::span(changed).first(n));
+        }
+    }
+
+    // After the frames: the tags between them and the ID3 v1 tag as the copy writes them,
+    // over what the file holds there.
+    std::vector<std::uint8_t> tail =
+        ReadRange(source, job.TrailingTagsOffset, job.TrailingTagsLength);
+    if (tagV1) {
+        const auto tag = MakeTagV1(job);
+        tail.insert(tail.end(), tag.begin(), tag.end());
+        run.Step("Copying ID3v1 Tag...");
+    }
+    const std::vector<std::uint8_t> oldTail = ReadRange(source, audioEnd, info.st_size - audioEnd);
+    patch.Change(audioEnd, oldTail, tail);
+    source.Close();
+
+    // The check of every replacement: the changed file reads back as MPEG audio with the same
+    // frames where they were, the bytes written as meant (one walk of the frames).
+    const auto check = [&] {
+        const auto refuse = [&](const std::string& why) {
+            throw FileError(path + ": not rewritten, " + why + "; the file is left as it was");
+        };
+        AnalysisFile file;
+        MPEGData written;
+        AnalysisProblem problem;
+        if (AnalyseFile(file, path, written, problem) != ValidMpegFile)
+            refuse("its new version is not valid MPEG audio (" + problem.Reason + ")");
+        if (written.AudioStart != job.AudioOffset || written.AudioEnd != audioEnd)
+            refuse("its new version's frames would not lie where they were");
+        file.Open(path);
+        const std::vector<InPlacePatch::Range>& ranges = patch.Ranges();
+        auto next = ranges.begin();
+        std::vector<std::uint8_t> bytes;
+        const auto compareUpTo = [&](std::int64_t end) {
+            for (; next != ranges.end() && next->Offset + static_cast<std::int64_t>(next->Length) <=
+                                               std::min(end, file.Size());
+                 ++next) {
+                bytes.resize(next->Length);
+                file.Read(next->Offset, bytes.data(), bytes.size());
+                const auto meant = patch.After(*next);
+                if (!std::equal(bytes.begin(), bytes.end(), meant.begin(), meant.end()))
+                    refuse("its changed bytes did not read back as written");
+            }
+        };
+        if (gain) {
+            MPEGData frame;
+            frame.FileName = path;
+            std::int64_t position = job.AudioOffset;
+            std::int64_t frames = 0;
+            for (std::int64_t frameStart = 0;
+                 WalkStep(file, frame, position, audioEnd, frameStart);) {
+                if ((frames % FramesPerYield) == 0)
+                    run.Progress(0.8 + 0.2 *
+                                           static_cast<double>(std::max<std::int64_t>(
+                                               0, frameStart - job.AudioOffset)) /
+                                           static_cast<double>(job.AudioLength));
+                ++frames;
+                compareUpTo(frameStart);
+            }
+            if (frames != framesWalked)
+                refuse("its new version would hold " + std::to_string(frames) + " of its " +
+                       std::to_string(framesWalked) + " audio frames");
+        }
+        compareUpTo(file.Size());
+        if (next != ranges.end())
+            refuse("its changed bytes did not read back as written");
+    };
+    // The last yield point: from here the change is made whole, or not at all.
+    run.Yield();
+    ApplyInPlace(path, patch, check);
+    run.Progress(1.0);
+    return true;
+}
+
+void UseChangesInPlace(bool use)
+{
+    InPlaceEnabled.store(use, std::memory_order_relaxed);
+}
+
+void SetInPlaceHook(std::function<void(InPlaceMoment, std::size_t)> hook)
+{
+    const std::lock_guard<std::mutex> lock(HookLock);
+    Hook = std::move(hook);
+}
+
+} // namespace mevrada
