@@ -244,6 +244,43 @@ row "batch --normalise 2 of $small small files / mp3gain" "" "$rounds" \
     "'$cli' batch '$work/smallgain' --recursive --normalise 2 --quiet" \
     "find '$work/smallgain' -name '*.mp3' -exec mp3gain -q -g 2 {} + > /dev/null 2>&1"
 
+# Batch Mode changing 20 files of 5 to 10 MB in place (only the gain bytes of each frame written,
+# under a journal) against mp3gain -g 2, which also changes them in place, both on two cores.
+# Each run starts from a fresh copy flushed to the disk (sync), so that neither side pays for
+# the copy's writing: Batch Mode flushes each changed file to the disk before its journal goes,
+# mp3gain leaves its writes to the kernel. The bytes each side reads and writes (its rchar and
+# wchar in /proc, the page cache included) are printed below the row.
+if command -v taskset > /dev/null && command -v python3 > /dev/null; then
+    mkdir -p "$work/inplace"
+    for ((i = 1; i <= 20; ++i)); do
+        "$bindir/mevrada_bench_input" "$data/cbr128.mp3" \
+            "$(printf '%s/inplace/%02d.mp3' "$work" "$i")" $((5 + i % 6))
+    done
+    fresh="rm -rf '$work/inplacerun'; cp -r '$work/inplace' '$work/inplacerun'; sync"
+    row "batch --normalise 2 of 20 files in place / mp3gain -g 2, 2 cores" 0.6 "$rounds" "$fresh" \
+        "taskset -c 0,1 '$cli' batch '$work/inplacerun' --normalise 2 --quiet" \
+        "taskset -c 0,1 mp3gain -q -g 2 '$work'/inplacerun/*.mp3"
+    for side in ours theirs; do
+        sh -c "$fresh"
+        command="taskset -c 0,1 '$cli' batch '$work/inplacerun' --normalise 2 --quiet"
+        [ "$side" = theirs ] && command="taskset -c 0,1 mp3gain -q -g 2 '$work'/inplacerun/*.mp3"
+        # A reaped child's I/O counts are added to its parent's: the figures of the command alone.
+        python3 - "$side" "$command" << 'EOF_IO'
+import subprocess, sys
+def io():
+    with open("/proc/self/io") as f:
+        return {k: int(v) for k, v in (line.split(": ") for line in f)}
+before = io()
+subprocess.run(sys.argv[2], shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+after = io()
+print("%-44s %s: %.1f MB read, %.1f MB written" % ("", sys.argv[1],
+      (after["rchar"] - before["rchar"]) / 1e6, (after["wchar"] - before["wchar"]) / 1e6))
+EOF_IO
+    done
+else
+    skip "batch in place / mp3gain -g 2" "taskset or python3 is missing"
+fi
+
 # The rows of many files: the default number of workers against one.
 manyFiles=$(printf "'%s' " "$work"/many/*.mp3)
 for command in towav catalog batch; do

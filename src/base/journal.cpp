@@ -19,13 +19,29 @@ namespace {
 constexpr char Magic[8] = {'M', 'v', 'J', 'r', 'n', 'l', '\r', '\n'};
 constexpr std::uint32_t Version = 1;
 
-std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t n)
+// FNV-1a over 64-bit little-endian words (the last one padded with zeros), then the length: a
+// journal holds megabytes for a long file, and a word at a time is eight times faster than the
+// byte-wise hash. It detects a journal cut short or torn by a crash, not a deliberate forgery.
+std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t n)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (std::size_t i = 0; i < n; ++i) {
-        hash ^= bytes[i];
+    const auto mix = [&](std::uint64_t word) {
+        hash ^= word;
         hash *= 0x100000001b3ull;
+        hash ^= hash >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        for (int k = 7; k >= 0; --k)
+            word = word << 8 | bytes[i + static_cast<std::size_t>(k)];
+        mix(word);
     }
+    std::uint64_t last = 0;
+    for (std::size_t k = n; k > i; --k)
+        last = last << 8 | bytes[k - 1];
+    mix(last);
+    mix(n);
     return hash;
 }
 
@@ -148,7 +164,12 @@ std::string WriteJournal(const std::string& target, const std::vector<JournalRan
     };
     if (::stat(target.c_str(), &info) != 0)
         Fail(target, "cannot read its state", errno);
-    std::vector<std::uint8_t> bytes(Magic, Magic + sizeof Magic);
+    std::size_t total = 64 + FileNamePart(target).size();
+    for (const JournalRange& range : ranges)
+        total += 12 + range.Original.size();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(total);
+    bytes.insert(bytes.end(), Magic, Magic + sizeof Magic);
     PutU32(bytes, Version);
     PutU64(bytes, static_cast<std::uint64_t>(info.st_dev));
     PutU64(bytes, static_cast<std::uint64_t>(info.st_ino));
@@ -162,7 +183,7 @@ std::string WriteJournal(const std::string& target, const std::vector<JournalRan
         PutU32(bytes, static_cast<std::uint32_t>(range.Original.size()));
         bytes.insert(bytes.end(), range.Original.begin(), range.Original.end());
     }
-    PutU64(bytes, Fnv1a(bytes.data(), bytes.size()));
+    PutU64(bytes, Checksum(bytes.data(), bytes.size()));
 
     const std::string journal = MakeTempFileName(FolderOf(target), JournalPrefix);
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -185,11 +206,12 @@ std::string WriteJournal(const std::string& target, const std::vector<JournalRan
     return journal;
 }
 
-void RemoveJournal(const std::string& journal)
+void RemoveJournal(const std::string& journal, bool syncFolder)
 {
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
         Fail(journal, "cannot remove", errno);
-    SyncFolderOf(journal);
+    if (syncFolder)
+        SyncFolderOf(journal);
 }
 
 JournalRecovery RollBackJournal(const std::string& journal)
@@ -223,7 +245,7 @@ JournalRecovery RollBackJournal(const std::string& journal)
     const std::size_t covered = in.At();
     const std::uint64_t checksum = in.U(8);
     const bool complete = ours && version == Version && in.Ok() && in.At() == bytes.size() &&
-                          checksum == Fnv1a(bytes.data(), covered);
+                          checksum == Checksum(bytes.data(), covered);
     if (!complete) {
         // Written up to a crash, never flushed as a whole: the change had not begun.
         RemoveJournal(journal);

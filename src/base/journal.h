@@ -13,7 +13,7 @@
 //   u64       the file's size (it does not change)
 //   u32 + n   the file's name in the journal's folder, n bytes
 //   u64       number of ranges, then per range: u64 offset, u32 length, the original bytes
-//   u64       FNV-1a checksum of every byte before it
+//   u64       checksum of every byte before it (FNV-1a over 64-bit words)
 // A journal that ends early or whose checksum does not match was never complete: the file was not
 // touched yet.
 
@@ -39,8 +39,9 @@ struct JournalRange
 // is not writable or a write or flush fails (no journal is left then).
 std::string WriteJournal(const std::string& target, const std::vector<JournalRange>& ranges);
 
-// Removes a journal whose change is complete, and flushes the folder. Throws FileError.
-void RemoveJournal(const std::string& journal);
+// Removes a journal whose change is complete, and flushes the folder unless told not to.
+// Throws FileError.
+void RemoveJournal(const std::string& journal, bool syncFolder = true);
 
 enum class JournalOutcome
 {

@@ -40,6 +40,11 @@ void At(InPlaceMoment moment, std::size_t ranges = 0)
         hook(moment, ranges);
 }
 
+// Patched ranges are written in blocks of at most this many bytes, when no more than
+// PatchGapBytes lie between neighbours (frames are at most 2881 bytes long).
+constexpr std::size_t PatchBlockBytes = 256 << 10;
+constexpr std::size_t PatchGapBytes = 4096;
+
 // The walk looks for a pause or a cancel once per this many frames, as the runner's gain step.
 constexpr std::int64_t FramesPerYield = 64;
 
@@ -57,6 +62,22 @@ void WriteRange(int fd, const std::string& path, std::int64_t offset,
             throw FileError(path + ": cannot write: " + std::strerror(error), error);
         }
         done += static_cast<std::size_t>(put);
+    }
+}
+
+void ReadRange(int fd, const std::string& path, std::int64_t offset, std::span<std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                    offset + static_cast<std::int64_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            const int error = got < 0 ? errno : EIO;
+            throw FileError(path + ": cannot read: " + std::strerror(error), error);
+        }
+        done += static_cast<std::size_t>(got);
     }
 }
 
@@ -156,10 +177,39 @@ void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
     }
     try {
         At(InPlaceMoment::JournalWritten);
+        // Ranges close together (the side information of every frame) go out as one block:
+        // the bytes between them are read and written back as they are, so that a block costs
+        // two system calls, not one per frame. A lone range (a tag) is written by itself.
+        const std::vector<InPlacePatch::Range>& ranges = patch.Ranges();
+        std::vector<std::uint8_t> block;
         std::size_t written = 0;
-        for (const InPlacePatch::Range& range : patch.Ranges()) {
-            WriteRange(fd, path, range.Offset, patch.After(range));
-            At(InPlaceMoment::RangeWritten, ++written);
+        for (std::size_t i = 0; i < ranges.size();) {
+            const std::int64_t from = ranges[i].Offset;
+            std::size_t end = i + 1;
+            while (end < ranges.size() &&
+                   ranges[end].Offset + static_cast<std::int64_t>(ranges[end].Length) - from <=
+                       static_cast<std::int64_t>(PatchBlockBytes) &&
+                   ranges[end].Offset - (ranges[end - 1].Offset +
+                                         static_cast<std::int64_t>(ranges[end - 1].Length)) <=
+                       static_cast<std::int64_t>(PatchGapBytes))
+                ++end;
+            if (end == i + 1) {
+                WriteRange(fd, path, from, patch.After(ranges[i]));
+            } else {
+                const InPlacePatch::Range& last = ranges[end - 1];
+                block.resize(static_cast<std::size_t>(
+                    last.Offset + static_cast<std::int64_t>(last.Length) - from));
+                ReadRange(fd, path, from, block);
+                for (std::size_t k = i; k < end; ++k) {
+                    const auto bytes = patch.After(ranges[k]);
+                    std::copy(bytes.begin(), bytes.end(),
+                              block.begin() + (ranges[k].Offset - from));
+                }
+                WriteRange(fd, path, from, block);
+            }
+            written += end - i;
+            i = end;
+            At(InPlaceMoment::RangeWritten, written);
         }
         if (::fsync(fd) != 0) {
             const int error = errno;
@@ -184,7 +234,9 @@ void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
         throw FileError(failure.what());
     }
     ::close(fd);
-    RemoveJournal(journal);
+    // The new bytes are on the disk: a journal that a power cut brings back would only take the
+    // file back to its old version, so the folder need not be flushed for its removal.
+    RemoveJournal(journal, false);
 }
 
 bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
@@ -238,13 +290,35 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
     std::int64_t framesWalked = 0;
     if (gain) {
         run.Step(job.Normalise == 1 ? "Normalising MP3..." : "Fading MP3...");
+        // Without a measuring pass each frame's new gains are known as it is read; with one,
+        // the frames' gain bytes are kept until the pass has its average and its last frame.
+        const bool measuring = job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0);
         std::vector<GainFrame> frames;
+        if (!measuring)
+            job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+        // About one frame per 400 bytes, each changing about 30 bytes.
+        patch.Reserve(static_cast<std::size_t>(job.AudioLength / 400),
+                      static_cast<std::size_t>(job.AudioLength / 12));
+        const auto adjust = [&](const GainFrame& f) {
+            const FrameHeader h = FrameHeader::Decode(f.Bytes.data());
+            FrameGains gains = ReadFrameGains(h, f.Bytes.data());
+            const int change = job.Normalise == 1 ? job.GainChange : 0;
+            for (int i = 0; i < gains.Count; ++i)
+                gains.Values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                    JobGain(job, gains.Values[static_cast<std::size_t>(i)], f.Index, change));
+            std::array<std::uint8_t, MaxGainBytes> changed = f.Bytes;
+            // The CRC covers the side information: it is refreshed.
+            WriteFrameGains(h, changed.data(), gains);
+            const auto n = static_cast<std::size_t>(GainBytesNeeded(h));
+            patch.Change(f.Offset, std::span(f.Bytes).first(n), std::span(changed).first(n));
+        };
         AnalysisFile walker;
         walker.Open(path);
         MPEGData frame;
         frame.FileName = path;
         std::int64_t position = job.AudioOffset;
         std::int64_t e = -1;
+        GainFrame read;
         for (;; ++framesWalked) {
             if (framesWalked % FramesPerYield == 0) {
                 run.Yield();
@@ -266,21 +340,19 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
             const int need = GainBytesNeeded(h);
             if (frameStart + need > audioEnd)
                 continue; // side information cut off by the end of the frames
-            GainFrame& kept = frames.emplace_back();
+            GainFrame& kept = measuring ? frames.emplace_back() : read;
             kept.Offset = frameStart;
             kept.Index = e;
             walker.Read(frameStart, kept.Bytes.data(), static_cast<std::size_t>(need));
+            if (!measuring)
+                adjust(kept);
         }
         walker.Close();
-        const auto gainsOf = [](const GainFrame& f, FrameHeader& h) {
-            h = FrameHeader::Decode(f.Bytes.data());
-            return ReadFrameGains(h, f.Bytes.data());
-        };
-        if (job.MeasureGain == 1 || (job.Fade == 1 && job.FadeOutFrames > 0)) {
+        if (measuring) {
             std::int64_t total = 0;
             for (const GainFrame& f : frames) {
-                FrameHeader h;
-                const FrameGains gains = gainsOf(f, h);
+                const FrameGains gains =
+                    ReadFrameGains(FrameHeader::Decode(f.Bytes.data()), f.Bytes.data());
                 total += gains.Sum() / gains.Count;
             }
             if (job.MeasureGain == 1) {
@@ -294,20 +366,9 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
             if (job.Fade == 1 && job.FadeOutFrames > 0)
                 job.FadeOutStart =
                     static_cast<std::int32_t>(std::max<std::int64_t>(0, e - job.FadeOutFrames));
-        }
-        job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
-        const int change = job.Normalise == 1 ? job.GainChange : 0;
-        for (const GainFrame& f : frames) {
-            FrameHeader h;
-            FrameGains gains = gainsOf(f, h);
-            for (int i = 0; i < gains.Count; ++i)
-                gains.Values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                    JobGain(job, gains.Values[static_cast<std::size_t>(i)], f.Index, change));
-            std::array<std::uint8_t, MaxGainBytes> changed = f.Bytes;
-            // The CRC covers the side information: it is refreshed.
-            WriteFrameGains(h, changed.data(), gains);
-            const auto n = static_cast<std::size_t>(GainBytesNeeded(h));
-            patch.Change(f.Offset, std::span(f.Bytes).first(n), std::span(changed).first(n));
+            job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
+            for (const GainFrame& f : frames)
+                adjust(f);
         }
     }
 

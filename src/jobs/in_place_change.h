@@ -28,6 +28,14 @@ public:
     void Change(std::int64_t offset, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after);
 
+    // Room for this many ranges and bytes, so that a long file's patch grows without copies.
+    void Reserve(std::size_t ranges, std::size_t bytes)
+    {
+        m_ranges.reserve(ranges);
+        m_before.reserve(bytes);
+        m_after.reserve(bytes);
+    }
+
     struct Range
     {
         std::int64_t Offset;
@@ -83,7 +91,8 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run);
 void UseChangesInPlace(bool use);
 
 // Tests only: the moments of ApplyInPlace at which a test may stop the process, as a crash
-// would. The hook is called with the moment and, for RangeWritten, the number of ranges written.
+// would. The hook is called with the moment and, for RangeWritten (after each write of the
+// patch, a block of up to 256 KB or a lone range), the number of ranges written so far.
 enum class InPlaceMoment
 {
     BeforeJournal,

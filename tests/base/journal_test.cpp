@@ -130,9 +130,11 @@ TEST(Journal, AFileReplacedSinceOrAForeignFileIsLeftAlone)
     Fixture f;
     const std::string journal = f.Journal();
     const Bytes kept = test::ReadFile(journal);
-    // Another file under the name (a new inode), then the same file grown.
-    fs::remove(f.File);
-    test::WriteFile(f.File, Counting(5000));
+    // Another file of the same size under the name (made before the old one goes, so that its
+    // inode is another), then no file at all.
+    const fs::path other = f.Dir.File("other");
+    test::WriteFile(other, Counting(5000));
+    fs::rename(other, f.File);
     JournalRecovery recovery = RollBackJournal(journal);
     EXPECT_EQ(recovery.Outcome, JournalOutcome::Kept);
     EXPECT_NE(recovery.Reason.find("no longer the one"), std::string::npos) << recovery.Reason;

@@ -222,13 +222,14 @@ TEST(BatchInPlace, AFileWithAnotherNameIsCopiedSoTheOtherNameKeepsItsContent)
 }
 
 // A child process runs a +2 batch over `file` and kills itself with SIGKILL at the n-th call of
-// the change's hook with `moment`. Returns whether it died so.
-bool KilledAt(const fs::path& file, InPlaceMoment moment, std::size_t ranges)
+// the change's hook with `moment` (1 = the first). Returns whether it died so.
+bool KilledAt(const fs::path& file, InPlaceMoment moment, int call)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        SetInPlaceHook([=](InPlaceMoment now, std::size_t written) {
-            if (now == moment && (moment != InPlaceMoment::RangeWritten || written == ranges))
+        int calls = 0;
+        SetInPlaceHook([=, &calls](InPlaceMoment now, std::size_t) {
+            if (now == moment && ++calls == call)
                 ::kill(::getpid(), SIGKILL);
         });
         BatchOptions options;
@@ -248,11 +249,15 @@ TEST(BatchInPlace, AKillAtAnyMomentLeavesTheOldOrTheNewFileOnceTheNextRunHasLook
 {
     const InPlaceDefaults defaults;
     for (const char* fixture : {"crc.mp3", "mpeg2_crc_mono.mp3"}) {
-        // The new file, made by a run that is not stopped.
+        // The new file, made by a run that is not stopped. The encoder's frames over and over,
+        // to at least 1 MB: a patch of several blocks.
         test::TempDir reference;
         const fs::path done = reference.File("song.mp3");
-        fs::copy_file(test::FixturePath(fixture), done);
-        const Bytes old = test::ReadFile(done);
+        const Bytes frames = test::ReadFile(test::FixturePath(fixture));
+        Bytes old;
+        while (old.size() < (1u << 20))
+            old.insert(old.end(), frames.begin(), frames.end());
+        test::WriteFile(done, old);
         BatchOptions plusTwo;
         plusTwo.Volume.Mode = Normalisation::Fixed;
         plusTwo.Volume.SliderPosition = 10;
@@ -264,23 +269,23 @@ TEST(BatchInPlace, AKillAtAnyMomentLeavesTheOldOrTheNewFileOnceTheNextRunHasLook
         {
             const char* Name;
             InPlaceMoment Moment;
-            std::size_t Ranges;
+            int Call;
             bool JournalLeft; // the killed run leaves its journal
         };
         const Case cases[] = {
-            {"before the journal", InPlaceMoment::BeforeJournal, 0, false},
-            {"journal written", InPlaceMoment::JournalWritten, 0, true},
-            {"first range written", InPlaceMoment::RangeWritten, 1, true},
-            {"in the middle of the patch", InPlaceMoment::RangeWritten, 40, true},
-            {"every range written", InPlaceMoment::Patched, 0, true},
-            {"checked, journal not yet removed", InPlaceMoment::Checked, 0, true},
+            {"before the journal", InPlaceMoment::BeforeJournal, 1, false},
+            {"journal written", InPlaceMoment::JournalWritten, 1, true},
+            {"first block written", InPlaceMoment::RangeWritten, 1, true},
+            {"in the middle of the patch", InPlaceMoment::RangeWritten, 2, true},
+            {"every range written", InPlaceMoment::Patched, 1, true},
+            {"checked, journal not yet removed", InPlaceMoment::Checked, 1, true},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(fixture) + ": " + c.Name);
             test::TempDir dir;
             const fs::path file = dir.File("song.mp3");
             test::WriteFile(file, old);
-            ASSERT_TRUE(KilledAt(file, c.Moment, c.Ranges));
+            ASSERT_TRUE(KilledAt(file, c.Moment, c.Call));
             const std::vector<std::string> left = Leftovers(dir.Path);
             const bool journal = std::any_of(left.begin(), left.end(), [](const std::string& n) {
                 return n.starts_with(JournalPrefix);
