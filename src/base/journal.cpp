@@ -225,7 +225,7 @@ JournalRecovery RollBackJournal(const std::string& journal)
     // A name of ours with other contents is not a journal (never written by us): left alone. One
     // cut off inside the magic is ours, killed as it began.
     const std::size_t lead = std::min(bytes.size(), sizeof Magic);
-    if (std::memcmp(bytes.data(), Magic, lead) != 0) {
+    if (lead > 0 && std::memcmp(bytes.data(), Magic, lead) != 0) {
         result.Reason = "not a journal";
         return result;
     }

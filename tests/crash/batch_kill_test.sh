@@ -82,7 +82,11 @@ while [ "$trial" -lt "$trials" ] || { [ "$mixed" -lt 2 ] && [ "$trial" -lt $((tr
         fi
     done < <(cd "$tree" && find . -type f -print0)
     # The next run, which changes nothing, looks first.
-    "$cli" batch "$tree" --recursive --quiet >/dev/null 2>&1
+    "$cli" batch "$tree" --recursive --quiet >"$work/next.txt" 2>&1 || {
+        echo "FAIL trial $trial: the next run failed:"
+        cat "$work/next.txt"
+        failures=$((failures + 1))
+    }
 
     old=0
     new=0
