@@ -20,6 +20,7 @@
 #include "jobs/gain.h"
 #include "jobs/mp3_writer.h"
 #include "jobs/output_file.h"
+#include "jobs/output_frames.h"
 
 namespace mevrada {
 namespace {
@@ -248,8 +249,12 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
     // no cut, nothing decoded.
     if (job.ReplacesSource != 1 || job.FinishOutput != 1 || job.SourceFile != job.DestFile ||
         job.CopyAudio != 1 || job.WholeFrames != 1 || job.Exact == 1 || !job.LeadFiller.empty() ||
-        job.VbrHeader == 1 || job.VbrSeekInfo == 1 || job.WavJob == 1 || job.CatalogRow == 1 ||
+        job.VbrHeader != job.VbrSeekInfo || job.WavJob == 1 || job.CatalogRow == 1 ||
         job.AudioLength <= 0)
+        return false;
+    // A header frame made anew counts the frames the copy gives it from the scan's index.
+    const bool headerFrame = job.VbrHeader == 1;
+    if (headerFrame && (job.SourceFrames == nullptr || job.SectionFrames <= 0))
         return false;
     const std::string& path = job.DestFile;
     struct stat info
@@ -263,13 +268,20 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
         job.CopyTagV2 != 1
             ? 0
             : (job.TagV2 != nullptr ? static_cast<std::int64_t>(job.TagV2->size()) : job.TagV2Size);
+    std::vector<std::uint8_t> header;
+    if (headerFrame) {
+        header = MakeVbrHeaderFrame(job);
+        if (header.size() < VbrHeaderCountBytes(job, static_cast<std::size_t>(VbrXingOffset(job))))
+            return false;
+    }
     const bool tagV1 = job.WriteTagV1 == 1 && TagV1HasContent(job);
     const std::int64_t audioEnd = job.AudioOffset + job.AudioLength;
     const std::int64_t size = audioEnd + job.TrailingTagsLength + (tagV1 ? 128 : 0);
     const bool gain = Wanted(job);
     // Every byte of the output at the offset it has in the source: the frames where they are,
     // the file as long as it is. The gain step then covers exactly the frames.
-    if (tagBytes != job.AudioOffset || size != info.st_size || job.TrailingTagsOffset < 0 ||
+    if (tagBytes + static_cast<std::int64_t>(header.size()) != job.AudioOffset ||
+        size != info.st_size || job.TrailingTagsOffset < 0 ||
         job.TrailingTagsOffset + job.TrailingTagsLength > info.st_size ||
         (gain && job.GainSpan != job.AudioLength))
         return false;
@@ -283,6 +295,28 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
         patch.Change(0, old, *job.TagV2);
         if (!patch.Empty())
             run.Step("Writing ID3v2 Tag...");
+    }
+
+    // The header frame with the counts of the frames after it, the frames back to back from the
+    // end of the header frame to the end of the audio.
+    if (headerFrame) {
+        OutputFrames starts;
+        starts.AddRun(job.AudioOffset, job, job.FirstFrame, job.SectionFrames);
+        const std::int64_t n = starts.size();
+        const std::vector<std::int64_t> wanted = SeekTableFrames(n);
+        std::vector<std::int64_t> offsets;
+        for (const std::int64_t j : wanted)
+            offsets.push_back(starts.Start(j));
+        const auto offsetOf = [&](std::int64_t j) {
+            const auto found = std::lower_bound(wanted.begin(), wanted.end(), j);
+            return offsets[static_cast<std::size_t>(found - wanted.begin())] - tagBytes;
+        };
+        FillVbrHeaderCounts(job, header, static_cast<std::size_t>(VbrXingOffset(job)), n,
+                            audioEnd - tagBytes, offsetOf);
+        const std::vector<std::uint8_t> old =
+            ReadRange(source, tagBytes, static_cast<std::int64_t>(header.size()));
+        patch.Change(tagBytes, old, header);
+        run.Step("Creating VBR Header...");
     }
 
     // The frames: one walk reads the gains of every Layer III frame in the span, as the gain

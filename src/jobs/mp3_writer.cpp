@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "analysis/frame_gains.h"
 #include "analysis/frame_header.h"
@@ -46,6 +47,37 @@ int VbrXingOffset(const JobStacker& job)
 int LameTagOffsetIn(const JobStacker& job)
 {
     return VbrXingOffset(job) + static_cast<int>(xing::Size);
+}
+
+std::size_t VbrHeaderCountBytes(const JobStacker& job, std::size_t xingAt)
+{
+    const std::size_t xingEnd = xingAt + xing::Size;
+    return job.WriteLame == 1
+               ? std::max(xingEnd, static_cast<std::size_t>(LameTagOffsetIn(job)) + lame::Size)
+               : xingEnd;
+}
+
+void FillVbrHeaderCounts(const JobStacker& job, std::span<std::uint8_t> head, std::size_t xingAt,
+                         std::int64_t n, std::int64_t bytes,
+                         const std::function<std::int64_t(std::int64_t)>& offsetOf)
+{
+    XingHeader xing;
+    xing.Info = job.InfoHeader == 1;
+    xing.Flags = xing::AllFlags;
+    xing.Frames = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
+    xing.Bytes = XingByteCount(bytes);
+    xing.Toc = SeekTable(n, bytes, offsetOf);
+    xing.Quality = VbrHeaderQuality;
+    WriteXingHeader(xing, std::span<std::uint8_t, xing::Size>(&head[xingAt], xing::Size));
+    if (job.WriteLame == 1) {
+        // The tag CRC covers the header frame up to it, the counts just written included.
+        LameTag tag = job.Lame;
+        tag.MusicLength = xing.Bytes;
+        const auto at = static_cast<std::size_t>(LameTagOffsetIn(job));
+        WriteLameTag(tag, std::span<std::uint8_t, lame::Size>(&head[at], lame::Size));
+        SealLameTag(head.first(at + lame::Size), at);
+    }
 }
 
 std::vector<std::uint8_t> MakeVbrHeaderFrame(const JobStacker& job)

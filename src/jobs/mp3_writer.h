@@ -3,7 +3,10 @@
 // frame, its seek table, and the ID3 v1 tag.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "jobs/job_list.h"
@@ -29,6 +32,19 @@ int VbrXingOffset(const JobStacker& job);
 // Offset of the LAME tag from the start of the header frame of a job that writes one: right
 // after the Xing fields.
 int LameTagOffsetIn(const JobStacker& job);
+
+// The bytes of a header frame that its counts fill in, for its "Xing" marker at xingAt: up to
+// the end of the Xing fields, or of the LAME tag for a job that writes one.
+std::size_t VbrHeaderCountBytes(const JobStacker& job, std::size_t xingAt);
+
+// Fills in the counts of a header frame made by MakeVbrHeaderFrame, whose first
+// VbrHeaderCountBytes(job, xingAt) bytes `head` holds: n frames follow it, the last one ending
+// `bytes` bytes after its start, and offsetOf(j) gives the start of frame j (j in
+// SeekTableFrames(n)) from the header frame's start. The Xing frame and byte counts and seek
+// table at xingAt, and for a job with WriteLame the LAME tag's music length and its CRC.
+void FillVbrHeaderCounts(const JobStacker& job, std::span<std::uint8_t> head, std::size_t xingAt,
+                         std::int64_t n, std::int64_t bytes,
+                         const std::function<std::int64_t(std::int64_t)>& offsetOf);
 
 // The 100 seek-table bytes for a stream of n frames whose starts (file offsets) the caller
 // gives through offsetOf(j) for j = 0..n-1, in a file of `size` bytes: entry i is the position

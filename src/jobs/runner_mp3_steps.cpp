@@ -300,29 +300,13 @@ void Runner::WriteSeekInfo(JobStacker& job)
     };
     for (int i = 0; i < 100; ++i)
         Yield();
-    XingHeader xing;
-    xing.Info = job.InfoHeader == 1;
-    xing.Flags = xing::AllFlags;
-    xing.Frames = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::uint32_t>::max()));
-    xing.Bytes = XingByteCount(size - base);
-    xing.Toc = SeekTable(n, size - base, offsetOf);
-    xing.Quality = VbrHeaderQuality;
-    std::array<std::uint8_t, xing::Size> fields{};
-    WriteXingHeader(xing, fields);
-    m_output.WriteAt(m_xingPos, fields.data(), fields.size());
-    if (job.WriteLame == 1) {
-        // The tag CRC covers the header frame up to it, the counts just written included.
-        std::vector<std::uint8_t> head(static_cast<std::size_t>(LameTagOffsetIn(job)) + lame::Size);
-        if (m_output.ReadAt(base, head.data(), head.size()) != head.size())
-            throw FileError(path + ": the header frame could not be read back");
-        LameTag tag = job.Lame;
-        tag.MusicLength = xing.Bytes;
-        const std::size_t at = head.size() - lame::Size;
-        WriteLameTag(tag, std::span<std::uint8_t, lame::Size>(&head[at], lame::Size));
-        SealLameTag(head, at);
-        m_output.WriteAt(base, head.data(), head.size());
-    }
+    // The "Xing" marker lies where the job that wrote the header frame put it.
+    const auto xingAt = static_cast<std::size_t>(m_xingPos - base);
+    std::vector<std::uint8_t> head(VbrHeaderCountBytes(job, xingAt));
+    if (m_output.ReadAt(base, head.data(), head.size()) != head.size())
+        throw FileError(path + ": the header frame could not be read back");
+    FillVbrHeaderCounts(job, head, xingAt, n, size - base, offsetOf);
+    m_output.WriteAt(base, head.data(), head.size());
     m_vbrFramePos = 0;
     m_framesKnown = false;
     m_frameStarts.clear();

@@ -101,7 +101,11 @@ std::vector<Source> Sources()
         {"cbr128_tag_v1", WithTagV1("cbr128.mp3"), true},
         {"vbr", VbrStream(false), true},
         {"vbr_crc", VbrStream(true), true},
-        // A header frame is made anew: the copy.
+        // A header frame made anew, of the old one's size (an encoder's Info frame, after an
+        // ID3 v2 tag and with an ID3 v1 tag in the second): in place.
+        {"cbr_info", fixture("cbr_info.mp3"), true},
+        {"tagged", fixture("tagged.mp3"), true},
+        // A header frame made anew that is smaller than the encoder's: the copy.
         {"vbr_xing", fixture("vbr_xing.mp3"), false},
     };
 }
@@ -196,7 +200,12 @@ TEST(BatchInPlace, BytesAreThoseOfTheCopyForEveryChangeAndStream)
             EXPECT_EQ(got.size(), expected.size());
             EXPECT_TRUE(got == expected) << "the change in place differs from the copy";
             // In place the file keeps its inode; the copy gives it a new one.
-            EXPECT_EQ(InodeOf(inPlace) == before, source.InPlace);
+            // A tag page that drops the ID3 v2 tag shortens a file that has one.
+            const bool tagV2 =
+                source.Content.size() > 3 &&
+                std::string(source.Content.begin(), source.Content.begin() + 3) == "ID3";
+            EXPECT_EQ(InodeOf(inPlace) == before,
+                      source.InPlace && !(tagV2 && !change.Options.Tags.SaveTagV2));
             EXPECT_TRUE(Leftovers(dir.Path).empty());
         }
     }
