@@ -21,6 +21,8 @@
 #include "editor/time_text.h"
 #include "jobs/output_file.h"
 #include "wizard/build_save_jobs.h"
+#include "wizard/job_building.h"
+#include "wizard/output_names.h"
 #include "wizard/section_tags.h"
 #include "wizard/source_times.h"
 

@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "jobs/job_list.h"
 #include "jobs/job_runner.h"
-#include "wizard/job_building.h" // PlannedOutput
+#include "wizard/planned_output.h"
 
 namespace mevrada::cli {
 

@@ -15,6 +15,7 @@
 #include "cli/source_opening.h"
 #include "cli/volume_note.h"
 #include "wizard/build_save_jobs.h"
+#include "wizard/join_jobs.h"
 
 namespace mevrada::cli {
 namespace {

@@ -25,6 +25,7 @@
 #include "editor/split_wizard.h"
 #include "jobs/output_file.h"
 #include "wizard/build_save_jobs.h"
+#include "wizard/output_names.h"
 #include "wizard/source_times.h"
 
 namespace mevrada::cli {

@@ -12,6 +12,8 @@
 #include "cli/job_run.h"
 #include "cli/source_opening.h"
 #include "wizard/build_save_jobs.h"
+#include "wizard/list_jobs.h"
+#include "wizard/output_names.h"
 
 namespace mevrada::cli {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "base/file_names.h"
 #include "base/files.h"
+#include "wizard/join_jobs.h"
 
 namespace mevrada {
 

@@ -11,6 +11,8 @@
 #include "base/ask_user.h"
 #include "jobs/job_list.h"
 #include "wizard/job_building.h"
+#include "wizard/list_jobs.h"
+#include "wizard/output_names.h"
 #include "wizard/save_options.h"
 #include "wizard/save_request.h"
 

@@ -5,6 +5,7 @@
 #include "analysis/mpeg_data.h"
 #include "editor/marker_sources/marker_rules.h"
 #include "wizard/job_building.h"
+#include "wizard/list_jobs.h" // WavPlacement
 #include "wizard/save_pages.h"
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "jobs/output_file.h"
 #include "wizard/batch.h"
 #include "wizard/job_building.h"
+#include "wizard/join_jobs.h"
 
 namespace mevrada {
 namespace {

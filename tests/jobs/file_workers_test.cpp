@@ -19,7 +19,7 @@
 #include "jobs/file_workers.h"
 #include "jobs/job_runner.h"
 #include "wizard/directory_scan.h"
-#include "wizard/job_building.h"
+#include "wizard/list_jobs.h"
 
 namespace mevrada {
 namespace {

@@ -18,6 +18,7 @@
 #include "job_test_support.h"
 #include "jobs/mp3_writer.h"
 #include "wizard/job_building.h"
+#include "wizard/join_jobs.h"
 
 namespace mevrada {
 namespace {

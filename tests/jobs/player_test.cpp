@@ -20,7 +20,7 @@
 #include "job_test_support.h"
 #include "jobs/player.h"
 #include "jobs/preview.h"
-#include "wizard/job_building.h"
+#include "wizard/list_jobs.h"
 
 namespace mevrada {
 namespace {

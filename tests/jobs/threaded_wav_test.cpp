@@ -18,7 +18,7 @@
 #include "jobs/job_runner.h"
 #include "jobs/threaded_wav.h"
 #include "jobs/work_pool.h"
-#include "wizard/job_building.h"
+#include "wizard/list_jobs.h"
 
 namespace mevrada {
 namespace {

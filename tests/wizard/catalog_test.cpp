@@ -18,7 +18,7 @@
 #include "jobs/job_runner.h"
 #include "unprivileged.h"
 #include "wizard/directory_scan.h"
-#include "wizard/job_building.h"
+#include "wizard/list_jobs.h"
 
 namespace mevrada {
 namespace {

@@ -10,6 +10,9 @@
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
 #include "wizard/job_building.h"
+#include "wizard/join_jobs.h"
+#include "wizard/list_jobs.h"
+#include "wizard/output_names.h"
 #include "wizard/section_jobs.h"
 #include "wizard/section_tags.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "wizard/job_building.h"
+#include "wizard/output_names.h"
 
 namespace mevrada {
 namespace {

@@ -4,6 +4,7 @@
 #include "gui/centre_over_main.h"
 #include "gui/dialog_provider.h"
 #include "jobs/output_file.h"
+#include "wizard/job_building.h"
 
 #include <QFile>
 #include <QFileInfo>

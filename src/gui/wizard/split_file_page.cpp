@@ -4,6 +4,7 @@
 #include "gui/widgets.h"
 #include "gui/wizard/split_tag_page.h"
 #include "wizard/job_building.h"
+#include "wizard/output_names.h"
 #include "wizard/section_tags.h"
 
 #include <QCheckBox>
