@@ -28,6 +28,18 @@ std::string SystemError(int error)
 
 } // namespace
 
+std::string ResolvedPath(const std::string& path, std::string& error)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        error = std::strerror(errno);
+        return {};
+    }
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');

@@ -60,6 +60,10 @@ void ReplaceFile(const std::string& tempFile, const std::string& destFile);
 std::string WithFinalName(std::string message, const std::string& tempFile,
                           const std::string& destFile);
 
+// The absolute path of `path` with every link and "." or ".." resolved (realpath(3)), or "" with
+// the system's reason in `error` when it cannot be resolved.
+std::string ResolvedPath(const std::string& path, std::string& error);
+
 // The folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);
 
