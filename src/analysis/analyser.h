@@ -32,11 +32,6 @@ std::int64_t AnalyseMpegFile(AnalysisFile& file, std::uint8_t Direction,
                              std::uint8_t FileIsOpen, std::int64_t KnownSize,
                              std::int64_t& NextPos);
 
-// Bytes of the APEv2 and Lyrics3 v2 tags (in any order) that end at byte `end` of the open
-// `file`, never reaching before `floor`; 0 when none end there. Throws FileError when a read
-// fails.
-std::int64_t TrailingTagsBefore(AnalysisFile& file, std::int64_t end, std::int64_t floor);
-
 // Full analysis of a file into `data`: ValidMpegFile (100) or NotValid (-1). Opens and closes
 // `file` itself.
 std::int32_t AnalyseFile(AnalysisFile& file, const std::string& path, MPEGData& data);

@@ -10,6 +10,7 @@
 
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
+#include "analysis/tags/trailing_tags.h"
 #include "frame_synth.h"
 
 namespace mevrada {
