@@ -18,20 +18,6 @@
 namespace mevrada {
 namespace {
 
-// Frame starts of a fixture's audio, by the test's own frame arithmetic.
-std::vector<std::size_t> FrameStarts(const std::vector<std::uint8_t>& bytes, std::size_t from)
-{
-    std::vector<std::size_t> starts;
-    while (from + 4 <= bytes.size()) {
-        const auto spec = test::SpecFromHeader(bytes.data() + from);
-        if (!spec || test::FrameLength(*spec) == 0)
-            break;
-        starts.push_back(from);
-        from += static_cast<std::size_t>(test::FrameLength(*spec));
-    }
-    return starts;
-}
-
 TEST(FrameHistory, LeadOfAFrameInTheEncoderFixtures)
 {
     struct Case
@@ -53,7 +39,7 @@ TEST(FrameHistory, LeadOfAFrameInTheEncoderFixtures)
         GainProfileData profile;
         ASSERT_EQ(RunGainScan(file, data, profile), GainScanResult::Completed);
         const auto bytes = test::ReadFile(path);
-        const auto starts = FrameStarts(bytes, static_cast<std::size_t>(data.AudioStart));
+        const auto starts = test::FrameStarts(bytes, static_cast<std::size_t>(data.AudioStart));
         const auto s = static_cast<std::size_t>(c.s);
         FrameLead lead;
         ASSERT_TRUE(FindFrameLead(file, data, c.s, static_cast<std::int64_t>(starts[s]), lead));
@@ -83,7 +69,7 @@ TEST(FrameHistory, ALeadIsFoundFromAWrongEstimate)
     MPEGData data;
     ASSERT_EQ(AnalyseFile(file, path.string(), data), ValidMpegFile);
     data.FrameCount = 40;
-    const auto starts = FrameStarts(test::ReadFile(path), 0);
+    const auto starts = test::FrameStarts(test::ReadFile(path), 0);
     FrameLead lead;
     ASSERT_TRUE(FindFrameLead(file, data, 60, static_cast<std::int64_t>(starts[60]), lead));
     EXPECT_EQ(lead.Offset, static_cast<std::int64_t>(starts[59]));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../jobs/decoder.h"
 #include "cli_run.h"
+#include "decoder.h"
 
 namespace mevrada::test {
 namespace {

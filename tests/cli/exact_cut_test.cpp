@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/lame_tag.h"
 #include "analysis/mpeg_data.h"
 #include "cli_run.h"
+#include "decoder.h"
 #include "frame_synth.h"
 
 namespace mevrada {

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../jobs/decoder.h"
-#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "cli_run.h"
+#include "decoder.h"
+#include "job_test_support.h"
 #include "jobs/loudness_measure.h"
 #include "peer_tools.h"
 #include "unprivileged.h"

@@ -8,12 +8,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/tags/taglib_adaptor.h"
 #include "cli_run.h"
+#include "decoder.h"
 #include "editor/split_wizard.h"
 #include "frame_synth.h"
 
@@ -453,15 +453,6 @@ TEST(CliJobs, HelpNamesEveryOption)
     EXPECT_NE(Cli({"join", "--help"}).out.find("--fade each|whole"), std::string::npos);
 }
 
-std::vector<std::string> Entries(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(CliToWav, BesideEachFileOrIntoAFolder)
 {
     test::TempDir dir;
@@ -470,7 +461,7 @@ TEST(CliToWav, BesideEachFileOrIntoAFolder)
     const auto beside =
         Cli({"towav", dir.File("mono.mp3").string(), dir.File("layer2.mp2").string(), "--quiet"});
     ASSERT_EQ(beside.status, 0) << beside.err;
-    EXPECT_EQ(Entries(dir.Path),
+    EXPECT_EQ(test::FolderEntries(dir.Path),
               (std::vector<std::string>{"layer2.mp2", "layer2.wav", "mono.mp3", "mono.wav"}));
     EXPECT_NE(beside.out.find(dir.File("mono.wav").string()), std::string::npos) << beside.out;
 
@@ -478,7 +469,7 @@ TEST(CliToWav, BesideEachFileOrIntoAFolder)
     const auto json =
         Cli({"towav", Fixture("mpeg2.mp3"), "-o", dir.File("out").string(), "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(Entries(dir.File("out")), std::vector<std::string>{"mpeg2.wav"});
+    EXPECT_EQ(test::FolderEntries(dir.File("out")), std::vector<std::string>{"mpeg2.wav"});
     EXPECT_NE(
         json.out.find("\"Bytes\":" + std::to_string(fs::file_size(dir.File("out/mpeg2.wav")))),
         std::string::npos)
@@ -489,7 +480,7 @@ TEST(CliToWav, BesideEachFileOrIntoAFolder)
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
     EXPECT_EQ(Cli({"towav", dir.File("mono.mp3").string(), "--force"}).status, 0);
-    EXPECT_EQ(Entries(dir.Path).size(), 5u) << "no temporary file stays";
+    EXPECT_EQ(test::FolderEntries(dir.Path).size(), 5u) << "no temporary file stays";
 }
 
 TEST(CliToWav, UsageErrorsAndBadInputWriteNothing)
@@ -521,9 +512,10 @@ TEST(CliToWav, UsageErrorsAndBadInputWriteNothing)
         const auto run = Cli(c.Args);
         EXPECT_EQ(run.status, c.Status) << c.Args.back() << ": " << run.err;
         EXPECT_NE(run.err.find(c.Message), std::string::npos) << run.err;
-        EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"mono.mp3", "other", "text.mp3"}))
+        EXPECT_EQ(test::FolderEntries(dir.Path),
+                  (std::vector<std::string>{"mono.mp3", "other", "text.mp3"}))
             << c.Args.back();
-        EXPECT_EQ(Entries(dir.File("other")), std::vector<std::string>{"mono.mp3"});
+        EXPECT_EQ(test::FolderEntries(dir.File("other")), std::vector<std::string>{"mono.mp3"});
     }
     const auto help = Cli({"towav", "--help"});
     for (const char* option : {"--output", "--force", "--quiet", "--json"})

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "../jobs/job_test_support.h"
 #include "cli_run.h"
+#include "job_test_support.h"
 #include "jobs/loudness_measure.h"
 #include "peer_tools.h"
 

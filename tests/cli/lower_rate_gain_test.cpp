@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "cli_run.h"
+#include "decoder.h"
 #include "peer_tools.h"
 
 namespace mevrada {

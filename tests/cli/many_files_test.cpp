@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../jobs/decoder.h"
 #include "cli_run.h"
+#include "decoder.h"
 #include "frame_synth.h"
 
 namespace mevrada {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "analysis/level/frame_levels.h"
 #include "analysis/level/pauses.h"
 #include "cli_run.h"
+#include "decoder.h"
 
 namespace mevrada::test {
 namespace {

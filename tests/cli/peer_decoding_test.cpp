@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "../jobs/decoder.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
 #include "cli_run.h"
+#include "decoder.h"
 #include "frame_synth.h"
 #include "peer_tools.h"
 

@@ -245,15 +245,6 @@ std::vector<std::string> MakeSources(const fs::path& folder, int count)
     return files;
 }
 
-std::vector<std::string> Entries(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(FileWorkers, CancelledWavRunKeepsTheFinishedFilesInOrderAndRemovesTheRest)
 {
     constexpr int Count = 16;
@@ -290,7 +281,7 @@ TEST(FileWorkers, CancelledWavRunKeepsTheFinishedFilesInOrderAndRemovesTheRest)
             EXPECT_TRUE(test::ReadFile(several.Path / name) == test::ReadFile(one.Path / name))
                 << name;
         }
-        EXPECT_EQ(Entries(several.Path), expected);
+        EXPECT_EQ(test::FolderEntries(several.Path), expected);
     }
 }
 
@@ -311,7 +302,7 @@ TEST(FileWorkers, FailedWavJobStopsTheRunAsOneWorkerDoes)
     // Named by the output the user asked for, never by the temporary file.
     EXPECT_EQ(result.Message, (out.Path / "track15.wav").string() +
                                   ": the new file cannot take this name: Is a directory");
-    EXPECT_EQ(Entries(out.Path),
+    EXPECT_EQ(test::FolderEntries(out.Path),
               (std::vector<std::string>{"track10.wav", "track11.wav", "track12.wav", "track13.wav",
                                         "track14.wav", "track15.wav"}));
     EXPECT_TRUE(fs::is_directory(out.Path / "track15.wav"));
@@ -348,7 +339,8 @@ TEST(FileWorkers, CatalogueRowsKeepTheOrderOfTheFilesAndACancelWritesNoCsv)
     };
     const std::string cancelled = (dir.Path / "cancelled.csv").string();
     EXPECT_EQ(catalogue(cancelled, 4, cancelling).Outcome, RunOutcome::Cancelled);
-    EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"music", "one.csv", "several.csv"}));
+    EXPECT_EQ(test::FolderEntries(dir.Path),
+              (std::vector<std::string>{"music", "one.csv", "several.csv"}));
 }
 
 } // namespace

@@ -113,20 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SplitFixture,
                          testing::Values("cbr128.mp3", "vbr_xing.mp3", "mono.mp3", "crc.mp3",
                                          "mpeg2.mp3", "mpeg25.mp3", "layer2.mp2", "tagged.mp3"));
 
-// Frame starts of a file, walked header to header with the synthesiser's own arithmetic.
-std::vector<std::size_t> FrameStarts(const Bytes& bytes, std::size_t from, std::size_t end)
-{
-    std::vector<std::size_t> starts;
-    while (from + 4 <= end) {
-        const auto spec = test::SpecFromHeader(bytes.data() + from);
-        if (!spec || test::FrameLength(*spec) == 0)
-            break;
-        starts.push_back(from);
-        from += static_cast<std::size_t>(test::FrameLength(*spec));
-    }
-    return starts;
-}
-
 TEST(GainOutput, NormalisePlusTwoRaisesEveryGainAndKeepsCrcsValid)
 {
     test::TempDir dir;
@@ -145,7 +131,7 @@ TEST(GainOutput, NormalisePlusTwoRaisesEveryGainAndKeepsCrcsValid)
     const Bytes before = test::ReadFile(source);
     const Bytes after = test::ReadFile(out);
     ASSERT_EQ(before.size(), after.size());
-    const auto starts = FrameStarts(before, 0, before.size());
+    const auto starts = test::FrameStarts(before, 0, before.size());
     ASSERT_EQ(starts.size(), 86u);
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const auto* frame = after.data() + starts[i];
@@ -185,7 +171,7 @@ TEST(GainOutput, FadeInScalesTheFirstFrames)
     ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
     const Bytes before = test::ReadFile(source);
     const Bytes after = test::ReadFile(out);
-    const auto starts = FrameStarts(before, 0, before.size());
+    const auto starts = test::FrameStarts(before, 0, before.size());
     for (const std::size_t e : {0u, 19u, 37u, 38u, 50u}) {
         const auto g0 = test::ReadGains(before.data() + starts[e], 100);
         const auto g1 = test::ReadGains(after.data() + starts[e], 100);

@@ -82,15 +82,6 @@ void ExpectDecodingOf(const fs::path& wav, const fs::path& source)
     EXPECT_TRUE(samples == pcm.Bytes) << wav << " differs from the decoding of " << source;
 }
 
-std::vector<std::string> FolderEntries(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A long stream (the audio frames of cbr128.mp3 repeated): decoding it takes long enough for a
 // pause or a cancel to land in the middle.
 fs::path MakeLongSource(const test::TempDir& dir, const std::string& name, int repeats = 40)
@@ -149,7 +140,7 @@ TEST_P(WavOfFixture, WritesAValidWavWithTheDecodersSamples)
     EXPECT_EQ(report.Steps, std::vector<std::string>{"Creating WAV File..."});
     const fs::path wav = dir.File(fs::path(GetParam()).stem().string() + ".wav");
     ExpectDecodingOf(wav, source);
-    EXPECT_EQ(FolderEntries(dir.Path).size(), 2u) << "no temporary file stays";
+    EXPECT_EQ(test::FolderEntries(dir.Path).size(), 2u) << "no temporary file stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WavOfFixture,
@@ -172,7 +163,8 @@ TEST(WavConversion, OneDirectoryRunConvertsEveryFileIntoTheFolder)
     test::ScriptedReport report;
     const RunResult result = RunJobs(jobs, report);
     ASSERT_EQ(result.Outcome, RunOutcome::Finished) << result.Message;
-    EXPECT_EQ(FolderEntries(dir.File("out")), (std::vector<std::string>{"mono.wav", "mpeg25.wav"}));
+    EXPECT_EQ(test::FolderEntries(dir.File("out")),
+              (std::vector<std::string>{"mono.wav", "mpeg25.wav"}));
     ExpectDecodingOf(dir.File("out/mono.wav"), sources[0]);
     ExpectDecodingOf(dir.File("out/mpeg25.wav"), sources[1]);
 }
@@ -208,7 +200,7 @@ TEST(WavConversion, CancelRemovesTheRunningJobsOutputAndKeepsFinishedOnes)
     EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(report.CancelSent) << "cancel came before the second job wrote anything";
     EXPECT_EQ(result.JobsFinished, 1);
-    EXPECT_EQ(FolderEntries(dir.Path),
+    EXPECT_EQ(test::FolderEntries(dir.Path),
               (std::vector<std::string>{"first.mp3", "first.wav", "second.mp3"}));
     ExpectDecodingOf(dir.File("first.wav"), first);
 }
@@ -285,7 +277,7 @@ TEST(WavConversion, BadInputFailsCleanly)
         const RunResult result = RunJobs(jobs, report);
         EXPECT_EQ(result.Outcome, RunOutcome::Failed);
         EXPECT_NE(result.Message.find("notes.mp3"), std::string::npos) << result.Message;
-        EXPECT_EQ(FolderEntries(dir.Path), std::vector<std::string>{"notes.mp3"});
+        EXPECT_EQ(test::FolderEntries(dir.Path), std::vector<std::string>{"notes.mp3"});
     }
     // An output folder that cannot exist (its parent is a file): job building refuses.
     {
@@ -388,7 +380,7 @@ TEST(WavConversion, FullDiskFailsWithoutAWavUnderTheFinalName)
     EXPECT_EQ(result.Outcome, RunOutcome::Failed);
     // The user's name of the WAV file and the system's reason, not the source's name.
     EXPECT_EQ(result.Message, dir.File("big.wav").string() + ": " + std::strerror(EFBIG));
-    EXPECT_EQ(FolderEntries(dir.Path), std::vector<std::string>{"big.mp3"});
+    EXPECT_EQ(test::FolderEntries(dir.Path), std::vector<std::string>{"big.mp3"});
 }
 
 TEST(Player, PlaysFromAStartToAnEndPosition)
@@ -600,7 +592,7 @@ TEST(Preview, PlaysThroughTheTestDriverAndDeletesItsFile)
         EXPECT_TRUE(result.Played) << result.Error;
         EXPECT_EQ(result.Error, "");
         EXPECT_GT(result.Range.Length, 0);
-        EXPECT_TRUE(FolderEntries(tmp.Path).empty()) << "the preview file stays";
+        EXPECT_TRUE(test::FolderEntries(tmp.Path).empty()) << "the preview file stays";
     }
 }
 
@@ -618,7 +610,7 @@ TEST(Preview, MissingAudioDeviceFailsQuietlyAndDeletesItsFile)
     EXPECT_FALSE(result.Played);
     EXPECT_NE(result.Error, "");
     EXPECT_GT(result.Range.Length, 0) << "the piece was cut before the device failed";
-    EXPECT_TRUE(FolderEntries(tmp.Path).empty()) << "the preview file stays";
+    EXPECT_TRUE(test::FolderEntries(tmp.Path).empty()) << "the preview file stays";
 }
 
 } // namespace

@@ -156,6 +156,20 @@ int FrameLength(const FrameSpec& spec)
     return coefficient * kbps * 1000 / rate + (spec.Padding & 1);
 }
 
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& bytes, size_t from, size_t end)
+{
+    end = std::min(end, bytes.size());
+    std::vector<size_t> starts;
+    while (from + 4 <= end) {
+        const auto spec = SpecFromHeader(bytes.data() + from);
+        if (!spec || FrameLength(*spec) == 0)
+            break;
+        starts.push_back(from);
+        from += static_cast<size_t>(FrameLength(*spec));
+    }
+    return starts;
+}
+
 int SideInfoSize(const FrameSpec& spec)
 {
     if ((spec.LayerCode & 3) != 1)
@@ -468,6 +482,15 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
     if (in.bad())
         throw std::runtime_error("ReadFile: cannot read " + path.string());
     return bytes;
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> TempFilesIn(const std::filesystem::path& folder)

@@ -62,6 +62,12 @@ int SampleRateHz(const FrameSpec& spec);
 // bitrate index or sample-rate index code has no length (the emphasis code does not matter).
 int FrameLength(const FrameSpec& spec);
 
+// The frame starts of the stream in `bytes` from `from` (a frame start) up to `end` (at most the
+// end of the bytes), walked header to header with this synthesiser's own arithmetic; the walk
+// stops at the first bytes that are not a frame header.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& bytes, size_t from,
+                                size_t end = SIZE_MAX);
+
 // Layer III side-information length in bytes: MPEG 1 17 mono / 32 otherwise, MPEG 2 and 2.5
 // 9 mono / 17 otherwise. 0 for Layers I and II.
 int SideInfoSize(const FrameSpec& spec);
@@ -177,6 +183,9 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 // The names of the temporary files ("*.tmp") left in a folder.
 std::vector<std::string> TempFilesIn(const std::filesystem::path& folder);
+
+// The names in a folder (files and folders, without the path), sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 // Path of a file in tests/data (the encoder fixtures).
 std::filesystem::path FixturePath(std::string_view name);

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../jobs/job_test_support.h"
 #include "base/file_error.h"
 #include "base/journal.h"
 #include "frame_synth.h"
+#include "job_test_support.h"
 #include "jobs/in_place_change.h"
 #include "unprivileged.h"
 #include "wizard/batch.h"

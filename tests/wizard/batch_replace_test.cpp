@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "../jobs/decoder.h"
-#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "analysis/id3.h"
 #include "analysis/tags/taglib_adaptor.h"
+#include "decoder.h"
 #include "frame_synth.h"
+#include "job_test_support.h"
 #include "jobs/in_place_change.h"
 #include "wizard/batch.h"
 

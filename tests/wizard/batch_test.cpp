@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../jobs/decoder.h"
-#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "analysis/gain_scan.h"
+#include "decoder.h"
 #include "frame_synth.h"
+#include "job_test_support.h"
 #include "jobs/in_place_change.h"
 #include "unprivileged.h"
 #include "wizard/batch.h"

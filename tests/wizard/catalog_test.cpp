@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "base/file_error.h"
 #include "frame_synth.h"
+#include "job_test_support.h"
 #include "jobs/catalog.h"
 #include "jobs/job_runner.h"
 #include "unprivileged.h"

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "../jobs/job_test_support.h"
 #include "analysis/analyser.h"
 #include "analysis/frame_offset.h"
 #include "base/ask_user.h"
 #include "frame_synth.h"
+#include "job_test_support.h"
 #include "jobs/gain.h"
 #include "jobs/job_runner.h"
 #include "wizard/job_building.h"

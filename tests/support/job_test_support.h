@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the job tests: a scripted run report and the pieces of an output file.
+// Shared by the tests of the jobs, wizard and command-line layers: a scripted run report and the
+// pieces of an output file.
 
 #include <gtest/gtest.h>
 
