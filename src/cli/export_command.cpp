@@ -221,6 +221,11 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
         // section, through the same checked replace as the window's trim, which refuses an
         // output that does not read back as the section.
         const bool overSource = SameFile(target, path);
+        if (chapters)
+            if (const int status = ReadChapters(args, file, data, *from, *to, titles, titlesOption,
+                                                options, output, notes);
+                status != ExitOk)
+                return status;
         JobList jobs;
         std::vector<PlannedOutput> planned;
         try {
@@ -238,12 +243,6 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
                                   "the section holds no frame data");
         }
         notes.insert(notes.end(), tagNotes.begin(), tagNotes.end());
-        if (chapters) {
-            if (const int status = AddChapters(args, file, data, *from, *to, options, titles,
-                                               titlesOption, jobs.back(), output, notes);
-                status != ExitOk)
-                return status;
-        }
         if (overSource) {
             const std::int64_t first = markers[static_cast<std::size_t>(section - 1)];
             const std::int64_t end = markers[static_cast<std::size_t>(section)];
@@ -256,12 +255,13 @@ samples divided by the sample rate: 1152 samples at 44100 Hz are 0.0261 s).
     }
 
 private:
-    // The chapters of the section [from, to) as OUT's leading tag: one from `from` and one
-    // from every marker inside, times from the start of the section.
-    int AddChapters(const Arguments& args, AnalysisFile& file, const MPEGData& data,
-                    std::int64_t from, std::int64_t to, const SaveOptions& options,
-                    const std::vector<std::string>& titles, const std::string& titlesOption,
-                    JobStacker& job, Output& output, std::vector<std::string>& notes)
+    // The chapters of the section [from, to) into options.Chapters: their starts from --at or
+    // a source of markers, their titles from --titles or --titles-file (one for each chapter).
+    // Returns ExitOk, or the status of what was wrong (written to output.Err).
+    int ReadChapters(const Arguments& args, AnalysisFile& file, const MPEGData& data,
+                     std::int64_t from, std::int64_t to, const std::vector<std::string>& titles,
+                     const std::string& titlesOption, SaveOptions& options, Output& output,
+                     std::vector<std::string>& notes)
     {
         SourceMarkers source;
         if (HasMarkerSource(args)) {
@@ -284,39 +284,20 @@ private:
                                      {}});
             source.Markers = ApplyMarkerRules(std::move(proposals), data.FrameCount, notes);
         }
-        const SourceTimes times = SourceTimesOf(file, data);
-        std::vector<SourceMarker> starts{{static_cast<std::int32_t>(from), {}, {}}};
-        for (const SourceMarker& marker : source.Markers) {
-            if (marker.Position == from && !marker.Title.empty())
-                starts.front().Title = marker.Title;
-            if (marker.Position > from && marker.Position < to)
-                starts.push_back(marker);
-        }
-        const double zero = times.TimeOf(from);
-        const auto ms = [&](std::int64_t frame) {
-            return static_cast<std::uint32_t>(std::llround((times.TimeOf(frame) - zero) * 1000));
-        };
+        ChapterOptions& chapters = options.Chapters;
+        chapters.Write = true;
+        chapters.Starts = std::move(source.Markers);
         // Titles typed for the chapters name every one of them, before a sheet's or a label's.
-        if (!titlesOption.empty() && titles.size() != starts.size())
+        const std::size_t count = ExportChapterStarts(chapters, static_cast<std::int32_t>(from),
+                                                      static_cast<std::int32_t>(to))
+                                      .size();
+        if (!titlesOption.empty() && titles.size() != count)
             return UsageError(output.Err, Name(),
                               titlesOption + " gives " + std::to_string(titles.size()) +
                                   (titles.size() == 1 ? " title" : " titles") + " for " +
-                                  std::to_string(starts.size()) +
-                                  (starts.size() == 1 ? " chapter" : " chapters") +
+                                  std::to_string(count) + (count == 1 ? " chapter" : " chapters") +
                                   ": give one title for each");
-        for (std::size_t i = 0; i < titles.size(); ++i)
-            starts[i].Title = titles[i];
-        std::vector<Chapter> list;
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::int64_t end = i + 1 < starts.size() ? starts[i + 1].Position : to;
-            list.push_back(
-                {ms(starts[i].Position), ms(end),
-                 starts[i].Title.empty() ? "Chapter " + std::to_string(i + 1) : starts[i].Title});
-        }
-        const bool keep = options.SplitTag.SaveTagV2 && data.HasTagV2 == 1;
-        job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(
-            RenderChapterTag(list, keep ? data.FileName : std::string()));
-        job.CopyTagV2 = 1;
+        chapters.Titles = titles;
         return ExitOk;
     }
 };

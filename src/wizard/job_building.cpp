@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "wizard/output_names.h"
 #include "wizard/section_jobs.h"
 #include "wizard/section_tags.h"
+#include "wizard/source_times.h"
 
 namespace mevrada {
 namespace {
@@ -143,6 +145,54 @@ void TakeLoudness(JobList& jobs, const MPEGData& data, const LoudnessNormalisati
     jobs.Loudness.Album = album && loudness.Album;
 }
 
+namespace {
+
+// The chapters of the export [first, end) as the job's leading tag, after the frames it would
+// write otherwise; times from the section's first sample.
+void TakeChapters(JobStacker& job, AnalysisFile& file, const MPEGData& data,
+                  const ChapterOptions& options, std::int32_t first, std::int32_t end)
+{
+    const std::vector<SourceMarker> starts = ExportChapterStarts(options, first, end);
+    const SourceTimes times = SourceTimesOf(file, data);
+    const double zero = times.TimeOf(first);
+    const auto ms = [&](std::int64_t frame) {
+        return static_cast<std::uint32_t>(std::llround((times.TimeOf(frame) - zero) * 1000));
+    };
+    std::vector<Chapter> chapters;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        chapters.push_back({ms(starts[i].Position),
+                            ms(i + 1 < starts.size() ? starts[i + 1].Position : end),
+                            starts[i].Title});
+    std::vector<std::uint8_t> base;
+    if (job.TagV2)
+        base = *job.TagV2;
+    else if (job.CopyTagV2 == 1 && job.TagV2Size > 0)
+        base = ReadLeadingTag(data.FileName, data);
+    job.TagV2 = std::make_shared<const std::vector<std::uint8_t>>(RenderChapterTag(chapters, base));
+    job.CopyTagV2 = 1;
+}
+
+} // namespace
+
+std::vector<SourceMarker> ExportChapterStarts(const ChapterOptions& options, std::int32_t first,
+                                              std::int32_t end)
+{
+    std::vector<SourceMarker> starts{{first, {}, {}}};
+    for (const SourceMarker& marker : options.Starts) {
+        if (marker.Position == first && !marker.Title.empty())
+            starts.front().Title = marker.Title;
+        if (marker.Position > first && marker.Position < end)
+            starts.push_back(marker);
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (i < options.Titles.size() && !options.Titles[i].empty())
+            starts[i].Title = options.Titles[i];
+        if (starts[i].Title.empty())
+            starts[i].Title = "Chapter " + std::to_string(i + 1);
+    }
+    return starts;
+}
+
 std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
                                            const SectionSource& source, int section,
                                            const std::string& exportFileName,
@@ -163,6 +213,10 @@ std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
     TakeTagV2Edit(jobs.back(), source.Data, sourceTag, SectionTagV2Edit(options.SplitTag),
                   options.SplitTag.SaveTagV2, jobs.Notes);
     DropSourceChapters(jobs.back(), sourceTag, chapters);
+    if (options.Chapters.Write)
+        TakeChapters(jobs.back(), file, source.Data, options.Chapters,
+                     source.Markers[static_cast<std::size_t>(section - 1)],
+                     source.Markers[static_cast<std::size_t>(section)]);
     TakeLoudness(jobs, source.Data, options.Loudness, false);
     return {PlanOf(jobs.back(), file, source.Data)};
 }

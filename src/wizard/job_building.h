@@ -35,12 +35,19 @@ struct SectionSource
 };
 
 // Export of section `section` into exportFileName: one job, or none when the section is empty
-// (its temporary file is then removed). The jobs list is emptied first. Returns the output
-// planned (none for an empty section). Throws FileError when the temporary file cannot be made.
+// (its temporary file is then removed). With options.Chapters.Write, the output's leading tag
+// gets the chapters (after the frames the tag options give it). The jobs list is emptied first.
+// Returns the output planned (none for an empty section). Throws FileError when the temporary file
+// cannot be made.
 std::vector<PlannedOutput> BuildExportJobs(JobList& jobs, AnalysisFile& file,
                                            const SectionSource& source, int section,
                                            const std::string& exportFileName,
                                            const SaveOptions& options);
+
+// The chapters an export of the frames [first, end) gets from `options` (its Starts inside,
+// after one at `first`): their starts, and their titles as written.
+std::vector<SourceMarker> ExportChapterStarts(const ChapterOptions& options, std::int32_t first,
+                                              std::int32_t end);
 
 // An export job whose output is its own source, once the user has agreed to replace that file
 // (the save dialog asks): the job then replaces it when it finishes. Without this call the

@@ -3,8 +3,10 @@
 // wizard's controls fill it; job building reads it.
 
 #include <string>
+#include <vector>
 
 #include "analysis/level/loudness.h"
+#include "editor/marker_sources/marker_rules.h"
 #include "editor/sections.h"
 #include "wizard/section_options.h"
 
@@ -50,6 +52,20 @@ struct JoinVolumeOptions
     FadeOption FadeIn, FadeOut;
 };
 
+// ID3 v2 chapters of an export, the form audiobook and podcast players read (a CHAP frame per
+// chapter and a top-level ordered CTOC): one from the exported section's first frame and one
+// from every start inside the section.
+struct ChapterOptions
+{
+    bool Write = false;
+    // Chapter starts (source frames) with their titles, such as the markers with a cue sheet's
+    // texts; those inside the section count, one at its first frame gives the first title.
+    std::vector<SourceMarker> Starts;
+    // Titles for the chapters in order, before the starts' own; a missing or empty one gives
+    // "Chapter n".
+    std::vector<std::string> Titles;
+};
+
 struct SaveOptions
 {
     SplitFileOptions SplitFile;
@@ -63,6 +79,8 @@ struct SaveOptions
     // Loudness normalisation of the outputs (ReplayGain 2.0, EBU R128), after they are written;
     // Album applies to a split's parts and a join's output, not to an export.
     LoudnessNormalisation Loudness;
+    // Export: the chapters written into the output's ID3 v2 tag.
+    ChapterOptions Chapters;
 };
 
 // Seconds typed in a fade length box: its decimal value, 0 for an empty or non-numeric text.

@@ -189,6 +189,17 @@ TEST_F(Chapters, TypedTitlesNameTheChaptersBeforeASheetsAndWrongCountsAreRefused
             EXPECT_TRUE(chapters[i].ends_with("|" + c.Titles[i])) << chapters[i];
     }
 
+    // The texts typed for the tag stay beside the chapters, and so does the source's tag.
+    const std::string typed = File("typed.mp3");
+    ASSERT_EQ(Cli({"export", File("book.mp3"), "--from", "0", "--to", "400", "-o", typed,
+                   "--chapters", "--at", "200", "--title", "My Book", "--quiet"})
+                  .status,
+              0);
+    EXPECT_EQ(ProbeChapters(typed).size(), 2u);
+    EXPECT_EQ(Output("/usr/bin/python3 -c \"import mutagen.id3 as m; t = m.ID3('" + typed +
+                     "'); print(t['TIT2'].text[0], len(t.getall('CHAP')))\""),
+              "My Book 2\n");
+
     // One title too few or too many, titles without chapters, both lists: usage errors, and
     // nothing written.
     const std::string out = File("refused.mp3");

@@ -69,24 +69,24 @@ std::vector<Chapter> ReadChapters(const std::string& path)
     return inTagOrder;
 }
 
-std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
-                                           const std::string& keepFramesOf)
+namespace {
+
+// The chapters and their CTOC after the frames of `keep` (null for none) other than its own
+// chapters, rendered as ID3 v2.4.
+std::vector<std::uint8_t> ChapterTagAfter(const std::vector<Chapter>& chapters,
+                                          TagLib::ID3v2::Tag* keep)
 {
     TagLib::ID3v2::Tag tag;
-    if (!keepFramesOf.empty()) {
-        TagLib::MPEG::File source(keepFramesOf.c_str(), false);
-        if (source.isValid() && source.hasID3v2Tag()) {
-            TagLib::ID3v2::Tag* old = source.ID3v2Tag();
-            for (TagLib::ID3v2::Frame* frame : old->frameList()) {
-                const TagLib::ByteVector id = frame->frameID();
-                if (id == "CHAP" || id == "CTOC")
-                    continue;
-                // A copy through the frame's bytes: the new tag owns its frames.
-                TagLib::ID3v2::Frame* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame(
-                    frame->render(), old->header());
-                if (copy != nullptr)
-                    tag.addFrame(copy);
-            }
+    if (keep != nullptr) {
+        for (TagLib::ID3v2::Frame* frame : keep->frameList()) {
+            const TagLib::ByteVector id = frame->frameID();
+            if (id == "CHAP" || id == "CTOC")
+                continue;
+            // A copy through the frame's bytes: the new tag owns its frames.
+            TagLib::ID3v2::Frame* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame(
+                frame->render(), keep->header());
+            if (copy != nullptr)
+                tag.addFrame(copy);
         }
     }
     if (chapters.empty()) {
@@ -110,6 +110,27 @@ std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
     tag.addFrame(toc);
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v4);
     return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
+std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
+                                           const std::string& keepFramesOf)
+{
+    if (keepFramesOf.empty())
+        return ChapterTagAfter(chapters, nullptr);
+    TagLib::MPEG::File source(keepFramesOf.c_str(), false);
+    return ChapterTagAfter(chapters,
+                           source.isValid() && source.hasID3v2Tag() ? source.ID3v2Tag() : nullptr);
+}
+
+std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
+                                           std::span<const std::uint8_t> keepFramesOfTag)
+{
+    if (keepFramesOfTag.empty())
+        return ChapterTagAfter(chapters, nullptr);
+    tags::TagBytes parsed(keepFramesOfTag);
+    return ChapterTagAfter(chapters, parsed.Tag());
 }
 
 std::vector<std::uint8_t> WithoutChapters(const std::vector<std::uint8_t>& tag)

@@ -4,6 +4,7 @@
 // through TagLib.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<Chapter> ReadChapters(const std::string& path);
 // With no chapters: that file's tag without its chapters and without a CTOC.
 std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
                                            const std::string& keepFramesOf = {});
+
+// The same after the frames of the leading tag `keepFramesOfTag` (its bytes; empty for none).
+std::vector<std::uint8_t> RenderChapterTag(const std::vector<Chapter>& chapters,
+                                           std::span<const std::uint8_t> keepFramesOfTag);
 
 // A whole rendered leading tag without its CHAP and CTOC frames (the same bytes when it has
 // none, or when TagLib cannot read it).
