@@ -167,7 +167,7 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     // The outputs' loudness normalisation, once all of them are written (an album needs every
     // part); a run that stopped early leaves its outputs as they are.
     Result report;
-    bool normalised = true;
+    int normalised = ExitOk;
     std::string format = "{Outputs}";
     if (jobs.Loudness.On && result.Outcome == RunOutcome::Finished) {
         normalised = NormaliseRunOutputs(jobs, result.JobsFinished, command, args.Has("--quiet"),
@@ -231,7 +231,7 @@ int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const
     case RunOutcome::Finished:
         break;
     }
-    return normalised ? ExitOk : ExitFailed;
+    return normalised;
 }
 
 } // namespace mevrada::cli

@@ -148,11 +148,11 @@ std::string ReadLoudnessOptions(const Arguments& args, bool album, SaveOptions& 
     return {};
 }
 
-bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
-                         bool quiet, Result& report, Output& output)
+int NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
+                        bool quiet, Result& report, Output& output)
 {
     if (!jobs.Loudness.On)
-        return true;
+        return ExitOk;
     LoudnessGainRun run;
     {
         const auto progress = MakeCliJobReport(output, quiet);
@@ -161,7 +161,7 @@ bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::strin
     if (run.Cancelled) {
         output.Err << "mevrada-cli " << command
                    << ": loudness normalisation cancelled; the outputs are as written\n";
-        return false;
+        return ExitCancelled;
     }
     LoudnessReport said = ReportLoudness(run, command, false, output);
     const bool album = run.Albums.size() == 1 && run.Albums[0].Plan;
@@ -171,7 +171,7 @@ bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::strin
     report.List("Loudness", std::move(said.Files), said.FileLine)
         .List("LoudnessFailed", std::move(said.Failed), "", Shown::JsonOnly);
     report.Text("AlbumLine", said.AlbumLines, Shown::TextOnly);
-    return run.AllDone();
+    return run.AllDone() ? ExitOk : ExitFailed;
 }
 
 int RunLoudnessGain(const LoudnessGainRequest& request, Output& output)

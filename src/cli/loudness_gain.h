@@ -52,9 +52,10 @@ std::string ReadLoudnessOptions(const Arguments& args, bool album, SaveOptions& 
 
 // The outputs of a finished run normalised as jobs.Loudness asks, the messages written to
 // stderr; into `report`: Loudness (each output's figures), for an album AlbumLoudness and
-// AlbumSteps, and LoudnessFailed. Returns whether every output was changed.
-bool NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
-                         bool quiet, Result& report, Output& output);
+// AlbumSteps, and LoudnessFailed. Returns ExitOk when every output was changed, ExitCancelled
+// when Ctrl-C stopped the measuring (no output changed), else ExitFailed.
+int NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string& command,
+                        bool quiet, Result& report, Output& output);
 
 // "+3 steps (+4.5 dB)".
 std::string StepsText(int steps);

@@ -338,6 +338,32 @@ TEST(InterruptedRuns, OnlyTemporaryFilesOfEndedProcessesAreRemoved)
 
 // Failed runs print their result object too: the outputs finished before the failure (exactly
 // the new files on disk) and the failure with its file and reason, the output's own name.
+// Ctrl-C while the outputs of a split are measured for --normalise loudness: the run says it was
+// cancelled (exit 3), and the parts stay as the split wrote them.
+TEST(InterruptedRuns, LoudnessNormalisationStoppedLeavesThePartsAsWritten)
+{
+    test::TempDir dir;
+    const fs::path plain = dir.File("plain"), stopped = dir.File("stopped");
+    fs::create_directories(plain);
+    fs::create_directories(stopped);
+    const std::string source = Fixture("cbr128.mp3");
+    ASSERT_EQ(Cli({"split", source, "--at", "38", "-o", plain.string(), "--quiet"}).status, 0);
+    // Two jobs write the parts; the third job report is the measuring's first.
+    int jobs = 0;
+    const ChildRun run = RunInChild(
+        {"split", source, "--at", "38", "-o", stopped.string(), "--normalise", "loudness"},
+        [&](std::string_view what, int) { return what == "job" && ++jobs == 3; }, SIGINT, dir.Path);
+    ASSERT_TRUE(WIFEXITED(run.Status)) << run.Err;
+    EXPECT_EQ(WEXITSTATUS(run.Status), 3) << run.Err;
+    EXPECT_NE(run.Err.find("loudness normalisation cancelled"), std::string::npos) << run.Err;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(stopped)) {
+        names.insert(entry.path().filename().string());
+        EXPECT_EQ(test::ReadFile(entry.path()), test::ReadFile(plain / entry.path().filename()));
+    }
+    EXPECT_EQ(names.size(), 2u);
+}
+
 TEST(FailedRuns, JsonListsTheFilesWrittenAndTheFailure)
 {
     test::TempDir dir;
