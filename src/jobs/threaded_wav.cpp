@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/file_error.h"
+#include "base/process_messages.h"
 
 namespace mevrada {
 namespace {
@@ -51,13 +52,17 @@ void ThreadedWav::Start(const std::string& output)
     const auto threads =
         std::min<std::size_t>(static_cast<std::size_t>(m_threading.Threads), m_plan.Count());
     m_threading.Threads = static_cast<int>(threads);
+    // A writer that may decode counts as one of the file's decoders: on one of the run's pool
+    // threads it would idle otherwise, and with a pool of its own it is the thread the pool
+    // need not have. The window's thread only writes: its events must not wait for a stretch.
     m_pool = m_threading.Pool;
     if (m_pool == nullptr) {
-        m_ownPool = std::make_unique<WorkPool>(m_threading.Threads);
+        m_helps = !ServesMessages();
+        m_ownPool = std::make_unique<WorkPool>(m_threading.Threads - (m_helps ? 1 : 0));
         m_pool = m_ownPool.get();
+    } else {
+        m_helps = WorkPool::Current() == m_pool;
     }
-    // A writer on one of the pool's threads counts as one of the file's decoders.
-    m_helps = WorkPool::Current() == m_pool;
     std::lock_guard<std::mutex> hold(m_lock);
     m_done.clear();
     m_done.resize(m_plan.Count());

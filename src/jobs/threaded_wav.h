@@ -27,8 +27,8 @@ struct WavThreading
     int Threads = 0;
     // Frames per stretch; 0: about StretchPcmBytes of samples. Tests make it small.
     std::int64_t StretchFrames = 0;
-    // The run's pool, whose threads decode the stretches; nullptr: a pool of Threads threads
-    // for this file alone.
+    // The run's pool, whose threads decode the stretches; nullptr: a pool for this file alone
+    // (Threads threads, the caller among them unless it serves the window's events).
     WorkPool* Pool = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "jobs/work_pool.h"
 
 #include <algorithm>
-#include <sched.h>
 
 namespace mevrada {
 namespace {
@@ -9,20 +8,6 @@ namespace {
 thread_local WorkPool* g_currentPool = nullptr;
 
 } // namespace
-
-int UsableCores()
-{
-    // sched_getaffinity is the mask `taskset` and cgroup cpusets set; hardware_concurrency
-    // counts the machine's cores whatever the process may use.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    int cores = 0;
-    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
-    if (cores <= 0)
-        cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(cores, 1);
-}
 
 WorkPool::WorkPool(int threads)
 {

@@ -15,11 +15,9 @@
 #include <thread>
 #include <vector>
 
-namespace mevrada {
+#include "base/cores.h"
 
-// The cores this process may run on: its CPU affinity (a container or `taskset` may allow
-// fewer than the machine has), at least 1.
-int UsableCores();
+namespace mevrada {
 
 class WorkPool
 {

@@ -15,6 +15,7 @@
 #include "analysis/analysis_file.h"
 #include "analysis/frame_offset.h"
 #include "analysis/mpeg_decoder.h"
+#include "base/cores.h"
 
 namespace mevrada {
 namespace {
@@ -110,7 +111,7 @@ std::vector<float> DecodeFrameLevels(const MPEGData& data, std::int32_t first, s
 void ForEachOnCores(std::size_t count, const std::function<void(std::size_t)>& work, int threads)
 {
     if (threads <= 0)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = UsableCores();
     threads = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(count, 1)));
     std::atomic<std::size_t> next{0};

@@ -23,8 +23,8 @@ inline constexpr float NoSoundLevel = -120.0f;
 // cannot be read.
 std::vector<float> DecodeFrameLevels(const MPEGData& data, std::int32_t first, std::int32_t end);
 
-// Runs work(0) .. work(count - 1) on up to `threads` threads (the cores when 0), the calling
-// one included; the first exception thrown is rethrown once all have stopped.
+// Runs work(0) .. work(count - 1) on up to `threads` threads (0: the cores the process may use),
+// the calling one included; the first exception thrown is rethrown once all have stopped.
 void ForEachOnCores(std::size_t count, const std::function<void(std::size_t)>& work,
                     int threads = 0);
 
