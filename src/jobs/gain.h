@@ -21,4 +21,11 @@ std::int32_t QuantiseGainChange(int d);
 // The fade curve: Trunc((1 - x^5) * g) for x in 0..1 (x = 1 is silence, x = 0 no change).
 int FadeCurve(int g, double x);
 
+struct JobStacker;
+
+// The value a global_gain g of frame e of a job's gain span gets in the adjusting pass: g plus
+// `change` steps, then the job's fade-in or fade-out curve at that frame (frames before the span,
+// e below 0, as silent as the fade-in's first), held in 0..255.
+int AdjustedGain(const JobStacker& job, int g, std::int64_t e, int change);
+
 } // namespace mevrada

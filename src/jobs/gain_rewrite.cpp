@@ -15,6 +15,7 @@
 #include "base/file_error.h"
 #include "base/files.h"
 #include "jobs/analyser_calls.h"
+#include "jobs/in_place_change.h"
 #include "jobs/output_file.h"
 
 namespace mevrada {
@@ -109,6 +110,8 @@ GainRange RewriteGainInPlace(GainSource& source, const ChannelSteps& steps,
 {
     const std::int32_t frames = source.Data.FrameCount;
     const std::int64_t audio = source.Data.AudioEnd - source.Data.AudioStart;
+    // The bytes as they are on the disk, for a change made in place.
+    const std::vector<std::uint8_t> original = source.Bytes;
     ForEachGainFrame(source, [&](std::uint8_t* bytes, const FrameHeader& h) {
         FrameGains gains = ReadFrameGains(h, bytes);
         const int channels = h.IsMono() ? 1 : 2;
@@ -125,6 +128,32 @@ GainRange RewriteGainInPlace(GainSource& source, const ChannelSteps& steps,
     const GainRange range = RangeOf(source);
     const std::vector<std::uint8_t> written = WithGainTags(source.Bytes, tags(range));
 
+    // Read back: the same audio frames, found where the tags now leave them.
+    const auto check = [&](const std::string& file) {
+        AnalysisFile reader;
+        MPEGData after;
+        AnalysisProblem problem;
+        if (AnalyseFile(reader, file, after, problem) != ValidMpegFile ||
+            after.FrameCount != frames || after.AudioEnd - after.AudioStart != audio)
+            throw FileError(source.Path +
+                            ": the rewritten file does not read back as the same frames; the "
+                            "file is left as it was");
+    };
+    // Tags of the old size (a change after an earlier one): only the bytes that change are
+    // written, under a journal. A file with other names keeps its old content under them, as the
+    // rename leaves it.
+    struct stat info
+    {
+    };
+    if (written.size() == original.size() && ChangesInPlaceAllowed() &&
+        ::stat(source.Path.c_str(), &info) == 0 && info.st_nlink == 1 &&
+        info.st_size == static_cast<off_t>(original.size())) {
+        ApplyInPlace(source.Path, InPlacePatch::Between(original, written),
+                     [&] { check(source.Path); });
+        source.Bytes = written;
+        source.Range = range;
+        return range;
+    }
     const std::string temp = MakeTempFileName(FolderOf(source.Path), "mp3");
     try {
         {
@@ -133,15 +162,7 @@ GainRange RewriteGainInPlace(GainSource& source, const ChannelSteps& steps,
             out.WriteAt(0, written.data(), written.size());
             out.Close();
         }
-        // Read back: the same audio frames, found where the tags now leave them.
-        AnalysisFile check;
-        MPEGData after;
-        AnalysisProblem problem;
-        if (AnalyseFile(check, temp, after, problem) != ValidMpegFile ||
-            after.FrameCount != frames || after.AudioEnd - after.AudioStart != audio)
-            throw FileError(source.Path +
-                            ": the rewritten file does not read back as the same frames; the "
-                            "file is left as it was");
+        check(temp);
         ReplaceFile(temp, source.Path);
     } catch (...) {
         ::unlink(temp.c_str());

@@ -1,9 +1,11 @@
 #pragma once
 // A volume change made in place, as Batch Mode makes its changes: every global_gain of every
 // Layer III audio frame of a file (the last frame too) moved by a number of steps, the frame
-// CRCs refreshed and the file's tags edited (analysis/tags/taglib_adaptor.h); the new file is
-// written beside the old one, read back and renamed over it in one rename, so that a failure at any
-// point leaves the file as it was.
+// CRCs refreshed and the file's tags edited (analysis/tags/taglib_adaptor.h). When the tags keep
+// their size (a change after an earlier one) only the bytes that change are written, in place
+// under a journal (jobs/in_place_change.h); otherwise the new file is written beside the old one,
+// read back and renamed over it in one rename. Either way a failure at any point leaves the file
+// as it was (after a kill, once the next run has looked).
 
 #include <cstdint>
 #include <functional>

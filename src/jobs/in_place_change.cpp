@@ -103,22 +103,6 @@ struct GainFrame
     std::array<std::uint8_t, MaxGainBytes> Bytes{};
 };
 
-// The gain a field of frame e gets from the job: the volume change, then the fades. The same
-// arithmetic as the runner's gain step over a span that begins with the job's audio.
-int JobGain(const JobStacker& job, int g, std::int64_t e, int change)
-{
-    const bool fadeIn = job.Fade == 1 && job.FadeInFrames > 0;
-    const bool fadeOut = job.Fade == 1 && job.FadeOutFrames > 0;
-    g += change;
-    if (fadeIn && e <= job.FadeInFrames)
-        g = FadeCurve(g,
-                      std::min(1.0, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames));
-    else if (fadeOut && e >= job.FadeOutStart)
-        g = FadeCurve(g,
-                      std::min(1.0, static_cast<double>(e - job.FadeOutStart) / job.FadeOutFrames));
-    return std::clamp(g, 0, 255);
-}
-
 bool Wanted(const JobStacker& job)
 {
     return job.Fade == 1 || (job.Normalise == 1 && job.GainChange != 0);
@@ -151,6 +135,28 @@ void InPlacePatch::Change(std::int64_t offset, std::span<const std::uint8_t> bef
                     before.begin() + static_cast<std::ptrdiff_t>(last));
     m_after.insert(m_after.end(), after.begin() + static_cast<std::ptrdiff_t>(first),
                    after.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+InPlacePatch InPlacePatch::Between(std::span<const std::uint8_t> before,
+                                   std::span<const std::uint8_t> after)
+{
+    constexpr std::size_t Join = 16;
+    InPlacePatch patch;
+    const std::size_t n = std::min(before.size(), after.size());
+    for (std::size_t i = 0; i < n;) {
+        if (before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1; // one past the last difference so far
+        for (std::size_t k = end; k < n && k < end + Join; ++k)
+            if (before[k] != after[k])
+                end = k + 1;
+        patch.Change(static_cast<std::int64_t>(i), before.subspan(i, end - i),
+                     after.subspan(i, end - i));
+        i = end;
+    }
+    return patch;
 }
 
 void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
@@ -339,7 +345,7 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
             const int change = job.Normalise == 1 ? job.GainChange : 0;
             for (int i = 0; i < gains.Count; ++i)
                 gains.Values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                    JobGain(job, gains.Values[static_cast<std::size_t>(i)], f.Index, change));
+                    AdjustedGain(job, gains.Values[static_cast<std::size_t>(i)], f.Index, change));
             std::array<std::uint8_t, MaxGainBytes> changed = f.Bytes;
             // The CRC covers the side information: it is refreshed.
             WriteFrameGains(h, changed.data(), gains);
@@ -480,6 +486,11 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
 void UseChangesInPlace(bool use)
 {
     InPlaceEnabled.store(use, std::memory_order_relaxed);
+}
+
+bool ChangesInPlaceAllowed()
+{
+    return InPlaceEnabled.load(std::memory_order_relaxed);
 }
 
 void SetInPlaceHook(std::function<void(InPlaceMoment, std::size_t)> hook)

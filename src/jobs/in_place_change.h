@@ -28,6 +28,11 @@ public:
     void Change(std::int64_t offset, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after);
 
+    // Every difference between two versions of a file of one size: runs of changed bytes less
+    // than 16 bytes apart make one range.
+    static InPlacePatch Between(std::span<const std::uint8_t> before,
+                                std::span<const std::uint8_t> after);
+
     // Room for this many ranges and bytes, so that a long file's patch grows without copies.
     void Reserve(std::size_t ranges, std::size_t bytes)
     {
@@ -87,8 +92,9 @@ struct InPlaceRun
 bool ChangeInPlace(JobStacker& job, const InPlaceRun& run);
 
 // Tests only: false sends every job to the copy (true, the default, changes in place where
-// the job allows it).
+// the job allows it), and the gain command's changes too (gain_rewrite.h).
 void UseChangesInPlace(bool use);
+bool ChangesInPlaceAllowed();
 
 // Tests only: the moments of ApplyInPlace at which a test may stop the process, as a crash
 // would. The hook is called with the moment and, for RangeWritten (after each write of the

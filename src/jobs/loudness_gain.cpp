@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/file_error.h"
+#include "base/files.h"
 #include "jobs/gain_rewrite.h"
 #include "jobs/loudness_measure.h"
 
@@ -61,6 +62,18 @@ LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& 
         return i < request.Album.size() ? request.Album[i] : -1;
     };
     LoudnessGainRun run;
+    // What a run killed earlier left beside the files goes first: a change in place that it did
+    // not finish gets its old bytes back before any file is measured.
+    {
+        TempFileSweep sweep;
+        for (const std::string& path : request.Files)
+            sweep.Sweep(FolderOf(path));
+        for (const std::string& removed : sweep.Removed())
+            run.Messages.push_back(
+                {LoudnessGainMessage::Kind::Note,
+                 "removed " + removed + ", left by a run that ended before it finished", removed,
+                 ""});
+    }
     std::vector<FileLoudness> measured;
     for (const std::string& path : request.Files)
         measured.push_back({path, {}, {}, {}});

@@ -59,8 +59,6 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bo
     if (!measuring)
         job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
     const int change = job.Normalise == 1 ? job.GainChange : 0;
-    const bool fadeIn = job.Fade == 1 && job.FadeInFrames > 0;
-    const bool fadeOut = job.Fade == 1 && job.FadeOutFrames > 0;
     std::int64_t position = start;
     // Frames an exact cut writes before its section count below 0: they take the section's
     // change (a fade-in's silence), and only the section's frames are measured.
@@ -91,20 +89,9 @@ void Runner::GainPass(JobStacker& job, std::int64_t start, std::int64_t lead, bo
                 total += gains.Sum() / gains.Count;
             continue;
         }
-        for (int i = 0; i < gains.Count; ++i) {
-            int g = gains.Values[static_cast<std::size_t>(i)] + change;
-            if (fadeIn && e <= job.FadeInFrames) {
-                // Lead frames of an exact cut count below 0: as silent as the fade's first frame.
-                g = FadeCurve(
-                    g, std::min(1.0, static_cast<double>(job.FadeInFrames - e) / job.FadeInFrames));
-            } else if (fadeOut && e >= job.FadeOutStart) {
-                // The counting pass put the start so that the last frame is silent.
-                g = FadeCurve(g, std::min(1.0, static_cast<double>(e - job.FadeOutStart) /
-                                                   job.FadeOutFrames));
-            }
-            gains.Values[static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(std::clamp(g, 0, 255));
-        }
+        for (int i = 0; i < gains.Count; ++i)
+            gains.Values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                AdjustedGain(job, gains.Values[static_cast<std::size_t>(i)], e, change));
         // The new gains lie in the side information, which the CRC covers: it is refreshed.
         WriteFrameGains(h, bytes, gains);
         window.MarkChanged();
