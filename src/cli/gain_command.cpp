@@ -37,7 +37,10 @@ REPLAYGAIN_TRACK_PEAK, with --album also the _ALBUM_ pair), so a player that hon
 plays the target exactly and one that does not is within 0.75 dB of it. The steps are recorded
 as mp3gain records them (APEv2 MP3GAIN_UNDO and MP3GAIN_MINMAX): mp3gain's undo takes the change
 back, and --undo takes back this program's and mp3gain's changes. Each file is written beside itself and
-takes its name in one rename: a failure leaves it as it was.
+takes its name in one rename; once it carries these tags, a further change keeps its size and
+only the bytes that change are written, in place, after a journal of their old values
+("jnl....tmp") is flushed beside it. A failure leaves the file as it was; after a kill the next
+run puts the old bytes back first.
 
   --album              one change for all the files: the album's loudness, so that their
                        levels stay as they were to each other
