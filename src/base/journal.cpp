@@ -45,6 +45,29 @@ std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t n)
     return hash;
 }
 
+std::uint32_t RangeCheck(std::span<const std::uint8_t> bytes)
+{
+    return static_cast<std::uint32_t>(Checksum(bytes.data(), bytes.size()));
+}
+
+// A kill stops a write between pages of the file, never inside one: the range's pieces between
+// 4096-byte boundaries each hold their old or their new bytes. (Larger pages have these
+// boundaries too.)
+constexpr std::int64_t PieceBytes = 4096;
+
+// Calls piece(from, count) for each piece of the range at offset, from 0 within it.
+template <typename Piece> void ForEachPiece(std::int64_t offset, std::size_t length, Piece piece)
+{
+    std::size_t from = 0;
+    while (from < length) {
+        const std::int64_t at = offset + static_cast<std::int64_t>(from);
+        const auto room = static_cast<std::size_t>(PieceBytes - at % PieceBytes);
+        const std::size_t count = std::min(room, length - from);
+        piece(from, count);
+        from += count;
+    }
+}
+
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -166,7 +189,7 @@ std::string WriteJournal(const std::string& target, const std::vector<JournalRan
         Fail(target, "cannot read its state", errno);
     std::size_t total = 64 + FileNamePart(target).size();
     for (const JournalRange& range : ranges)
-        total += 12 + range.Original.size();
+        total += 16 + range.Original.size() + 4 * (range.Original.size() / PieceBytes + 1);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(total);
     bytes.insert(bytes.end(), Magic, Magic + sizeof Magic);
@@ -181,6 +204,9 @@ std::string WriteJournal(const std::string& target, const std::vector<JournalRan
     for (const JournalRange& range : ranges) {
         PutU64(bytes, static_cast<std::uint64_t>(range.Offset));
         PutU32(bytes, static_cast<std::uint32_t>(range.Original.size()));
+        ForEachPiece(range.Offset, range.Original.size(), [&](std::size_t from, std::size_t n) {
+            PutU32(bytes, RangeCheck(range.Changed.subspan(from, n)));
+        });
         bytes.insert(bytes.end(), range.Original.begin(), range.Original.end());
     }
     PutU64(bytes, Checksum(bytes.data(), bytes.size()));
@@ -236,16 +262,23 @@ JournalRecovery RollBackJournal(const std::string& journal)
     const auto name = in.Bytes(in.U(4));
     const std::uint64_t count = in.U(8);
     std::vector<JournalRange> ranges;
+    std::vector<std::uint32_t> checks; // of every range's pieces, in order
     for (std::uint64_t i = 0; in.Ok() && i < count; ++i) {
         JournalRange range;
         range.Offset = static_cast<std::int64_t>(in.U(8));
-        range.Original = in.Bytes(in.U(4));
+        const auto length = static_cast<std::size_t>(in.U(4));
+        if (range.Offset < 0 || length > bytes.size())
+            break;
+        ForEachPiece(range.Offset, length, [&](std::size_t, std::size_t) {
+            checks.push_back(static_cast<std::uint32_t>(in.U(4)));
+        });
+        range.Original = in.Bytes(length);
         ranges.push_back(range);
     }
     const std::size_t covered = in.At();
     const std::uint64_t checksum = in.U(8);
-    const bool complete = ours && version == Version && in.Ok() && in.At() == bytes.size() &&
-                          checksum == Checksum(bytes.data(), covered);
+    const bool complete = ours && version == Version && in.Ok() && ranges.size() == count &&
+                          in.At() == bytes.size() && checksum == Checksum(bytes.data(), covered);
     if (!complete) {
         // Written up to a crash, never flushed as a whole: the change had not begun.
         RemoveJournal(journal);
@@ -279,6 +312,33 @@ JournalRecovery RollBackJournal(const std::string& journal)
         ::close(fd);
         result.Reason = !same ? "the file is no longer the one the journal was written for"
                               : "the journal's ranges lie outside the file";
+        return result;
+    }
+    // Each piece of a range holds its old bytes or its new ones (the change stopped somewhere
+    // between); anything else was written by someone else since, whose work a roll-back would
+    // undo.
+    std::vector<std::uint8_t> now;
+    std::size_t check = 0;
+    bool foreign = false;
+    for (const JournalRange& range : ranges) {
+        now.resize(range.Original.size());
+        if (::pread(fd, now.data(), now.size(), range.Offset) != static_cast<ssize_t>(now.size())) {
+            ::close(fd);
+            result.Reason = "the file cannot be read";
+            return result;
+        }
+        ForEachPiece(range.Offset, now.size(), [&](std::size_t from, std::size_t n) {
+            const auto piece = std::span<const std::uint8_t>(now).subspan(from, n);
+            const auto old = range.Original.subspan(from, n);
+            if (!std::equal(piece.begin(), piece.end(), old.begin(), old.end()) &&
+                RangeCheck(piece) != checks[check])
+                foreign = true;
+            ++check;
+        });
+    }
+    if (foreign) {
+        ::close(fd);
+        result.Reason = "the file was changed since by another program";
         return result;
     }
     try {

@@ -12,10 +12,14 @@
 //   u64, u64  the file's device and inode when the journal was written
 //   u64       the file's size (it does not change)
 //   u32 + n   the file's name in the journal's folder, n bytes
-//   u64       number of ranges, then per range: u64 offset, u32 length, the original bytes
+//   u64       number of ranges, then per range: u64 offset, u32 length, a u32 check of the new
+//             bytes of each of its pieces between 4096-byte boundaries of the file (the low half
+//             of the checksum below over them), the original bytes
 //   u64       checksum of every byte before it (FNV-1a over 64-bit words)
 // A journal that ends early or whose checksum does not match was never complete: the file was not
-// touched yet.
+// touched yet. A kill stops a write between pages, so each piece of a range holds its old bytes
+// or its new ones; one that holds neither was changed by someone else since, and the journal is
+// then not applied at all.
 
 #include <cstdint>
 #include <span>
@@ -27,11 +31,12 @@ namespace mevrada {
 // Prefix of journal names, beside "mp3", "wav" and "csv" of the temporary files.
 inline constexpr const char* JournalPrefix = "jnl";
 
-// One range of a file and the bytes it holds before the change.
+// One range of a file, the bytes it holds before the change and those it gets.
 struct JournalRange
 {
     std::int64_t Offset = 0;
     std::span<const std::uint8_t> Original;
+    std::span<const std::uint8_t> Changed; // as many bytes
 };
 
 // Writes the journal of a change of `target` (an existing regular file) in the target's folder,
@@ -47,8 +52,9 @@ enum class JournalOutcome
 {
     RolledBack, // the file holds its old bytes again; the journal is removed
     Discarded,  // the journal was never complete (the file was not touched): removed
-    Kept,       // the file is missing or is no longer the file the journal was written for (other
-                // inode or size): neither is touched, so nothing is lost
+    Kept,       // the file is missing, is no longer the file the journal was written for (other
+                // inode or size) or was changed since by someone else: neither is touched, so
+                // nothing is lost
 };
 
 struct JournalRecovery

@@ -176,7 +176,7 @@ void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
         std::vector<JournalRange> ranges;
         ranges.reserve(patch.Ranges().size());
         for (const InPlacePatch::Range& range : patch.Ranges())
-            ranges.push_back({range.Offset, patch.Before(range)});
+            ranges.push_back({range.Offset, patch.Before(range), patch.After(range)});
         journal = WriteJournal(path, ranges);
     } catch (...) {
         ::close(fd);

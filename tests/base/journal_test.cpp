@@ -46,14 +46,24 @@ struct Fixture
     test::TempDir Dir;
     fs::path File = Dir.File("song.mp3");
     Bytes Old = Counting(5000);
-    std::vector<std::pair<std::size_t, std::size_t>> Ranges{{0, 10}, {1234, 1}, {4990, 10}};
+    // The third range crosses the file's first 4096-byte boundary.
+    std::vector<std::pair<std::size_t, std::size_t>> Ranges{{0, 10}, {1234, 1}, {4000, 200}};
+
+    // The change the journal is written for: every range filled with 0xEE.
+    std::vector<Bytes> New;
 
     std::string Journal()
     {
         test::WriteFile(File, Old);
         std::vector<JournalRange> ranges;
+        New.clear();
         for (const auto& [at, n] : Ranges)
-            ranges.push_back({static_cast<std::int64_t>(at), std::span(Old).subspan(at, n)});
+            New.emplace_back(n, std::uint8_t{0xEE});
+        for (std::size_t i = 0; i < Ranges.size(); ++i) {
+            const auto [at, n] = Ranges[i];
+            ranges.push_back(
+                {static_cast<std::int64_t>(at), std::span(Old).subspan(at, n), New[i]});
+        }
         return WriteJournal(File.string(), ranges);
     }
 };
@@ -85,6 +95,54 @@ TEST(Journal, IsNamedAsOurTemporaryFilesAndPutsTheOldBytesBack)
     EXPECT_EQ(recovery.Target, f.File.string());
     EXPECT_TRUE(test::ReadFile(f.File) == f.Old);
     EXPECT_FALSE(fs::exists(journal));
+}
+
+TEST(Journal, AChangeStoppedAnywhereIsRolledBackButNotAFileChangedSinceByAnother)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::size_t>> Written; // with the change's 0xEE
+        std::vector<std::pair<std::size_t, std::size_t>> Foreign; // with another program's 0x55
+        JournalOutcome Outcome;
+    };
+    const Case cases[] = {
+        {"nothing written yet", {}, {}, JournalOutcome::RolledBack},
+        {"the first range written", {{0, 10}}, {}, JournalOutcome::RolledBack},
+        {"half of a range inside one page written", {{0, 5}}, {}, JournalOutcome::Kept},
+        // A kill between the pages of one write: the piece of the range before the boundary
+        // new, the one after it old.
+        {"a range across a page boundary half written",
+         {{4000, 96}},
+         {},
+         JournalOutcome::RolledBack},
+        {"every range written", {{0, 10}, {1234, 1}, {4000, 200}}, {}, JournalOutcome::RolledBack},
+        {"a range changed by another", {{0, 10}}, {{4150, 2}}, JournalOutcome::Kept},
+        {"bytes outside the ranges changed", {{0, 10}}, {{3000, 8}}, JournalOutcome::RolledBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        const std::string journal = f.Journal();
+        Scribble(f.File, c.Written, 0xEE);
+        Scribble(f.File, c.Foreign, 0x55);
+        const Bytes before = test::ReadFile(f.File);
+        const JournalRecovery recovery = RollBackJournal(journal);
+        EXPECT_EQ(recovery.Outcome, c.Outcome) << recovery.Reason;
+        Bytes expected = f.Old;
+        for (const auto& [at, n] : c.Foreign)
+            if (at >= 4000 || at < 3000) // inside a range: the file is left as it is
+                expected = before;
+            else
+                std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(at), n, 0x55);
+        if (c.Outcome == JournalOutcome::Kept) {
+            EXPECT_TRUE(test::ReadFile(f.File) == before);
+            EXPECT_TRUE(fs::exists(journal));
+        } else {
+            EXPECT_TRUE(test::ReadFile(f.File) == expected);
+            EXPECT_FALSE(fs::exists(journal));
+        }
+    }
 }
 
 TEST(Journal, OneCutShortOrDamagedIsDiscardedAndTheFileIsNotTouched)
