@@ -117,6 +117,44 @@ TEST_F(AnalyserTest, AHeaderCountsOnlyWhenAnotherFollowsWhereItsFrameEnds)
     EXPECT_EQ(Analyse(one), NotValid);
 }
 
+TEST_F(AnalyserTest, AFirstFrameIsConfirmedByAWholeHeaderOfItsStream)
+{
+    // A false sync at byte 0 whose frame ends at two bytes that begin like a header of the same
+    // version and layer, inside the body of the real first frame at byte 100. What follows
+    // those two bytes decides: no valid header, or one of another sample rate, confirms
+    // nothing and the search goes on to the real frames; a valid header of the stream (another
+    // bitrate, a CRC) confirms the frame at byte 0.
+    struct Case
+    {
+        const char* what;
+        std::array<std::uint8_t, 4> following;
+        std::int64_t audioStart;
+    };
+    const Case cases[] = {
+        {"bitrate index 15", {0xFF, 0xFB, 0xF0, 0x00}, 100},
+        {"bitrate index 0", {0xFF, 0xFB, 0x00, 0x00}, 100},
+        {"reserved sample rate", {0xFF, 0xFB, 0x9C, 0x00}, 100},
+        {"reserved emphasis", {0xFF, 0xFB, 0x90, 0x02}, 100},
+        {"48000 Hz", {0xFF, 0xFB, 0x94, 0x00}, 100},
+        {"another bitrate with a CRC", {0xFF, 0xFA, 0x50, 0xC0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamBuilder s;
+        const auto header = test::HeaderBytes(Frame128());
+        s.Append(std::vector<std::uint8_t>(header.begin(), header.end()))
+            .Fill(96)
+            .Frames(Frame128(), 20);
+        std::vector<std::uint8_t> bytes = s.Bytes();
+        std::copy(c.following.begin(), c.following.end(), bytes.begin() + 417);
+        StreamBuilder damaged;
+        damaged.Append(bytes);
+        ASSERT_EQ(Analyse(damaged), ValidMpegFile);
+        EXPECT_EQ(m_data.AudioStart, c.audioStart);
+        EXPECT_EQ(m_data.AudioEnd, 100 + 20 * 417);
+    }
+}
+
 TEST_F(AnalyserTest, ShortStreamsFromTwoFramesUpAreValid)
 {
     // Every backward search looks back at least 8192 bytes, down to byte 0 itself, and a
