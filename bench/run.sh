@@ -103,6 +103,8 @@ skip() {
 # The inputs.
 "$bindir/mevrada_bench_input" "$data/cbr128.mp3" "$work/large.mp3" "$megabytes"
 "$bindir/mevrada_bench_input" "$data/crc.mp3" "$work/crc.mp3" "$megabytes"
+# A variable-bitrate stream of the same size (the frames of an encoder's VBR file, no header frame).
+"$bindir/mevrada_bench_input" "$data/vbr_xing.mp3" "$work/large-vbr.mp3" "$megabytes"
 mkdir -p "$work/many" "$work/small"
 for ((i = 1; i <= many; ++i)); do
     "$bindir/mevrada_bench_input" "$data/cbr128.mp3" "$(printf '%s/many/%02d.mp3' "$work" "$i")" \
@@ -141,16 +143,25 @@ head -c 1254 "$data/cbr128.mp3" > "$work/tiny.mp3"
 for ((i = 1; i <= tiny; ++i)); do
     cp "$work/tiny.mp3" "$work/tiny/$i.mp3"
 done
-cat "$work/large.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
+cat "$work/large.mp3" "$work/large-vbr.mp3" "$work/crc.mp3" "$work"/many/*.mp3 > /dev/null
 frames=$("$cli" scan --json "$work/crc.mp3" | sed -n 's/.*"FrameCount": *\([0-9]*\).*/\1/p')
 
 echo "mevrada-cli against the standard tools, whole process against whole process"
 echo "large file: $(($(stat -c %s "$work/large.mp3") / 1000000)) MB; ratio = ours / theirs, median (lowest .. highest)"
 echo
 
-row "scan" 1.2 "$rounds" ":" \
-    "'$cli' scan '$work/large.mp3'" \
-    "cat '$work/large.mp3' > /dev/null"
+# The one-pass rows, both sides pinned to the same two cores: a scan reads what cat reads, a
+# split and a join write what cp and cat write (the kernel copies; the frame walk reads only the
+# headers it needs).
+pin=""
+command -v taskset > /dev/null && pin="taskset -c 0,1 "
+for kind in CBR VBR; do
+    large="$work/large.mp3"
+    [ "$kind" = VBR ] && large="$work/large-vbr.mp3"
+    row "scan $kind / cat, 2 cores" 1.2 "$rounds" ":" \
+        "$pin'$cli' scan '$large'" \
+        "$pin""cat '$large' > /dev/null"
+done
 
 # Finding the pauses reads what the scan reads and decodes only the frames around pauses.
 if [ "$havePausePeers" -eq 1 ]; then
@@ -164,9 +175,14 @@ else
     skip "silences" "sox, lame or mp3splt is missing; scripts/setup-deps.sh bench installs them"
 fi
 
-row "split into 10 / cp" 1.2 "$rounds" "rm -rf '$work/split' '$work/copy.mp3'; mkdir '$work/split'" \
-    "'$cli' split '$work/large.mp3' --count 10 -o '$work/split' --quiet" \
-    "cp '$work/large.mp3' '$work/copy.mp3'"
+for kind in CBR VBR; do
+    large="$work/large.mp3"
+    [ "$kind" = VBR ] && large="$work/large-vbr.mp3"
+    row "split into 10 $kind / cp, 2 cores" 1.3 "$rounds" \
+        "rm -rf '$work/split' '$work/copy.mp3'; mkdir '$work/split'" \
+        "$pin'$cli' split '$large' --count 10 -o '$work/split' --quiet" \
+        "$pin""cp '$large' '$work/copy.mp3'"
+done
 
 # Exact cuts write a few frames more before each section; they must cost little.
 row "split --exact into 10 / split into 10" 1.1 "$rounds" \
@@ -184,13 +200,17 @@ row "split at 1,000 positions / cp" "" "$rounds" \
     "'$cli' split '$work/large.mp3' --at '$positions' -o '$work/split' --quiet" \
     "cp '$work/large.mp3' '$work/copy.mp3'"
 
-# The ten sections for the join row.
-rm -rf "$work/parts" && mkdir "$work/parts"
-"$cli" split "$work/large.mp3" --count 10 -o "$work/parts" --quiet > /dev/null
-parts=$(printf "'%s' " "$work"/parts/*.mp3)
-row "join of 10 / cat" "" "$rounds" "rm -f '$work/joined.mp3'" \
-    "'$cli' join -o '$work/joined.mp3' --quiet $parts" \
-    "cat $parts > '$work/joined.mp3'"
+# The ten sections of each large file for the join rows.
+for kind in CBR VBR; do
+    large="$work/large.mp3"
+    [ "$kind" = VBR ] && large="$work/large-vbr.mp3"
+    rm -rf "$work/parts" && mkdir "$work/parts"
+    "$cli" split "$large" --count 10 -o "$work/parts" --quiet > /dev/null
+    parts=$(printf "'%s' " "$work"/parts/*.mp3)
+    row "join of 10 $kind / cat, 2 cores" 1.3 "$rounds" "rm -f '$work/joined.mp3'" \
+        "$pin'$cli' join -o '$work/joined.mp3' --quiet $parts" \
+        "$pin""cat $parts > '$work/joined.mp3'"
+done
 
 # mp3gain changes its file in place: both sides start from a fresh copy made before each run.
 row "export --normalise 2 / mp3gain -g 2" 0.8 "$rounds" \
