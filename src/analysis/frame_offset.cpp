@@ -157,11 +157,25 @@ std::int64_t IndexedCount(AnalysisFile& file, const MPEGData& data, std::int64_t
     return data.FrameCount - first;
 }
 
+// The walk of CountFrames; `index`, when given, gets the start of every frame counted, and a
+// gap mark where one does not begin where the frame before it ended.
 std::int64_t WalkedCount(AnalysisFile& file, const MPEGData& data, std::int64_t from,
-                         std::int64_t to)
+                         std::int64_t to, FrameIndex* index = nullptr)
 {
     file.Open(data.FileName);
     std::int64_t count = 0;
+    std::int64_t expected = from;
+    const auto counted = [&](std::int64_t start) {
+        ++count;
+        if (index == nullptr)
+            return;
+        index->Add(start);
+        const std::uint8_t* bytes = file.View(start, 4);
+        const FrameHeader h = FrameHeader::Decode(bytes);
+        if (start != expected || !h.IsValid())
+            index->MarkGap();
+        expected = start + (h.IsValid() ? h.Length() : 0);
+    };
     try {
         FrameSteps steps(file, data, from, data.FileSize, data.HasTagV1 != 0);
         FrameStep step;
@@ -170,17 +184,19 @@ std::int64_t WalkedCount(AnalysisFile& file, const MPEGData& data, std::int64_t 
                 // The frame at `position` ends exactly at the end of the audio: the walk reports
                 // that end instead of the frame, which the copy holds all the same.
                 if (step.Frame == data.AudioEnd)
-                    ++count;
+                    counted(step.Start);
                 break;
             }
             if (step.Frame >= to)
                 break;
-            ++count;
+            counted(step.Start);
         }
     } catch (...) {
         file.Close();
         throw;
     }
+    if (index != nullptr && expected != to)
+        index->MarkGap();
     file.Close();
     return count;
 }
@@ -198,6 +214,26 @@ std::int64_t CountFrames(AnalysisFile& file, const MPEGData& data, std::int64_t 
     if (const std::int64_t counted = IndexedCount(file, data, from, to); counted >= 0)
         return counted;
     return WalkedCount(file, data, from, to);
+}
+
+CountedFrames CountAudioFrames(AnalysisFile& file, const MPEGData& data)
+{
+    CountedFrames counted;
+    if (data.AudioStart >= data.AudioEnd)
+        return counted;
+    // A completed scan knows the frames already.
+    if (const std::int64_t indexed = IndexedCount(file, data, data.AudioStart, data.AudioEnd);
+        indexed >= 0) {
+        counted.Count = indexed;
+        if (data.Frames->BackToBack() && indexed == data.Frames->Frames())
+            counted.Index = data.Frames;
+        return counted;
+    }
+    auto index = std::make_shared<FrameIndex>();
+    counted.Count = WalkedCount(file, data, data.AudioStart, data.AudioEnd, index.get());
+    if (index->BackToBack() && index->Frames() == counted.Count && counted.Count > 0)
+        counted.Index = std::move(index);
+    return counted;
 }
 
 } // namespace mevrada

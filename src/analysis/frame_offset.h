@@ -2,8 +2,10 @@
 // Where a frame of an analysed file begins, without walking the file up to it.
 
 #include <cstdint>
+#include <memory>
 
 #include "analysis/analysis_file.h"
+#include "analysis/frame_index.h"
 #include "analysis/mpeg_data.h"
 
 namespace mevrada {
@@ -23,5 +25,16 @@ std::int64_t FrameToOffset(AnalysisFile& file, const MPEGData& data, std::int32_
 // (a read that fails later ends the count there).
 std::int64_t CountFrames(AnalysisFile& file, const MPEGData& data, std::int64_t from,
                          std::int64_t to);
+
+// The frames of the whole audio as CountFrames counts them, and, when the walk found them back
+// to back from the start of the audio to its end, an index of their starts (null otherwise): a
+// copy of the audio then needs no walk of its own to know where its frames begin. Throws as
+// CountFrames does.
+struct CountedFrames
+{
+    std::int64_t Count = 0;
+    std::shared_ptr<const FrameIndex> Index;
+};
+CountedFrames CountAudioFrames(AnalysisFile& file, const MPEGData& data);
 
 } // namespace mevrada

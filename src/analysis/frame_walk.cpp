@@ -12,18 +12,11 @@ FrameSteps::FrameSteps(AnalysisFile& file, MPEGData record, std::int64_t from,
 {
 }
 
-bool FrameSteps::Next(FrameStep& step)
+FrameStep FrameSteps::SearchingStep()
 {
-    if (m_ended)
-        return false;
-    step = StepFrame(m_file, m_record, m_position, m_fileSize, m_assumeTagV1);
-    m_position = step.Next;
-    // A step reports the frame after it by a position above 0: the one that follows a frame.
-    if (m_position <= 0) {
-        m_position = -1;
-        m_ended = true;
-    }
-    return true;
+    const FrameStep step = StepFrame(m_file, m_record, m_position, m_fileSize, m_assumeTagV1);
+    m_audioEnd = m_record.AudioEnd;
+    return step;
 }
 
 FileBlocks::FileBlocks(ReadFunction read, std::size_t blockBytes)

@@ -169,28 +169,73 @@ private:
 // frame the scan's own number. The steps follow one another from where the last one says the
 // next frame begins, until a step reports none (after the last frame of the audio, or where no
 // frame follows).
+//
+// A step that stands on a frame whose end is confirmed is taken from the file's window without
+// the analyser's set-up (its tag look-ups, its search window): the header at the position is
+// valid and either the frame ends exactly at the end of the audio, or the next header follows
+// it (continuing the stream by NextHeaderContinues, or a whole valid header of another version
+// or layer). That is what the analyser's step accepts first, with the same result; anything
+// else (bytes between frames, the end of the file, a damaged frame) goes to StepFrame, which
+// searches.
 class FrameSteps
 {
 public:
-    // From `from` through the open `file` of `fileSize` bytes; `record` names the file, and
-    // takes each reported frame's header fields. assumeTagV1: an ID3 v1 tag ends the file.
+    // From `from` through the open `file` of `fileSize` bytes; `record` names the file (it takes
+    // the header fields of the frames StepFrame reports). assumeTagV1: an ID3 v1 tag ends the
+    // file.
     FrameSteps(AnalysisFile& file, MPEGData record, std::int64_t from, std::int64_t fileSize,
                bool assumeTagV1);
 
     // The next step; false once a step has reported no next frame (that step itself is still
     // given).
-    bool Next(FrameStep& step);
+    bool Next(FrameStep& step)
+    {
+        if (m_ended)
+            return false;
+        if (m_audioEnd < 0 || !StepInWindow(step))
+            step = SearchingStep();
+        m_position = step.Next;
+        // A step reports the frame after it by a position above 0: the one that follows a frame.
+        if (m_position <= 0) {
+            m_position = -1;
+            m_ended = true;
+        }
+        return true;
+    }
     // Where the next step starts: -1 after the last one.
     std::int64_t Position() const { return m_position; }
-    // The header fields of the frame reported last.
-    const MPEGData& Record() const { return m_record; }
 
 private:
+    bool StepInWindow(FrameStep& step)
+    {
+        if (m_position + 4 > m_audioEnd)
+            return false;
+        const FrameHeader h = FrameHeader::Decode(m_file.View(m_position, 4));
+        if (!h.IsValid())
+            return false;
+        const std::int64_t next = m_position + h.Length();
+        if (next == m_audioEnd) {
+            step = {m_audioEnd, -1, m_position};
+            return true;
+        }
+        if (next >= m_audioEnd - 3)
+            return false;
+        // Frames of another version or layer inside the stream: a whole valid header.
+        if (!NextHeaderContinues(h, m_file.View(next, 2)) &&
+            (next + 4 > m_file.Size() || !FrameHeader::Decode(m_file.View(next, 4)).IsValid()))
+            return false;
+        step = {m_position, next, m_position};
+        return true;
+    }
+    FrameStep SearchingStep();
+
     AnalysisFile& m_file;
     MPEGData m_record;
     std::int64_t m_position;
     std::int64_t m_fileSize;
     bool m_assumeTagV1;
+    // The end of the audio as every step sees it; known once StepFrame has looked.
+    std::int64_t m_audioEnd = -1;
     bool m_ended = false;
 };
 

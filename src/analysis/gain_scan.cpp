@@ -16,33 +16,6 @@ namespace {
 // 72 * 8000 / 24000 = 24 bytes.
 constexpr std::int64_t SmallestFrameBytes = 24;
 
-// The frame step of a walk that stands on a frame, done from the file's window without the
-// analyser's set-up: the header at `position` is valid and either the frame ends exactly at
-// the end of the audio, or the next frame's header follows it (continuing the stream by the
-// analyser's own rule, NextHeaderContinues, or a whole valid header of another version or
-// layer). That is what the analyser's step accepts first, with the same result: this copy of
-// the step exists for speed only. Anything else (bytes between frames, the end of the
-// file, a damaged frame) gives Start -1: the caller takes the analyser's step, which searches.
-FrameStep StepInWindow(AnalysisFile& file, std::int64_t position, std::int64_t audioEnd)
-{
-    if (position + 4 > audioEnd)
-        return {};
-    const FrameHeader h = FrameHeader::Decode(file.View(position, 4));
-    if (!h.IsValid())
-        return {};
-    const std::int64_t next = position + h.Length();
-    if (next == audioEnd)
-        return {audioEnd, -1, position};
-    if (next >= audioEnd - 3)
-        return {};
-    if (!NextHeaderContinues(h, file.View(next, 2))) {
-        // Frames of another version or layer inside the stream: a whole valid header.
-        if (next + 4 > file.Size() || !FrameHeader::Decode(file.View(next, 4)).IsValid())
-            return {};
-    }
-    return {position, next, position};
-}
-
 } // namespace
 
 GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& profile,
@@ -70,21 +43,14 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
         const std::int64_t roomForFrames = data.FileSize / SmallestFrameBytes + 1;
         profile.GainProfile.reserve(static_cast<std::size_t>(
             std::clamp<std::int64_t>(data.FrameCount, 0, roomForFrames) + 2));
-        MPEGData frame = data;
-        const bool assumeTagV1 = data.HasTagV1 != 0;
-        // The end of the audio as every step sees it; known once a step has looked.
-        std::int64_t audioEnd = -1;
-        std::int64_t position = data.AudioStart;
+        FrameSteps steps(file, data, data.AudioStart, data.FileSize, data.HasTagV1 != 0);
         // Where the next frame begins when the frames lie back to back.
         std::int64_t expected = data.AudioStart;
-        do {
+        FrameStep step;
+        while (true) {
             ProcessMessages();
-            FrameStep step = audioEnd < 0 ? FrameStep{} : StepInWindow(file, position, audioEnd);
-            if (step.Start < 0) {
-                step = StepFrame(file, frame, position, data.FileSize, assumeTagV1);
-                audioEnd = frame.AudioEnd;
-            }
-            position = step.Next;
+            if (!steps.Next(step))
+                break;
             // Every frame found gets an entry, the last one too: a step reports the frame that
             // ends exactly at the end of the audio by that end, with the position left at -1.
             if (step.Start >= 0 && (step.Next > 0 || step.Frame > 0)) {
@@ -126,7 +92,7 @@ GainScanResult RunGainScan(AnalysisFile& file, MPEGData& data, GainProfileData& 
                     static_cast<double>(profile.GainProfileLast) / data.FrameCount * 100;
                 setBar(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
             }
-        } while (position > 0);
+        }
         // The last frame ends where the analysis put the end of the audio.
         if (expected != data.AudioEnd)
             index->MarkGap();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -119,7 +120,17 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
         }
         totalFrames += data.FrameCount;
         try {
-            joined.Frames += CountFrames(counter, data, data.AudioStart, data.AudioEnd);
+            const CountedFrames counted = CountAudioFrames(counter, data);
+            joined.Frames += counted.Count;
+            // Frames found back to back from the start of the audio to its end: the copy
+            // takes the bytes whole, and a header frame's seek table takes the frame starts
+            // from the index, so the file is walked only once.
+            if (counted.Index && counted.Count <= std::numeric_limits<std::int32_t>::max()) {
+                job.WholeFrames = 1;
+                job.SourceFrames = counted.Index;
+                job.FirstFrame = 0;
+                job.SectionFrames = static_cast<std::int32_t>(counted.Count);
+            }
         } catch (const FileError&) {
             // A file gone since it was analysed: the run will fail on it and say so; until
             // then the analysed count stands for it.

@@ -389,5 +389,91 @@ TEST(WholeFrameRuns, SectionsCopyTheBytesTheFrameWalkCopies)
     }
 }
 
+// A join counts the frames of each file by a walk before it runs (as the command line analyses
+// them, without the gain scan; or from a completed scan). Files whose frames that walk found
+// back to back are copied whole, with the seek table's frame starts taken from its index, so
+// each is read once: the outputs are those of the copy that walks every frame again (the jobs'
+// flag cleared), and a file with bytes between its frames is walked as before.
+TEST(WholeFrameRuns, JoinsCopyTheBytesTheFrameWalkCopies)
+{
+    test::TempDir dir;
+    test::StreamBuilder gap;
+    test::FrameSpec spec;
+    spec.Gains = {100, 100, 100, 100};
+    gap.Frames(spec, 40).Fill(37, 0x11).Frames(spec, 40);
+    gap.WriteTo(dir.File("gap.mp3"));
+    const struct
+    {
+        std::vector<std::string> files;
+        bool backToBack; // every file's frames
+    } joins[] = {
+        {{"cbr128.mp3", "cbr128.mp3"}, true},
+        {{"vbr_xing.mp3", "vbr_xing.mp3"}, true}, // a header frame with a seek table
+        {{"cbr128.mp3", "vbr_xing.mp3"}, true},   // bitrates that differ: a new header frame
+        {{"tagged.mp3", "cbr_info.mp3"}, true},   // tags and an "Info" frame left out
+        {{"crc.mp3", "crc.mp3", "crc.mp3"}, true},
+        {{"mpeg2.mp3", "mpeg2.mp3"}, true},
+        {{"layer2_frames_inside_layer3.mp3", "cbr128.mp3"}, true},
+        {{"gap.mp3", "cbr128.mp3"}, false},
+    };
+    int n = 0;
+    for (const auto& join : joins) {
+        for (const bool scanned : {false, true}) {
+            SCOPED_TRACE(join.files.front() + " + " + join.files.back() +
+                         (scanned ? ", scanned" : ""));
+            std::vector<MPEGData> files;
+            for (const std::string& name : join.files) {
+                const std::string path =
+                    name == "gap.mp3" ? dir.File(name).string() : test::FixturePath(name).string();
+                AnalysisFile file;
+                MPEGData data;
+                if (scanned) {
+                    data = Open(file, path);
+                } else {
+                    ASSERT_EQ(AnalyseFile(file, path, data), ValidMpegFile);
+                }
+                files.push_back(data);
+            }
+            const auto run = [&](const fs::path& out, bool walk) {
+                fs::create_directories(out);
+                JobList jobs;
+                SaveOptions options;
+                const auto planned =
+                    BuildJoinJobs(jobs, files, (out / "joined.mp3").string(), options);
+                ASSERT_EQ(planned.size(), 1u);
+                int whole = 0;
+                for (JobStacker& job : jobs) {
+                    if (job.CopyAudio != 1)
+                        continue;
+                    whole += job.WholeFrames;
+                    if (walk) {
+                        job.WholeFrames = 0;
+                        job.SourceFrames.reset();
+                    }
+                }
+                if (join.backToBack)
+                    EXPECT_EQ(whole, static_cast<int>(join.files.size()));
+                else
+                    EXPECT_EQ(whole, static_cast<int>(join.files.size()) - 1);
+                ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
+                // The frames planned are the frames written (of whole streams; the count of a
+                // damaged one is the walk's of its source).
+                if (join.backToBack) {
+                    AnalysisFile file;
+                    const MPEGData written = Open(file, out / "joined.mp3");
+                    EXPECT_EQ(planned.front().Frames, written.FrameCount);
+                }
+            };
+            const fs::path fast = dir.Path / ("join-fast" + std::to_string(n));
+            const fs::path walked = dir.Path / ("join-walked" + std::to_string(n++));
+            run(fast, false);
+            run(walked, true);
+            const auto outputs = FilesIn(fast);
+            ASSERT_EQ(outputs.size(), 1u);
+            EXPECT_EQ(outputs, FilesIn(walked));
+        }
+    }
+}
+
 } // namespace
 } // namespace mevrada
