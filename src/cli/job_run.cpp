@@ -126,27 +126,13 @@ void SetRunReportHook(RunReportHook hook)
     ReportHook() = std::move(hook);
 }
 
-std::string LeftoversNote(const std::vector<std::string>& removed)
-{
-    if (removed.empty())
-        return {};
-    std::string note = "removed " + std::to_string(removed.size()) +
-                       (removed.size() == 1 ? " temporary file" : " temporary files") +
-                       " left by runs that ended before they finished: ";
-    for (std::size_t i = 0; i < removed.size(); ++i)
-        note += (i ? ", " : "") + removed[i];
-    return note;
-}
-
 int RunAndReport(JobList& jobs, const std::vector<PlannedOutput>& outputs, const Arguments& args,
                  Output& output, const std::string& command,
                  const std::vector<std::string>& givenNotes, int workers)
 {
     std::vector<std::string> notes = givenNotes;
-    if (std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
-        notes.push_back(std::move(note));
-    // Job building's own notes (a tag copied unchanged) follow.
-    notes.insert(notes.end(), jobs.Notes.begin(), jobs.Notes.end());
+    const std::vector<std::string> runNotes = RunNotes(jobs);
+    notes.insert(notes.end(), runNotes.begin(), runNotes.end());
     for (const std::string& note : notes)
         output.Err << "mevrada-cli " << command << ": note: " << note << '\n';
     if (outputs.empty() || jobs.empty()) {

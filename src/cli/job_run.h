@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "jobs/job_list.h"
 #include "jobs/job_runner.h"
+#include "wizard/build_save_jobs.h" // LeftoversNote
 #include "wizard/planned_output.h"
 
 namespace mevrada::cli {
@@ -34,9 +35,6 @@ std::unique_ptr<JobReport> MakeCliJobReport(Output& output, bool quiet);
 // An empty function removes it.
 using RunReportHook = std::function<void(std::string_view what, int number)>;
 void SetRunReportHook(RunReportHook hook);
-
-// The note that says which temporary files of runs that died were removed ("" for none).
-std::string LeftoversNote(const std::vector<std::string>& removed);
 
 // Runs the jobs with a progress line on a terminal stderr (unless --quiet) and Ctrl-C as cancel,
 // then prints the outputs (text, or one JSON object with --json). Each note (a request that was

@@ -90,6 +90,27 @@ SaveJobs BuildCatalogSave(JobList& jobs, const std::string& csvFile, bool tagCol
     return {SaveBuild::Ready, "", "", {{csvFile, 0}}};
 }
 
+std::string LeftoversNote(const std::vector<std::string>& removed)
+{
+    if (removed.empty())
+        return {};
+    std::string note = "removed " + std::to_string(removed.size()) +
+                       (removed.size() == 1 ? " temporary file" : " temporary files") +
+                       " left by runs that ended before they finished: ";
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        note += (i ? ", " : "") + removed[i];
+    return note;
+}
+
+std::vector<std::string> RunNotes(const JobList& jobs)
+{
+    std::vector<std::string> notes;
+    if (std::string note = LeftoversNote(jobs.RemovedLeftovers()); !note.empty())
+        notes.push_back(std::move(note));
+    notes.insert(notes.end(), jobs.Notes.begin(), jobs.Notes.end());
+    return notes;
+}
+
 SaveJobs BuildSaveJobs(JobList& jobs, const SaveRequest& request, const SaveOptions& options,
                        AskUser& ask)
 {

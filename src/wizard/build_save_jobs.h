@@ -66,6 +66,15 @@ SaveJobs BuildWavSave(JobList& jobs, const std::vector<std::string>& sources,
 // Throws FileError when the temporary file cannot be made or written.
 SaveJobs BuildCatalogSave(JobList& jobs, const std::string& csvFile, bool tagColumns);
 
+// The note that says which temporary files of runs that died were removed, as sentence text
+// without its full stop ("removed 2 temporary files left by runs that ended before they
+// finished: DIR/mp3a1b2-4711.tmp, ..."); "" for none.
+std::string LeftoversNote(const std::vector<std::string>& removed);
+
+// What a run of `jobs` has to tell beside its outputs: the leftovers its folders were cleared
+// of, then job building's own notes (a tag copied unchanged), one sentence each.
+std::vector<std::string> RunNotes(const JobList& jobs);
+
 // The jobs of `request`'s tool by the functions above: split, export, join, WAV, and the
 // catalogue of the entries a directory scan has appended to `jobs`. Batch Mode plans and runs
 // its files one at a time (RunBatch): its list stays empty.

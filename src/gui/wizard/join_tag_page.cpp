@@ -45,8 +45,8 @@ TJoinTagPage::TJoinTagPage()
     for (int i = 0; i < 6; ++i)
         JoinTag_ID3Label[i] = NewLabel(this, labelNames[i], QString::fromLatin1(captions[i]));
     for (int i = 0; i < 5; ++i)
-        JoinTag_Edit[i] =
-            NewEdit(this, editNames[i], QString(), QString::fromLatin1(hints[i]), i == 3 ? 4 : 30);
+        // No length limit: the ID3 v2 tag takes the whole text, the ID3 v1 tag its beginning.
+        JoinTag_Edit[i] = NewEdit(this, editNames[i], QString(), QString::fromLatin1(hints[i]));
     JoinTag_Genre = NewGenreBox(this, "JoinTag_Genre");
     JoinTag_Genre->setCurrentIndex(-1);
     const std::array<QWidget*, 6> fields{JoinTag_Edit[0], JoinTag_Edit[1], JoinTag_Edit[2],
@@ -57,8 +57,16 @@ TJoinTagPage::TJoinTagPage()
     }
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
+    JoinTag_Note = NewLabel(this, "JoinTag_Note", QString());
+    JoinTag_Note->setWordWrap(true);
+    JoinTag_Note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    JoinTag_Note->hide();
+    layout->addWidget(JoinTag_Note);
     layout->addStretch();
 
+    connect(JoinTag_Add, &QCheckBox::toggled, this, [this] { RefreshNote(); });
+    for (QLineEdit* edit : JoinTag_Edit)
+        connect(edit, &QLineEdit::textChanged, this, [this] { RefreshNote(); });
     connect(JoinTag_Add, &QCheckBox::toggled, this, [this] { JoinTag_AddClick(); });
     connect(JoinTag_Use, &QComboBox::activated, this,
             [this](int index) { JoinTag_UseChange(index); });
@@ -102,6 +110,15 @@ void TJoinTagPage::Fill(SaveOptions& options) const
         *v2[i] = JoinTag_Edit[i]->text().toStdString();
     }
     joined.GenreItem = JoinTag_Genre->currentIndex();
+}
+
+void TJoinTagPage::RefreshNote()
+{
+    const QString note = JoinTag_Add->isChecked()
+                             ? TagV1OverflowNote(JoinTag_Edit, {true, true, true, true, true})
+                             : QString();
+    JoinTag_Note->setText(note);
+    JoinTag_Note->setVisible(!note.isEmpty());
 }
 
 void TJoinTagPage::JoinTag_AddClick()

@@ -28,8 +28,10 @@ public:
     std::array<QLabel*, 6> JoinTag_ID3Label{};
     std::array<QLineEdit*, 5> JoinTag_Edit{};
     QComboBox* JoinTag_Genre;
+    QLabel* JoinTag_Note; // texts longer than the ID3 v1 tag holds
 
 private:
+    void RefreshNote();
     void JoinTag_AddClick();
     void JoinTag_UseChange(int index);
 };

@@ -2,6 +2,7 @@
 
 #include "analysis/analyser.h"
 #include "base/files.h"
+#include "wizard/build_save_jobs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,19 @@ const char* OutcomeText(RunOutcome outcome)
 }
 
 } // namespace
+
+void AddNotes(RunEnd& end, const std::vector<std::string>& notes)
+{
+    for (std::string note : notes) {
+        if (note.empty())
+            continue;
+        if (note.front() >= 'a' && note.front() <= 'z')
+            note.front() = static_cast<char>(note.front() - 'a' + 'A');
+        if (note.back() != '.')
+            note += '.';
+        end.Detail += (end.Detail.empty() ? "" : " ") + note;
+    }
+}
 
 RunEnd OverwriteDeclined()
 {
@@ -109,11 +123,13 @@ RunEnd BatchRunEnd(const BatchResult& result, int fileCount, const std::string& 
                                                                                : "failed") +
                            "  " + file.File + "  (" + file.Reason + ")");
     end.Folder = folder;
+    const auto leftovers = [&] { AddNotes(end, {LeftoversNote(result.RemovedLeftovers)}); };
     if (result.Cancelled) {
         end.Outcome = RunOutcome::Cancelled;
         end.Text = "Cancelled";
         end.Detail = "Stopped before the end; the file being written stays as it was. " +
                      end.Detail + " of " + FileCount(fileCount) + ".";
+        leftovers();
         return end;
     }
     end.Detail += ".";
@@ -124,6 +140,7 @@ RunEnd BatchRunEnd(const BatchResult& result, int fileCount, const std::string& 
             end.Detail += " " + file.File + ": " + file.Reason;
             break;
         }
+    leftovers();
     return end;
 }
 

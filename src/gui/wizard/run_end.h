@@ -27,6 +27,10 @@ struct RunEnd
     bool NothingWritten = false; // the overwrite question was answered Cancel
 };
 
+// `notes` (RunNotes: the leftovers removed, job building's notes) after the detail, each as a
+// sentence of its own.
+void AddNotes(RunEnd& end, const std::vector<std::string>& notes);
+
 // The end of a run whose overwrite question was answered Cancel.
 RunEnd OverwriteDeclined();
 

@@ -314,6 +314,8 @@ RunEnd TSaveWizardForm::BuildAndRun()
     if (request.TrimInPlace && end.Outcome == RunOutcome::Finished && !end.List.empty())
         end.Detail = "Trimmed: " + request.OutputFile + " now holds only the selected section; " +
                      TrimLoss(request) + " is gone.";
+    // What the command line prints as notes: leftovers removed, a tag copied unchanged.
+    AddNotes(end, RunNotes(m_jobs));
     return end;
 }
 

@@ -42,7 +42,8 @@ TSplitTagPage::TSplitTagPage()
     for (int i = 0; i < 5; ++i) {
         const QString hint = QString::fromLatin1(hints[i]);
         // Empty, the field's name a greyed hint: only what the user types is written.
-        SplitTag_Edit[i] = NewEdit(this, editNames[i], QString(), hint, i == 3 ? 4 : 30);
+        // No length limit: the ID3 v2 tag takes the whole text, the ID3 v1 tag its beginning.
+        SplitTag_Edit[i] = NewEdit(this, editNames[i], QString(), hint);
         SplitTag_Edit[i]->setEnabled(false);
     }
     SplitTag_Genre = NewGenreBox(this, "SplitTag_Genre");
@@ -71,6 +72,8 @@ TSplitTagPage::TSplitTagPage()
     connect(SplitTag_ver1, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
     for (QCheckBox* check : SplitTag_Check)
         connect(check, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
+    for (QLineEdit* edit : SplitTag_Edit)
+        connect(edit, &QLineEdit::textChanged, this, [this] { RefreshTagNote(); });
 }
 
 void TSplitTagPage::Activate(const SaveRequest& request)
@@ -153,31 +156,43 @@ void TSplitTagPage::RefreshTagNote()
     const bool tagV2 = SplitTag_ver2->isChecked();
     if (Request() != nullptr && ticked) {
         const MPEGData* open = Request()->OpenFile;
-        const bool tagV1 = SplitTag_ver1->isChecked();
+        const bool keepV1 = SplitTag_ver1->isChecked();
         if (Request()->Tool == SaveTool::Batch)
             note = tagV2 ? QStringLiteral("The ticked fields go into each file's ID3 v2 tag (a "
                                           "new one for a file without)%1; the final page counts "
                                           "them.")
-                               .arg(tagV1 ? QStringLiteral(" and into the ID3 v1 tag a file has")
-                                          : QString())
+                               .arg(keepV1 ? QStringLiteral(" and into the ID3 v1 tag a file has")
+                                           : QString())
                          : QStringLiteral("The ticked fields are written only into files that "
                                           "have an ID3 v1 tag; the final page counts them.");
         else if (open != nullptr && open->HasTagV2 != 1 && tagV2)
             note = QStringLiteral("This file has no ID3 v2 tag: the outputs get a new one with "
                                   "the ticked fields%1.")
-                       .arg(tagV1 && open->HasTagV1 == 1
+                       .arg(keepV1 && open->HasTagV1 == 1
                                 ? QStringLiteral(", and its ID3 v1 tag with them")
                                 : QStringLiteral(" (and no ID3 v1 tag)"));
         else if (open != nullptr && open->HasTagV2 == 1 && tagV2)
             note = QStringLiteral("The ticked fields replace their frames in the file's ID3 v2 "
                                   "tag (its cover and other frames are kept)%1.")
-                       .arg(tagV1 && open->HasTagV1 == 1
+                       .arg(keepV1 && open->HasTagV1 == 1
                                 ? QStringLiteral(" and go into its ID3 v1 tag")
                                 : QString());
         else if (open != nullptr && open->HasTagV1 != 1)
             note = QStringLiteral("This file has no ID3 v1 tag: the output gets none, so the "
                                   "ticked fields are not written.");
     }
+    // The ID3 v1 tag (Batch Mode's files with one, the source's here) cuts long texts.
+    const bool tagV1 = SplitTag_ver1->isChecked() && Request() != nullptr &&
+                       (Request()->Tool == SaveTool::Batch ||
+                        (Request()->OpenFile != nullptr && Request()->OpenFile->HasTagV1 == 1));
+    // Edit i is written by the box of row i; the genre row (4) sits before the comment.
+    const std::array<bool, 5> written{
+        SplitTag_Check[0]->isChecked(), SplitTag_Check[1]->isChecked(),
+        SplitTag_Check[2]->isChecked(), SplitTag_Check[3]->isChecked(),
+        SplitTag_Check[5]->isChecked()};
+    if (const QString longer = TagV1OverflowNote(SplitTag_Edit, written);
+        tagV1 && !longer.isEmpty())
+        note = note.isEmpty() ? longer : note + QLatin1Char(' ') + longer;
     SplitTag_Note->setText(note);
     SplitTag_Note->setVisible(!note.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "decoder.h"
 #include "gui/centre_over_main.h"
+#include "peer_tools.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -282,6 +283,85 @@ TEST_F(SaveCommandsTest, JoinWithATitleAndAutomaticNormalisation)
     Cli({"join", a.string(), b.string(), "-o", cli.string(), "--title", "Joined Title",
          "--normalise", "auto"});
     ExpectSame(out, cli);
+}
+
+TEST_F(SaveCommandsTest, TextsLongerThanTheId3v1TagHoldsReachTheId3v2TagWhole)
+{
+    Start();
+    // 44 characters: the ID3 v1 tag holds the first 30, the ID3 v2 tag all of them.
+    const std::string title = "The Second Movement, Played Twice Over Again";
+    const std::string comment = "Recorded live in the old hall";
+    const struct
+    {
+        const char* Name;
+        const char* Edit;
+        const char* Note;
+    } cases[] = {{"export", "SplitTag_Edit1", "SplitTag_Note"},
+                 {"join", "JoinTag_Edit1", "JoinTag_Note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool exported = std::string(c.Name) == "export";
+        const fs::path song = Copy("tagged.mp3", Temp.File(std::string(c.Name) + "/song.mp3"));
+        const fs::path out = Temp.File(std::string(c.Name) + "/gui.mp3");
+        Dialogs.SaveAnswer = QString::fromStdString(out.string());
+        if (exported) {
+            Form->SelectTool(VisualEditorTool);
+            Form->OpenInEditor(song.string());
+            Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(1);
+        } else {
+            Form->SelectTool(JoinerTool);
+            AddThroughDialog(
+                {QString::fromStdString(song.string()), QString::fromStdString(song.string())});
+        }
+        ThroughWizard(
+            [&] { Trigger(exported ? "FileMP3Menu" : "FileSaveMenu"); },
+            [&](TSaveWizardForm& wizard) {
+                if (exported) {
+                    Check("SplitTag_Check1")->click();
+                    Check("SplitTag_Check6")->click();
+                    Type(Edit("SplitTag_Edit5"), QString::fromStdString(comment));
+                }
+                Type(Edit(c.Edit), QString::fromStdString(title));
+                EXPECT_EQ(Edit(c.Edit)->text().toStdString(), title) << "all typed";
+                EXPECT_TRUE(Label(c.Note)->isVisible());
+                EXPECT_NE(Label(c.Note)->text().indexOf(QStringLiteral(
+                              "it gets the beginning of the title, the ID3 v2 tag the "
+                              "whole text")),
+                          -1)
+                    << Label(c.Note)->text().toStdString();
+                const SaveOptions options = wizard.Options();
+                EXPECT_EQ(exported ? options.SplitTag.TitleV2 : options.JoinTag.TitleV2, title);
+                // Back to 30 characters: nothing to say of the ID3 v1 tag.
+                Edit(c.Edit)->setText(QString::fromStdString(title.substr(0, 30)));
+                EXPECT_EQ(Label(c.Note)->text().indexOf(QStringLiteral("ID3 v1 tag holds")), -1)
+                    << Label(c.Note)->text().toStdString();
+                Type(Edit(c.Edit), QString::fromStdString(title));
+                StartAndFinish();
+            });
+        const fs::path cli = Temp.File(std::string(c.Name) + "/cli.mp3");
+        if (exported)
+            Cli({"export", song.string(), "--from", "0", "--to",
+                 std::to_string(State.OpenFile.FrameCount), "-o", cli.string(), "--title", title,
+                 "--comment", comment});
+        else
+            Cli({"join", song.string(), song.string(), "-o", cli.string(), "--title", title});
+        ExpectSame(out, cli);
+        // The ID3 v1 tag: the first 30 bytes of the title at offset 3 of the last 128.
+        const std::vector<std::uint8_t> bytes = ReadFile(out);
+        ASSERT_GE(bytes.size(), 128u);
+        const std::string v1(bytes.end() - 128, bytes.end());
+        EXPECT_EQ(v1.substr(0, 3), "TAG");
+        EXPECT_EQ(v1.substr(3, 30), title.substr(0, 30));
+        // mutagen, an independent reader, finds the whole title in the ID3 v2 tag.
+        if (fs::exists("/usr/bin/python3")) {
+            const ToolRun read =
+                RunTool({"/usr/bin/python3", "-c",
+                         "import sys, mutagen.id3; print(mutagen.id3.ID3(sys.argv[1])['TIT2'][0])",
+                         out.string()});
+            EXPECT_EQ(read.Status, 0) << read.Output;
+            EXPECT_EQ(read.Output, title + "\n");
+        }
+    }
 }
 
 TEST_F(SaveCommandsTest, JoinOfAMonoFileAfterAStereoOneFailsNamingIt)

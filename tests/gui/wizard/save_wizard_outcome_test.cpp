@@ -208,6 +208,57 @@ TEST_F(SaveWizardOutcomeTest, BatchCheckStopsOnBackAndOnCancel)
     EXPECT_TRUE(TempFilesIn(tree).empty());
 }
 
+// A temporary file of a run that died (its name records a process that no longer exists) is
+// removed by the next run in its folder, and the final page says so as the command line does.
+TEST_F(SaveWizardOutcomeTest, FinalPageNamesTheLeftoversOfDeadRunsItRemoved)
+{
+    Start();
+    const fs::path tree = BatchTree();
+    fs::copy_file(Bytes(Fixture("cbr128.mp3")), Temp.File("a.mp3"));
+    const struct
+    {
+        SaveTool Tool;
+        const char* Prefix;
+    } cases[] = {{SaveTool::Wav, "wav"}, {SaveTool::Catalog, "csv"}, {SaveTool::Batch, "mp3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Prefix);
+        const fs::path left = tree / (std::string(c.Prefix) + "dead-2147483646.tmp");
+        WriteFile(left, std::vector<uint8_t>(1000, 0));
+        const fs::path mine = tree / (std::string(c.Prefix) + "beef-1.tmp"); // init never ends
+        WriteFile(mine, {1});
+        SaveRequest request = BatchRequest(tree);
+        request.Tool = c.Tool;
+        request.WavFiles = {Temp.File("a.mp3").string()};
+        request.OutputDir = tree.string();
+        request.OutputFile = (tree / "list.csv").string();
+        QString detail;
+        RunWizard(request, [&](TSaveWizardForm& wizard) {
+            wizard.SetWorkerCount(1);
+            if (c.Tool == SaveTool::Batch) {
+                // A change to make: two steps louder.
+                QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                Radio("SplitNorm_Radio3")->click();
+                Child<QSlider>(wizard, "SplitNorm_TrackNorm")->setValue(10);
+            }
+            NextToFinal();
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            EXPECT_EQ(Label("Final_Status")->text(), "Finished");
+            detail = Label("Final_Detail")->text();
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+        EXPECT_FALSE(fs::exists(left));
+        EXPECT_TRUE(fs::exists(mine)) << "a live process's file stays";
+        fs::remove(mine);
+        EXPECT_TRUE(detail.endsWith(
+            QStringLiteral(" Removed 1 temporary file left by runs that ended before they "
+                           "finished: %1.")
+                .arg(QString::fromStdString(left.string()))))
+            << detail.toStdString();
+        fs::remove(tree / "a.wav");
+        fs::remove(tree / "list.csv");
+    }
+}
+
 } // namespace
 } // namespace mevrada::test
 
