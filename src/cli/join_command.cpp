@@ -97,6 +97,7 @@ the last's end.
         JobList jobs;
         SaveJobs built;
         try {
+            options.Chapters.Write = args.Has("--chapters");
             built = BuildJoinSave(jobs, files, target, options);
         } catch (const FileError& error) {
             output.Err << "mevrada-cli join: " << error.what() << '\n';
@@ -109,12 +110,6 @@ the last's end.
             output.Err << "mevrada-cli join: " << built.Message << '\n';
             return ExitFailed;
         }
-        if (args.Has("--chapters") && !jobs.empty()) {
-            // The first job writes the joined file's leading tag.
-            jobs.front().TagV2 = std::make_shared<const std::vector<std::uint8_t>>(
-                RenderChapterTag(FileChapters(files)));
-            jobs.front().CopyTagV2 = 1;
-        }
         std::vector<std::string> notes = tagNotes;
         if (std::string note = VolumeOptionsNote(args, files.front()); !note.empty())
             notes.push_back(std::move(note));
@@ -122,31 +117,6 @@ the last's end.
     }
 
 private:
-    // A chapter per file, each as long as the file's frames play.
-    static std::vector<Chapter> FileChapters(const std::vector<MPEGData>& files)
-    {
-        std::vector<Chapter> chapters;
-        std::int64_t samples = 0;
-        for (const MPEGData& file : files) {
-            const FrameHeader h = HeaderOf(file);
-            const auto ms = [&](std::int64_t at) {
-                return static_cast<std::uint32_t>(at * 1000 / std::max(1, h.SampleRateHz()));
-            };
-            const std::int64_t start = samples;
-            samples += std::int64_t{file.FrameCount} * h.SamplesPerFrame();
-            std::string title = file.HasTagV1 ? TagDisplayText(file.TagTitle) : std::string();
-            if (title.empty()) {
-                title = FileNamePart(file.FileName);
-                if (const std::size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)
-                    title.erase(dot);
-            } else {
-                title = Windows1252ToUtf8(title);
-            }
-            chapters.push_back({ms(start), ms(samples), title});
-        }
-        return chapters;
-    }
-
     // As choosing the first file in "Use an Existing ID3 v1 Tag": its texts without trailing
     // blanks and its genre; fields given on the command line keep their values.
     static void TakeFirstFileTag(const MPEGData& data, const Arguments& args, JoinTagOptions& tag)

@@ -5,6 +5,7 @@
 #include "base/file_names.h"
 #include "base/files.h"
 #include "wizard/join_jobs.h"
+#include "wizard/save_chapters.h"
 
 namespace mevrada {
 
@@ -50,7 +51,11 @@ SaveJobs BuildJoinSave(JobList& jobs, const std::vector<MPEGData>& files,
     jobs.clear();
     if (std::string mismatch = JoinFormatMismatch(files); !mismatch.empty())
         return Refused(std::move(mismatch));
-    return {SaveBuild::Ready, "", "", BuildJoinJobs(jobs, files, outputFile, options)};
+    SaveJobs built{SaveBuild::Ready, "", "", BuildJoinJobs(jobs, files, outputFile, options)};
+    // The first job writes the joined file's leading tag.
+    if (options.Chapters.Write && !jobs.empty())
+        WriteChapterTag(jobs.front(), FileChapters(files));
+    return built;
 }
 
 SaveJobs BuildWavSave(JobList& jobs, const std::vector<std::string>& sources,
@@ -111,6 +116,27 @@ std::vector<std::string> RunNotes(const JobList& jobs)
     return notes;
 }
 
+namespace {
+
+// The window's export with chapters: every section from the first marker to the last in one
+// file, a chapter each, titled as the markers' source (a cue sheet, a label file) names them.
+SaveJobs BuildChapteredExport(JobList& jobs, const SaveRequest& request, SaveOptions options)
+{
+    const std::vector<std::int32_t> span{request.Markers.front(), request.Markers.back()};
+    options.Chapters.Starts.clear();
+    for (const std::int32_t position : request.Markers) {
+        SourceMarker& start = options.Chapters.Starts.emplace_back(SourceMarker{position, {}, {}});
+        if (request.MarkerTexts != nullptr)
+            for (const SourceMarker& text : *request.MarkerTexts)
+                if (text.Position == position)
+                    start = text;
+    }
+    return BuildExportSave(jobs, *request.File, {*request.OpenFile, span}, 1, request.OutputFile,
+                           options, false);
+}
+
+} // namespace
+
 SaveJobs BuildSaveJobs(JobList& jobs, const SaveRequest& request, const SaveOptions& options,
                        AskUser& ask)
 {
@@ -120,6 +146,8 @@ SaveJobs BuildSaveJobs(JobList& jobs, const SaveRequest& request, const SaveOpti
                               {*request.OpenFile, request.Markers, nullptr, request.MarkerTexts},
                               request.OutputDir, options, ask);
     case SaveTool::Export:
+        if (options.Chapters.Write && !request.TrimInPlace && request.Markers.size() >= 2)
+            return BuildChapteredExport(jobs, request, options);
         return BuildExportSave(jobs, *request.File, {*request.OpenFile, request.Markers},
                                request.Section, request.OutputFile, options, request.TrimInPlace);
     case SaveTool::Join:

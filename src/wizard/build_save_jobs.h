@@ -47,7 +47,8 @@ SaveJobs BuildExportSave(JobList& jobs, AnalysisFile& file, const SectionSource&
                          bool overSource);
 
 // Join: refused when the files' sample rates or channel counts differ (a decoder cannot follow
-// such a change midway); otherwise the Joiner's jobs. Throws FileError when the temporary file
+// such a change midway); otherwise the Joiner's jobs, with a chapter per file when the options
+// ask for chapters. Throws FileError when the temporary file
 // cannot be made.
 SaveJobs BuildJoinSave(JobList& jobs, const std::vector<MPEGData>& files,
                        const std::string& outputFile, const SaveOptions& options);
@@ -76,7 +77,9 @@ std::string LeftoversNote(const std::vector<std::string>& removed);
 std::vector<std::string> RunNotes(const JobList& jobs);
 
 // The jobs of `request`'s tool by the functions above: split, export, join, WAV, and the
-// catalogue of the entries a directory scan has appended to `jobs`. Batch Mode plans and runs
+// catalogue of the entries a directory scan has appended to `jobs`. An export with chapters
+// (not onto its own source) writes every section from the first marker to the last, a chapter
+// each. Batch Mode plans and runs
 // its files one at a time (RunBatch): its list stays empty.
 SaveJobs BuildSaveJobs(JobList& jobs, const SaveRequest& request, const SaveOptions& options,
                        AskUser& ask);

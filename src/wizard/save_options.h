@@ -79,7 +79,8 @@ struct SaveOptions
     // Loudness normalisation of the outputs (ReplayGain 2.0, EBU R128), after they are written;
     // Album applies to a split's parts and a join's output, not to an export.
     LoudnessNormalisation Loudness;
-    // Export: the chapters written into the output's ID3 v2 tag.
+    // Export: the chapters written into the output's ID3 v2 tag. Join: with Write, a chapter
+    // per file joined.
     ChapterOptions Chapters;
 };
 

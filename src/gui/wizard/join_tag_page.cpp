@@ -57,6 +57,11 @@ TJoinTagPage::TJoinTagPage()
     }
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
+    JoinTag_Chapters =
+        NewCheck(this, "JoinTag_Chapters", QStringLiteral("Write the files as chapters"), false);
+    JoinTag_Chapters->setToolTip(QStringLiteral(
+        "An ID3 v2 chapter for each file joined, titled with its ID3 v1 title or its name"));
+    layout->addWidget(JoinTag_Chapters);
     JoinTag_Note = NewLabel(this, "JoinTag_Note", QString());
     JoinTag_Note->setWordWrap(true);
     JoinTag_Note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -80,6 +85,7 @@ void TJoinTagPage::Activate(const SaveRequest& request)
     for (QLineEdit* edit : JoinTag_Edit)
         edit->clear();
     JoinTag_Genre->setCurrentIndex(-1);
+    JoinTag_Chapters->setChecked(false);
     JoinTag_AddClick();
     if (request.Tool != SaveTool::Join)
         return;
@@ -110,6 +116,8 @@ void TJoinTagPage::Fill(SaveOptions& options) const
         *v2[i] = JoinTag_Edit[i]->text().toStdString();
     }
     joined.GenreItem = JoinTag_Genre->currentIndex();
+    if (Request() != nullptr && Request()->Tool == SaveTool::Join)
+        options.Chapters.Write = JoinTag_Chapters->isChecked();
 }
 
 void TJoinTagPage::RefreshNote()

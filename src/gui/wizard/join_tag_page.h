@@ -28,7 +28,8 @@ public:
     std::array<QLabel*, 6> JoinTag_ID3Label{};
     std::array<QLineEdit*, 5> JoinTag_Edit{};
     QComboBox* JoinTag_Genre;
-    QLabel* JoinTag_Note; // texts longer than the ID3 v1 tag holds
+    QCheckBox* JoinTag_Chapters; // an ID3 v2 chapter per file
+    QLabel* JoinTag_Note;        // texts longer than the ID3 v1 tag holds
 
 private:
     void RefreshNote();

@@ -61,6 +61,12 @@ TSplitTagPage::TSplitTagPage()
     SplitTag_Exact =
         NewCheck(this, "SplitTag_Exact", QStringLiteral("Exact cuts (gapless)"), false);
     layout->addWidget(SplitTag_Exact);
+    SplitTag_Chapters =
+        NewCheck(this, "SplitTag_Chapters", QStringLiteral("Write markers as chapters"), false);
+    SplitTag_Chapters->setToolTip(
+        QStringLiteral("One file of every section from the first marker to the last, with an "
+                       "ID3 v2 chapter for each section (CHAP and CTOC frames)"));
+    layout->addWidget(SplitTag_Chapters);
     SplitTag_Note = NewLabel(this, "SplitTag_Note", QString());
     SplitTag_Note->setWordWrap(true);
     SplitTag_Note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -69,6 +75,7 @@ TSplitTagPage::TSplitTagPage()
     layout->addStretch();
 
     connect(SplitTag_ver2, &QCheckBox::toggled, this, [this] { RefreshTagNote(); });
+    connect(SplitTag_Chapters, &QCheckBox::toggled, this, [this] { RefreshTagNote(); });
     connect(SplitTag_ver1, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
     for (QCheckBox* check : SplitTag_Check)
         connect(check, &QCheckBox::toggled, this, [this] { SplitTag_ver1Click(); });
@@ -105,6 +112,11 @@ void TSplitTagPage::Activate(const SaveRequest& request)
     }
     // A split asks for exact cuts on its file-naming page, export and Batch Mode here.
     SplitTag_Exact->setVisible(request.Tool != SaveTool::Split);
+    // Chapters are an export's; not onto the open file itself, which the user agreed to trim
+    // to the one section.
+    SplitTag_Chapters->setChecked(false);
+    SplitTag_Chapters->setVisible(request.Tool == SaveTool::Export);
+    SplitTag_Chapters->setEnabled(!request.TrimInPlace && request.Markers.size() >= 2);
     // The fields follow their boxes again after the resets above.
     SplitTag_ver1Click();
 }
@@ -130,6 +142,8 @@ void TSplitTagPage::Fill(SaveOptions& options) const
         *v2[i] = SplitTag_Edit[i]->text().toStdString();
     }
     tags.GenreItem = SplitTag_Genre->currentIndex();
+    if (Request() != nullptr && Request()->Tool == SaveTool::Export)
+        options.Chapters.Write = SplitTag_Chapters->isChecked() && SplitTag_Chapters->isEnabled();
 }
 
 void TSplitTagPage::SplitTag_ver1Click()
@@ -193,6 +207,15 @@ void TSplitTagPage::RefreshTagNote()
     if (const QString longer = TagV1OverflowNote(SplitTag_Edit, written);
         tagV1 && !longer.isEmpty())
         note = note.isEmpty() ? longer : note + QLatin1Char(' ') + longer;
+    if (SplitTag_Chapters->isChecked() && Request() != nullptr) {
+        const std::size_t sections = Request()->Markers.size() - 1;
+        const QString chapters =
+            QStringLiteral("The export holds every section from the first marker to the last "
+                           "(%1), each an ID3 v2 chapter.")
+                .arg(sections == 1 ? QStringLiteral("1 section")
+                                   : QStringLiteral("%1 sections").arg(sections));
+        note = note.isEmpty() ? chapters : note + QLatin1Char(' ') + chapters;
+    }
     SplitTag_Note->setText(note);
     SplitTag_Note->setVisible(!note.isEmpty());
 }

@@ -29,6 +29,8 @@ public:
     QComboBox* SplitTag_Genre;
     QCheckBox* SplitTag_ver2;
     QCheckBox* SplitTag_Exact;
+    // Export: every section from the first marker to the last, a chapter each.
+    QCheckBox* SplitTag_Chapters;
     QLabel* SplitTag_Note;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "save_wizard_fixture.h"
 
+#include "analysis/tags/chapters.h"
 #include "cli/commands.h"
 #include "decoder.h"
 #include "gui/centre_over_main.h"
@@ -362,6 +363,67 @@ TEST_F(SaveCommandsTest, TextsLongerThanTheId3v1TagHoldsReachTheId3v2TagWhole)
             EXPECT_EQ(read.Output, title + "\n");
         }
     }
+}
+
+TEST_F(SaveCommandsTest, MarkersAndJoinedFilesAsChaptersAsTheCommandLineWritesThem)
+{
+    Start();
+    const fs::path song = Copy("cbr128.mp3", Temp.File("in/book.mp3"));
+    Form->OpenInEditor(song.string());
+    Child<QPushButton>(*Form, "Range_Add")->click();
+    Child<QPushButton>(*Form, "Range_Add")->click();
+    ASSERT_EQ(State.Editor.MarkerCount(), 4);
+    std::vector<std::int32_t> markers;
+    for (std::int32_t i = 1; i <= State.Editor.MarkerCount(); ++i)
+        markers.push_back(State.Editor.Position(i));
+    // Any section selected: the chaptered export holds them all.
+    Child<QComboBox>(*Form, "SectionSelectSection")->setCurrentIndex(2);
+    const fs::path out = Temp.File("book-gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(out.string());
+    ThroughWizard([&] { Trigger("FileMP3Menu"); },
+                  [&](TSaveWizardForm& wizard) {
+                      QCheckBox* chapters = Check("SplitTag_Chapters");
+                      EXPECT_TRUE(chapters->isVisible());
+                      EXPECT_FALSE(chapters->isChecked()) << "not carried over, not by default";
+                      chapters->click();
+                      EXPECT_TRUE(wizard.Options().Chapters.Write);
+                      EXPECT_NE(Label("SplitTag_Note")
+                                    ->text()
+                                    .indexOf("every section from the first marker to the last "
+                                             "(3 sections)"),
+                                -1)
+                          << Label("SplitTag_Note")->text().toStdString();
+                      StartAndFinish();
+                  });
+    const fs::path cli = Temp.File("book-cli.mp3");
+    Cli({"export", song.string(), "--from", std::to_string(markers.front()), "--to",
+         std::to_string(markers.back()), "--chapters", "--at",
+         std::to_string(markers[1]) + "," + std::to_string(markers[2]), "-o", cli.string()});
+    ExpectSame(out, cli);
+    const std::vector<Chapter> written = ReadChapters(out.string());
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].StartMs, 0u);
+    EXPECT_EQ(written[1].Title, "Chapter 2");
+    EXPECT_EQ(written[1].EndMs, written[2].StartMs);
+
+    // The Joiner: a chapter per file.
+    Form->SelectTool(JoinerTool);
+    const fs::path a = Copy("cbr128.mp3", Temp.File("in/a.mp3"));
+    const fs::path b = Copy("tagged.mp3", Temp.File("in/b.mp3"));
+    AddThroughDialog({QString::fromStdString(a.string()), QString::fromStdString(b.string())});
+    const fs::path joined = Temp.File("joined-gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(joined.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); },
+                  [&](TSaveWizardForm& wizard) {
+                      EXPECT_FALSE(wizard.Options().Chapters.Write);
+                      Check("JoinTag_Chapters")->click();
+                      EXPECT_TRUE(wizard.Options().Chapters.Write);
+                      StartAndFinish();
+                  });
+    const fs::path joinedCli = Temp.File("joined-cli.mp3");
+    Cli({"join", a.string(), b.string(), "--chapters", "-o", joinedCli.string()});
+    ExpectSame(joined, joinedCli);
+    EXPECT_EQ(ReadChapters(joined.string()).size(), 2u);
 }
 
 TEST_F(SaveCommandsTest, JoinOfAMonoFileAfterAStereoOneFailsNamingIt)
