@@ -18,6 +18,7 @@
 #include "cli/seconds_positions.h"
 #include "editor/time_text.h"
 #include "wizard/batch.h"
+#include "wizard/build_save_jobs.h"
 #include "wizard/directory_scan.h"
 
 namespace mevrada::cli {
@@ -252,16 +253,8 @@ private:
         request.DryRun = args.Has("--dry-run");
         request.Json = args.Has("--json");
         request.Quiet = args.Has("--quiet");
-        if (args.Has("--album-per-folder")) {
-            for (const std::string& file : files) {
-                const std::string folder = FolderOf(file);
-                const auto known =
-                    std::find(request.AlbumNames.begin(), request.AlbumNames.end(), folder);
-                request.Album.push_back(static_cast<int>(known - request.AlbumNames.begin()));
-                if (known == request.AlbumNames.end())
-                    request.AlbumNames.push_back(folder);
-            }
-        }
+        if (args.Has("--album-per-folder"))
+            request.Album = AlbumsPerFolder(files, request.AlbumNames);
         const int status = RunLoudnessGain(request, output);
         return unreadable.empty() || status != ExitOk ? status : ExitFailed;
     }

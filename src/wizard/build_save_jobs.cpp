@@ -1,5 +1,6 @@
 #include "wizard/build_save_jobs.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/file_names.h"
@@ -93,6 +94,33 @@ SaveJobs BuildCatalogSave(JobList& jobs, const std::string& csvFile, bool tagCol
 {
     BuildCatalogJobs(jobs, csvFile, tagColumns);
     return {SaveBuild::Ready, "", "", {{csvFile, 0}}};
+}
+
+std::vector<int> AlbumsPerFolder(const std::vector<std::string>& files,
+                                 std::vector<std::string>& names)
+{
+    std::vector<int> albums;
+    for (const std::string& file : files) {
+        const std::string folder = FolderOf(file);
+        const auto known = std::find(names.begin(), names.end(), folder);
+        albums.push_back(static_cast<int>(known - names.begin()));
+        if (known == names.end())
+            names.push_back(folder);
+    }
+    return albums;
+}
+
+LoudnessChangeRequest BatchLoudnessRequest(const std::vector<std::string>& files,
+                                           const LoudnessNormalisation& loudness, int workers)
+{
+    LoudnessChangeRequest change;
+    change.Files = files;
+    if (loudness.Album)
+        change.Album = AlbumsPerFolder(files, change.AlbumNames);
+    change.Target = loudness.TargetLufs;
+    change.MaxPeak = loudness.MaxPeakDb;
+    change.Workers = workers;
+    return change;
 }
 
 std::string LeftoversNote(const std::vector<std::string>& removed)

@@ -10,6 +10,7 @@
 #include "analysis/mpeg_data.h"
 #include "base/ask_user.h"
 #include "jobs/job_list.h"
+#include "jobs/loudness_gain.h"
 #include "wizard/job_building.h"
 #include "wizard/list_jobs.h"
 #include "wizard/output_names.h"
@@ -75,6 +76,16 @@ std::string LeftoversNote(const std::vector<std::string>& removed);
 // What a run of `jobs` has to tell beside its outputs: the leftovers its folders were cleared
 // of, then job building's own notes (a tag copied unchanged), one sentence each.
 std::vector<std::string> RunNotes(const JobList& jobs);
+
+// Batch Mode's "album per folder": every file's album by its folder, numbered in the order the
+// folders first appear; the folders, one per album, into `names`.
+std::vector<int> AlbumsPerFolder(const std::vector<std::string>& files,
+                                 std::vector<std::string>& names);
+
+// Batch Mode's loudness change of `files` as `loudness` asks: each file a track of its own, or
+// with Album the files of each folder one album; measured on `workers` workers.
+LoudnessChangeRequest BatchLoudnessRequest(const std::vector<std::string>& files,
+                                           const LoudnessNormalisation& loudness, int workers);
 
 // The jobs of `request`'s tool by the functions above: split, export, join, WAV, and the
 // catalogue of the entries a directory scan has appended to `jobs`. An export with chapters

@@ -2,6 +2,25 @@
 
 namespace mevrada {
 
+const char* WindowTitle(SaveTool tool)
+{
+    switch (tool) {
+    case SaveTool::Split:
+        return "Save Split MP3's...";
+    case SaveTool::Export:
+        return "Export Selection as MP3...";
+    case SaveTool::Join:
+        return "Save Joined MP3...";
+    case SaveTool::Wav:
+        return "Convert MP3 -> WAV...";
+    case SaveTool::Catalog:
+        return "Create MP3 Catalog...";
+    case SaveTool::Batch:
+        break;
+    }
+    return "Batch Mode...";
+}
+
 std::vector<WizardPage> PageSequence(SaveTool tool, bool layer3)
 {
     using enum WizardPage;

@@ -28,6 +28,9 @@ enum class WizardPage
     Final,        // start and progress
 };
 
+// The title of the wizard's window for `tool`: "Save Split MP3's..." and so on.
+const char* WindowTitle(SaveTool tool);
+
 // The pages of `tool` in order. The volume pages only change Layer III frames, so the
 // editor and the Joiner show them only when `layer3` (the open file, the first Joiner file);
 // Batch Mode always shows its volume page, since its files are found only when the run starts.

@@ -3,6 +3,8 @@
 #include "base/process_messages.h"
 #include "editor/time_text.h"
 #include "gui/widgets.h"
+#include "jobs/loudness_gain.h"
+#include "wizard/build_save_jobs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -214,6 +216,14 @@ void TFinalPage::ShowList(const std::vector<std::string>& lines)
     Final_List->setVisible(!lines.empty());
 }
 
+bool TFinalPage::FindFiles(JobList& jobs, const SaveRequest& request, ScanReport& view)
+{
+    Final_Total->setText(QStringLiteral("0"));
+    Final_Current->clear();
+    Final_Process->setText(QStringLiteral("Finding Files..."));
+    return ScanDirectory(jobs, request.ScanFolder, request.ScanMask, request.ScanSubFolders, view);
+}
+
 namespace {
 
 // The check's view of the search: the entries found; Back or Cancel stop it.
@@ -241,6 +251,7 @@ private:
 
 TFinalPage::BatchCheck TFinalPage::CheckBatch(const SaveRequest& request,
                                               const std::optional<BatchOptions>& options,
+                                              const LoudnessNormalisation& loudness,
                                               const std::function<bool()>& stopped)
 {
     BatchCheck check;
@@ -257,7 +268,10 @@ TFinalPage::BatchCheck TFinalPage::CheckBatch(const SaveRequest& request,
         ScanDirectory(found, request.ScanFolder, request.ScanMask, request.ScanSubFolders, view) &&
         !halted();
     std::vector<BatchFile> plan;
-    if (complete && options) {
+    if (complete && loudness.On) {
+        for (const JobStacker& job : found)
+            check.Files.push_back(job.SourceFile);
+    } else if (complete && options) {
         Final_Process->setText(QStringLiteral("Checking Files..."));
         const int count = static_cast<int>(found.size());
         for (int i = 0; i < count; ++i) {
@@ -281,6 +295,11 @@ TFinalPage::BatchCheck TFinalPage::CheckBatch(const SaveRequest& request,
     Final_Progress->setValue(0);
     if (check.Stopped)
         return {true, {}, 0};
+    if (loudness.On) {
+        ShowLoudnessCheck(loudness, check.Files);
+        check.Rewritten = static_cast<int>(check.Files.size());
+        return check;
+    }
     if (!options) {
         Final_Detail->setText(
             QStringLiteral("The custom start point or length is not a time: go Back and correct "
@@ -308,6 +327,36 @@ TFinalPage::BatchCheck TFinalPage::CheckBatch(const SaveRequest& request,
     ShowList(lines);
     check.Rewritten = preview.Rewritten;
     return check;
+}
+
+void TFinalPage::ShowLoudnessCheck(const LoudnessNormalisation& loudness,
+                                   const std::vector<std::string>& files)
+{
+    const QString count = QString::fromStdString(FileCount(static_cast<int>(files.size())));
+    QString text;
+    if (files.empty()) {
+        text = QStringLiteral("Nothing to change: no file was found.");
+    } else {
+        std::vector<std::string> folders;
+        AlbumsPerFolder(files, folders);
+        text = QStringLiteral("Start measures the loudness of %1 and changes each in place "
+                              "towards %2 LUFS (ReplayGain 2.0)%3; the ReplayGain tags get what "
+                              "the steps leave. Tag fields, fades and section limits are not "
+                              "applied with it.")
+                   .arg(count)
+                   .arg(loudness.TargetLufs, 0, 'f', 0)
+                   .arg(loudness.Album
+                            ? QStringLiteral(", an album per folder (%1)")
+                                  .arg(folders.size() == 1
+                                           ? QStringLiteral("1 album")
+                                           : QStringLiteral("%1 albums").arg(folders.size()))
+                            : QString());
+    }
+    Final_Detail->setText(text);
+    std::vector<std::string> lines;
+    for (const std::string& file : files)
+        lines.push_back("will measure  " + file);
+    ShowList(lines);
 }
 
 void TRunView::JobStarted(int index, int count, const std::string& sourceName)

@@ -46,6 +46,10 @@ public:
     // Final_Time brought up to the time since Start.
     void ShowElapsed();
 
+    // The catalogue's search of the request's folder into `jobs`, shown as it goes; false when
+    // cancelled.
+    bool FindFiles(JobList& jobs, const SaveRequest& request, ScanReport& view);
+
     // Batch Mode before Start: finds the files, plans each without writing and says what Start
     // will change. `stopped` is asked between files (Back or Cancel).
     struct BatchCheck
@@ -54,7 +58,10 @@ public:
         std::vector<std::string> Files;
         int Rewritten = 0; // the files Start would rewrite
     };
+    // With `loudness` on, every file found is measured and changed when Start runs: the check
+    // lists them and says what Start does.
     BatchCheck CheckBatch(const SaveRequest& request, const std::optional<BatchOptions>& options,
+                          const LoudnessNormalisation& loudness,
                           const std::function<bool()>& stopped);
 
     QLabel* Final_Label1;
@@ -75,6 +82,9 @@ public:
     QTimer* Job_Time;
 
 private:
+    void ShowLoudnessCheck(const LoudnessNormalisation& loudness,
+                           const std::vector<std::string>& files);
+
     int m_jobSeconds = 0;
     std::chrono::steady_clock::time_point m_runStarted;
 };

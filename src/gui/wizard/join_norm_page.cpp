@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -31,8 +32,25 @@ TJoinNormPage::TJoinNormPage()
     JoinNorm_NormRadio2 =
         Named(new QRadioButton(QStringLiteral("Automatic Normalisation"), normPanel),
               "JoinNorm_NormRadio2");
+    JoinNorm_NormRadio3 =
+        Named(new QRadioButton(QStringLiteral("Normalise loudness (ReplayGain 2.0)"), normPanel),
+              "JoinNorm_NormRadio3");
+    JoinNorm_NormRadio3->setToolTip(
+        QStringLiteral("The joined file measured as a listener hears it (EBU R128) and brought "
+                       "to -18 LUFS by whole gain steps; what the steps leave goes into its "
+                       "ReplayGain tags"));
+    JoinNorm_Album = NewCheck(normPanel, "JoinNorm_Album", QStringLiteral("Album gain"), false);
+    JoinNorm_Album->setToolTip(
+        QStringLiteral("The joined file's ReplayGain album values too (one album of one file)"));
+    JoinNorm_Album->setEnabled(false);
     norm->addWidget(JoinNorm_NormRadio1);
     norm->addWidget(JoinNorm_NormRadio2);
+    norm->addWidget(JoinNorm_NormRadio3);
+    auto* album = new QHBoxLayout;
+    album->setContentsMargins(20, 0, 0, 0);
+    album->addWidget(JoinNorm_Album);
+    norm->addLayout(album);
+    connect(JoinNorm_NormRadio3, &QRadioButton::toggled, JoinNorm_Album, &QWidget::setEnabled);
     layout->addWidget(normPanel);
     layout->addSpacing(6);
     layout->addWidget(NewLabel(this, "JoinNorm_Label2",
@@ -70,6 +88,7 @@ void TJoinNormPage::Activate(const SaveRequest& request)
     TWizardPage::Activate(request);
     // No volume change, no fade.
     JoinNorm_NormRadio1->setChecked(true);
+    JoinNorm_Album->setChecked(false);
     JoinNorm_FadeRadio1->setChecked(true);
     for (QCheckBox* fade : {JoinNorm_FadeInCheck, JoinNorm_FadeOutCheck})
         fade->setChecked(false);
@@ -81,6 +100,11 @@ void TJoinNormPage::Fill(SaveOptions& options) const
 {
     JoinVolumeOptions& join = options.JoinNorm;
     join.AutoNormalise = JoinNorm_NormRadio2->isChecked();
+    if (JoinNorm_NormRadio3->isChecked() && Request() != nullptr &&
+        Request()->Tool == SaveTool::Join) {
+        options.Loudness.On = true;
+        options.Loudness.Album = JoinNorm_Album->isChecked();
+    }
     join.FadeTarget = JoinNorm_FadeRadio2->isChecked() ? JoinFade::Each : JoinFade::Final;
     join.FadeIn = {JoinNorm_FadeInCheck->isChecked(),
                    FadeSecondsFromText(JoinNorm_FadeInLength->text().toStdString())};

@@ -21,6 +21,9 @@ public:
 
     QRadioButton* JoinNorm_NormRadio1;
     QRadioButton* JoinNorm_NormRadio2;
+    // The joined file's loudness brought to -18 LUFS once written (album values when asked).
+    QRadioButton* JoinNorm_NormRadio3;
+    QCheckBox* JoinNorm_Album;
     QRadioButton* JoinNorm_FadeRadio1;
     QRadioButton* JoinNorm_FadeRadio2;
     QCheckBox* JoinNorm_FadeInCheck;

@@ -5,6 +5,7 @@
 #include "wizard/build_save_jobs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace mevrada {
@@ -142,6 +143,97 @@ RunEnd BatchRunEnd(const BatchResult& result, int fileCount, const std::string& 
         }
     leftovers();
     return end;
+}
+
+namespace {
+
+// A loudness run's lines for the final page's list: each album's change, each file's loudness
+// and change (or why it was left as it is); the number changed and the first failure.
+struct LoudnessLines
+{
+    std::vector<std::string> Lines;
+    int Changed = 0;
+    int Failed = 0;
+    std::string FirstFailure;
+};
+
+LoudnessLines DescribeLoudness(const LoudnessGainRun& run)
+{
+    LoudnessLines said;
+    const auto figures = [](const Loudness& value, const GainPlan& plan) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f LUFS, true peak %.2f dBTP: ", value.Lufs.value_or(0),
+                      value.TruePeakDb());
+        return text + GainStepsText(plan.Steps);
+    };
+    for (const LoudnessGainAlbum& album : run.Albums)
+        said.Lines.push_back("album  " + (album.Name.empty() ? std::string("Album") : album.Name) +
+                             "  (" +
+                             (album.Plan ? figures(album.Value, *album.Plan)
+                                         : std::string("no loudness to change")) +
+                             ")");
+    for (const LoudnessGainFile& file : run.Files) {
+        if (!file.Error.empty()) {
+            said.Lines.push_back("failed  " + file.File + "  (" + file.Error + ")");
+            if (said.FirstFailure.empty())
+                said.FirstFailure = file.File + ": " + file.Error;
+            ++said.Failed;
+            continue;
+        }
+        char residual[48];
+        std::snprintf(residual, sizeof residual, ", ReplayGain %+.2f dB", file.TrackResidualDb);
+        std::string line =
+            "changed  " + file.File + "  (" + figures(file.Value, file.Plan) + residual;
+        if (file.Plan.Limit != GainLimit::None)
+            line += "; " + GainStepsText(file.Plan.Steps) + " instead of " +
+                    GainStepsText(file.Plan.Wanted);
+        said.Lines.push_back(line + ")");
+        ++said.Changed;
+    }
+    return said;
+}
+
+} // namespace
+
+RunEnd LoudnessRunEnd(const LoudnessGainRun& run, const std::string& folder)
+{
+    RunEnd end;
+    end.Folder = folder;
+    if (run.Cancelled) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail = "Stopped while measuring; no file was changed.";
+        return end;
+    }
+    const LoudnessLines said = DescribeLoudness(run);
+    end.List = said.Lines;
+    end.Detail =
+        std::to_string(said.Changed) + " changed, " + std::to_string(said.Failed) + " failed.";
+    if (!said.FirstFailure.empty())
+        end.Detail += " " + said.FirstFailure;
+    end.Outcome = said.Failed == 0 ? RunOutcome::Finished : RunOutcome::Failed;
+    end.Text = OutcomeText(end.Outcome);
+    return end;
+}
+
+void AddLoudness(RunEnd& end, const LoudnessGainRun& run)
+{
+    if (run.Cancelled) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail += " The loudness normalisation was stopped: the files are as written.";
+        return;
+    }
+    const LoudnessLines said = DescribeLoudness(run);
+    // The outputs' names stand first in the list; their loudness follows.
+    end.List.insert(end.List.end(), said.Lines.begin(), said.Lines.end());
+    end.Detail += " Loudness normalised: " + std::to_string(said.Changed) + " of " +
+                  std::to_string(run.Files.size()) + (run.Files.size() == 1 ? " file." : " files.");
+    if (said.Failed > 0) {
+        end.Outcome = RunOutcome::Failed;
+        end.Text = OutcomeText(end.Outcome);
+        end.Detail += " " + said.FirstFailure;
+    }
 }
 
 } // namespace mevrada

@@ -3,6 +3,7 @@
 
 #include "jobs/job_list.h"
 #include "jobs/job_runner.h"
+#include "jobs/loudness_gain.h"
 #include "wizard/batch.h"
 
 #include <string>
@@ -41,5 +42,13 @@ RunEnd WrittenBy(const JobList& jobs, const RunResult& result, bool catalogue);
 // Batch Mode's run over `fileCount` files of `folder`: the counts, every file with what it got,
 // and the first failure.
 RunEnd BatchRunEnd(const BatchResult& result, int fileCount, const std::string& folder);
+
+// Batch Mode's loudness change of the files of `folder`: the counts, every file with its
+// loudness and change or why not, each album's change, the first failure.
+RunEnd LoudnessRunEnd(const LoudnessGainRun& run, const std::string& folder);
+
+// The loudness normalisation of a run's outputs (NormaliseOutputs) after what they are: each
+// output's loudness and change in the list, the count in the detail; a failure fails the run.
+void AddLoudness(RunEnd& end, const LoudnessGainRun& run);
 
 } // namespace mevrada

@@ -17,6 +17,7 @@
 #include "gui/wizard/wizard_buttons.h"
 #include "gui/wizard/wizard_header.h"
 #include "jobs/file_workers.h"
+#include "jobs/loudness_gain.h"
 #include "wizard/build_save_jobs.h"
 #include "wizard/directory_scan.h"
 
@@ -124,10 +125,7 @@ void TSaveWizardForm::FormActivate()
         page->hide();
         page->Activate(request);
     }
-    static const char* const titles[] = {"Save Split MP3's...",   "Export Selection as MP3...",
-                                         "Save Joined MP3...",    "Convert MP3 -> WAV...",
-                                         "Create MP3 Catalog...", "Batch Mode..."};
-    setWindowTitle(QString::fromLatin1(titles[static_cast<int>(request.Tool)]));
+    setWindowTitle(QString::fromLatin1(WindowTitle(request.Tool)));
     m_sequence = PageSequenceFor(request);
     ShowPage(0);
     Wizard_Next->setFocus();
@@ -283,6 +281,8 @@ RunEnd TSaveWizardForm::BuildAndRun()
     const SaveRequest& request = *m_request;
     if (request.Tool == SaveTool::Batch) {
         // The files the final page checked and described.
+        if (const LoudnessNormalisation loudness = Options().Loudness; loudness.On)
+            return RunLoudness(loudness);
         const std::optional<BatchOptions> batch = BatchPageOptions();
         if (!batch)
             return {RunOutcome::Failed, "Failed",
@@ -293,7 +293,8 @@ RunEnd TSaveWizardForm::BuildAndRun()
                            static_cast<int>(m_batchFiles.size()), request.ScanFolder);
     }
     if (request.Tool == SaveTool::Catalog) {
-        if (!FindFiles())
+        TRunView view(m_jobPaused, m_jobCancelled, *m_final);
+        if (!m_final->FindFiles(m_jobs, request, view) || m_jobCancelled)
             return {RunOutcome::Cancelled, "Cancelled",
                     "Stopped while finding files; nothing was written."};
         m_final->Final_Process->setText(QStringLiteral("Creating CSV..."));
@@ -309,8 +310,13 @@ RunEnd TSaveWizardForm::BuildAndRun()
     TRunView view(m_jobPaused, m_jobCancelled, *m_final);
     view.Elapsed = [this] { m_final->ShowElapsed(); };
     // WAV output and the catalogue work on several files at once; other lists run as one.
-    RunEnd end = WrittenBy(m_jobs, RunJobsOnWorkers(m_jobs, view, m_workers),
-                           request.Tool == SaveTool::Catalog);
+    const RunResult result = RunJobsOnWorkers(m_jobs, view, m_workers);
+    RunEnd end = WrittenBy(m_jobs, result, request.Tool == SaveTool::Catalog);
+    // The loudness normalisation asked for, of the outputs a finished run wrote.
+    if (m_jobs.Loudness.On && result.Outcome == RunOutcome::Finished) {
+        m_final->Final_Process->setText(QStringLiteral("Measuring Loudness..."));
+        AddLoudness(end, NormaliseOutputs(m_jobs, result.JobsFinished, m_workers, view));
+    }
     if (request.TrimInPlace && end.Outcome == RunOutcome::Finished && !end.List.empty())
         end.Detail = "Trimmed: " + request.OutputFile + " now holds only the selected section; " +
                      TrimLoss(request) + " is gone.";
@@ -319,15 +325,14 @@ RunEnd TSaveWizardForm::BuildAndRun()
     return end;
 }
 
-bool TSaveWizardForm::FindFiles()
+RunEnd TSaveWizardForm::RunLoudness(const LoudnessNormalisation& loudness)
 {
-    m_final->Final_Total->setText(QStringLiteral("0"));
-    m_final->Final_Current->clear();
-    m_final->Final_Process->setText(QStringLiteral("Finding Files..."));
+    m_final->Final_Process->setText(QStringLiteral("Measuring Loudness..."));
     TRunView view(m_jobPaused, m_jobCancelled, *m_final);
-    return ScanDirectory(m_jobs, m_request->ScanFolder, m_request->ScanMask,
-                         m_request->ScanSubFolders, view) &&
-           !m_jobCancelled;
+    view.Elapsed = [this] { m_final->ShowElapsed(); };
+    return LoudnessRunEnd(
+        ChangeLoudness(BatchLoudnessRequest(m_batchFiles, loudness, m_workers), view),
+        m_request->ScanFolder);
 }
 
 void TSaveWizardForm::CheckBatchFiles()
@@ -341,7 +346,8 @@ void TSaveWizardForm::CheckBatchFiles()
         ProcessMessages();
         return m_checkStop != CheckStop::None;
     };
-    TFinalPage::BatchCheck check = m_final->CheckBatch(*m_request, BatchPageOptions(), stopped);
+    TFinalPage::BatchCheck check =
+        m_final->CheckBatch(*m_request, BatchPageOptions(), Options().Loudness, stopped);
     m_checking = false;
     if (m_checkStop == CheckStop::Cancel) {
         done(QDialog::Rejected);

@@ -88,7 +88,8 @@ private:
     // Start: the prologue, the tool's jobs built and run, the epilogue.
     void StartJobs();
     RunEnd BuildAndRun();
-    bool FindFiles();
+    // Batch Mode's loudness change of the files checked.
+    RunEnd RunLoudness(const LoudnessNormalisation& loudness);
     // The header, the status and the step line for a run going on (paused or not).
     void ShowRunning();
     // Batch Mode's final page: the check of what Start will change; Start is offered only

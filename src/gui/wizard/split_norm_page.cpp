@@ -36,6 +36,31 @@ TSplitNormPage::TSplitNormPage()
     radios->addWidget(SplitNorm_Radio1, 0, 0);
     radios->addWidget(SplitNorm_Radio2, 1, 0);
     radios->addWidget(SplitNorm_Radio3, 2, 0);
+    SplitNorm_Radio4 =
+        Named(new QRadioButton(QStringLiteral("Normalise loudness (ReplayGain 2.0)"), this),
+              "SplitNorm_Radio4");
+    SplitNorm_Radio4->setToolTip(
+        QStringLiteral("Each file measured as a listener hears it (EBU R128) and brought to "
+                       "-18 LUFS by whole gain steps; what the steps leave goes into its "
+                       "ReplayGain tags, and mp3gain can undo the change"));
+    radios->addWidget(SplitNorm_Radio4, 3, 0, 1, 2);
+    SplitNorm_AlbumPerFolder =
+        NewCheck(this, "SplitNorm_AlbumPerFolder", QStringLiteral("Album per folder"), false);
+    SplitNorm_AlbumPerFolder->setToolTip(
+        QStringLiteral("The files of each folder are one album: one change for all of them, "
+                       "so their loudness keeps its order"));
+    SplitNorm_AlbumPerFolder->setEnabled(false);
+    // A split's parts as one album: every part gets the album's change.
+    SplitNorm_Album = NewCheck(this, "SplitNorm_Album", QStringLiteral("Album gain"), false);
+    SplitNorm_Album->setToolTip(
+        QStringLiteral("The parts as one album: each gets the same change, so their loudness "
+                       "keeps its order; without it each part is a track of its own"));
+    SplitNorm_Album->setEnabled(false);
+    auto* album = new QHBoxLayout;
+    album->setContentsMargins(20, 0, 0, 0);
+    album->addWidget(SplitNorm_AlbumPerFolder);
+    album->addWidget(SplitNorm_Album);
+    radios->addLayout(album, 4, 0, 1, 2);
 
     // The slider and its scale beside the radio buttons: positions 0..16, 8 = no change.
     auto* scale = new QWidget(this);
@@ -85,7 +110,8 @@ TSplitNormPage::TSplitNormPage()
     layout->addLayout(fades);
     layout->addStretch();
 
-    for (QRadioButton* radio : {SplitNorm_Radio1, SplitNorm_Radio2, SplitNorm_Radio3})
+    for (QRadioButton* radio :
+         {SplitNorm_Radio1, SplitNorm_Radio2, SplitNorm_Radio3, SplitNorm_Radio4})
         connect(radio, &QRadioButton::toggled, this, [this] { SplitNormRadioClick(); });
 }
 
@@ -95,10 +121,14 @@ void TSplitNormPage::Activate(const SaveRequest& request)
     // No volume change, no fade.
     SplitNorm_Radio1->setChecked(true);
     SplitNorm_TrackNorm->setValue(8);
-    for (QCheckBox* fade : {SplitNorm_CheckFadeIn, SplitNorm_CheckFadeOut})
+    for (QCheckBox* fade :
+         {SplitNorm_CheckFadeIn, SplitNorm_CheckFadeOut, SplitNorm_AlbumPerFolder, SplitNorm_Album})
         fade->setChecked(false);
     for (QLineEdit* length : {SplitNorm_FadeInLength, SplitNorm_FadeOutLength})
         length->setText(QStringLiteral("5"));
+    // Album gain is a split's (an export writes one file); Batch Mode's albums are its folders.
+    SplitNorm_AlbumPerFolder->setVisible(request.Tool == SaveTool::Batch);
+    SplitNorm_Album->setVisible(request.Tool == SaveTool::Split);
     SplitNormRadioClick();
 }
 
@@ -113,6 +143,21 @@ void TSplitNormPage::Fill(SaveOptions& options) const
                      FadeSecondsFromText(SplitNorm_FadeInLength->text().toStdString())};
     volume.FadeOut = {SplitNorm_CheckFadeOut->isChecked(),
                       FadeSecondsFromText(SplitNorm_FadeOutLength->text().toStdString())};
+    // Loudness changes only the volume: no fade and no other volume change beside it.
+    if (SplitNorm_Radio4->isChecked()) {
+        options.Loudness.On = true;
+        options.Loudness.Album =
+            BatchMode() ? SplitNorm_AlbumPerFolder->isChecked()
+                        : SplitNorm_Album->isChecked() && Request()->Tool == SaveTool::Split;
+        // Batch Mode's loudness change is the files' only change.
+        if (BatchMode())
+            volume.FadeIn.Enabled = volume.FadeOut.Enabled = false;
+    }
+}
+
+bool TSplitNormPage::BatchMode() const
+{
+    return Request() != nullptr && Request()->Tool == SaveTool::Batch;
 }
 
 void TSplitNormPage::SplitNormRadioClick()
@@ -121,6 +166,17 @@ void TSplitNormPage::SplitNormRadioClick()
     SplitNorm_TrackNorm->setEnabled(fixed);
     for (QLabel* label : m_scaleLabels)
         label->setEnabled(fixed);
+    const bool loudness = SplitNorm_Radio4->isChecked();
+    SplitNorm_AlbumPerFolder->setEnabled(loudness);
+    SplitNorm_Album->setEnabled(loudness);
+    // Batch Mode's fades stay as they were, unused while the loudness is chosen.
+    const bool fades = !(loudness && BatchMode());
+    for (QCheckBox* fade : {SplitNorm_CheckFadeIn, SplitNorm_CheckFadeOut})
+        fade->setEnabled(fades);
+    SetEnabled({SplitNorm_FadeInLength, SplitNorm_Label3},
+               fades && SplitNorm_CheckFadeIn->isChecked());
+    SetEnabled({SplitNorm_FadeOutLength, SplitNorm_Label4},
+               fades && SplitNorm_CheckFadeOut->isChecked());
 }
 
 } // namespace mevrada

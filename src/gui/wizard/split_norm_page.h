@@ -25,6 +25,11 @@ public:
     QRadioButton* SplitNorm_Radio1;
     QRadioButton* SplitNorm_Radio2;
     QRadioButton* SplitNorm_Radio3;
+    // Each output (Batch Mode: each file) measured and brought to -18 LUFS, the rest as
+    // ReplayGain tags; a split's parts, or Batch Mode's files of a folder, as one album.
+    QRadioButton* SplitNorm_Radio4;
+    QCheckBox* SplitNorm_AlbumPerFolder;
+    QCheckBox* SplitNorm_Album;
     QSlider* SplitNorm_TrackNorm;
     QCheckBox* SplitNorm_CheckFadeIn;
     QLineEdit* SplitNorm_FadeInLength;
@@ -35,6 +40,7 @@ public:
 
 private:
     void SplitNormRadioClick();
+    bool BatchMode() const;
 
     std::array<QLabel*, 5> m_scaleLabels{};
 };

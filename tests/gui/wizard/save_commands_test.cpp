@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 
@@ -424,6 +426,134 @@ TEST_F(SaveCommandsTest, MarkersAndJoinedFilesAsChaptersAsTheCommandLineWritesTh
     Cli({"join", a.string(), b.string(), "--chapters", "-o", joinedCli.string()});
     ExpectSame(joined, joinedCli);
     EXPECT_EQ(ReadChapters(joined.string()).size(), 2u);
+}
+
+// Batch Mode's loudness normalisation with an album per folder: the page says before Start what
+// will happen, the run measures on the workers with the final page's progress, and every file
+// equals what batch --normalise loudness --album-per-folder makes of a copy of the tree.
+TEST_F(SaveCommandsTest, BatchLoudnessAnAlbumPerFolderAsTheCommandLineDoes)
+{
+    Start();
+    const std::pair<const char*, const char*> files[] = {
+        {"loud/a.mp3", "cbr128.mp3"}, {"loud/b.mp3", "vbr_xing.mp3"}, {"quiet/c.mp3", "mono.mp3"}};
+    const auto tree = [&](const fs::path& root) {
+        for (const auto& [name, fixture] : files)
+            Copy(fixture, root / name);
+        return root;
+    };
+    const fs::path gui = tree(Temp.File("gui"));
+    const fs::path cli = tree(Temp.File("cli"));
+    SaveRequest request;
+    request.Tool = SaveTool::Batch;
+    request.ScanFolder = gui.string();
+    request.ScanSubFolders = true;
+    int positions = 0;
+    RunWizard(request, [&](TSaveWizardForm& wizard) {
+        wizard.SetWorkerCount(2);
+        NextToFinal(); // no change asked: Start is not offered
+        EXPECT_FALSE(Button("Wizard_Next")->isEnabled());
+        QTest::mouseClick(Button("Wizard_Back"), Qt::LeftButton);
+        QTest::mouseClick(Button("Wizard_Back"), Qt::LeftButton);
+        ASSERT_EQ(VisiblePages(), QStringList{"SplitNormPanel1"});
+        EXPECT_FALSE(Check("SplitNorm_AlbumPerFolder")->isEnabled());
+        Check("SplitNorm_CheckFadeIn")->click();
+        Radio("SplitNorm_Radio4")->click();
+        EXPECT_FALSE(Check("SplitNorm_CheckFadeIn")->isEnabled()) << "no fade beside loudness";
+        Check("SplitNorm_AlbumPerFolder")->click();
+        const SaveOptions options = wizard.Options();
+        EXPECT_TRUE(options.Loudness.On);
+        EXPECT_TRUE(options.Loudness.Album) << "an album per folder";
+        EXPECT_FALSE(options.SplitNorm.FadeIn.Enabled);
+        NextToFinal();
+        EXPECT_TRUE(Button("Wizard_Next")->isEnabled());
+        EXPECT_TRUE(Label("Final_Detail")
+                        ->text()
+                        .startsWith("Start measures the loudness of 3 files and changes each in "
+                                    "place towards -18 LUFS (ReplayGain 2.0), an album per "
+                                    "folder (2 albums)"))
+            << Label("Final_Detail")->text().toStdString();
+        QObject::connect(Child<QProgressBar>(wizard, "Final_Progress"), &QProgressBar::valueChanged,
+                         &wizard, [&] { ++positions; });
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        EXPECT_EQ(Label("Final_Status")->text(), "Finished")
+            << Label("Final_Detail")->text().toStdString();
+        EXPECT_EQ(Label("Final_Detail")->text(), "3 changed, 0 failed.");
+        const QStringList list =
+            Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText().split('\n');
+        EXPECT_EQ(list.filter(QRegularExpression("^album  ")).size(), 2)
+            << list.join('\n').toStdString();
+        EXPECT_EQ(list.filter(QRegularExpression("^changed  .*ReplayGain")).size(), 3)
+            << list.join('\n').toStdString();
+        QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+    });
+    EXPECT_GT(positions, 0) << "the measuring showed its progress";
+    Cli({"batch", cli.string(), "--recursive", "--normalise", "loudness", "--album-per-folder"});
+    for (const auto& [name, fixture] : files) {
+        ExpectSame(gui / name, cli / name);
+        EXPECT_NE(ReadFile(gui / name), ReadFile(FixturePath(fixture))) << name << " was changed";
+    }
+}
+
+// The loudness normalisation of a split's parts as one album and of a joined file: the window's
+// outputs equal those of split and join --normalise loudness, and the final page says what each
+// output got.
+TEST_F(SaveCommandsTest, LoudnessOfTheOutputsAsSplitAndJoinNormaliseThem)
+{
+    Start();
+    const fs::path song = Copy("cbr128.mp3", Temp.File("in/song.mp3"));
+    Form->OpenInEditor(song.string());
+    Child<QPushButton>(*Form, "Range_Add")->click();
+    const std::int32_t middle = State.Editor.Position(2);
+    const fs::path out = Temp.File("gui");
+    fs::create_directory(out);
+    Dialogs.FolderAnswer = QString::fromStdString(out.string());
+    QStringList list;
+    ThroughWizard(
+        [&] { Trigger("FileSaveMenu"); },
+        [&](TSaveWizardForm& wizard) {
+            NextToFinal();
+            QTest::mouseClick(Button("Wizard_Back"), Qt::LeftButton);
+            ASSERT_EQ(VisiblePages(), QStringList{"SplitNormPanel1"});
+            EXPECT_FALSE(Check("SplitNorm_AlbumPerFolder")->isVisible());
+            EXPECT_FALSE(Check("SplitNorm_Album")->isEnabled());
+            Radio("SplitNorm_Radio4")->click();
+            Check("SplitNorm_Album")->click();
+            EXPECT_TRUE(wizard.Options().Loudness.On);
+            EXPECT_TRUE(wizard.Options().Loudness.Album);
+            NextToFinal();
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+            EXPECT_EQ(Label("Final_Status")->text(), "Finished")
+                << Label("Final_Detail")->text().toStdString();
+            EXPECT_TRUE(
+                Label("Final_Detail")->text().endsWith("Loudness normalised: 2 of 2 files."))
+                << Label("Final_Detail")->text().toStdString();
+            list = Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText().split('\n');
+            QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+        });
+    EXPECT_EQ(list.filter(QRegularExpression("^changed  .*LUFS.*ReplayGain")).size(), 2)
+        << list.join('\n').toStdString();
+    const fs::path cliOut = Temp.File("cli");
+    fs::create_directory(cliOut);
+    Cli({"split", song.string(), "--at", std::to_string(middle), "-o", cliOut.string(),
+         "--normalise", "loudness", "--album-gain"});
+    for (const char* name : {"Part 01 - song.mp3", "Part 02 - song.mp3"})
+        ExpectSame(out / name, cliOut / name);
+
+    Form->SelectTool(JoinerTool);
+    const fs::path a = Copy("cbr128.mp3", Temp.File("in/a.mp3"));
+    const fs::path b = Copy("vbr_xing.mp3", Temp.File("in/b.mp3"));
+    AddThroughDialog({QString::fromStdString(a.string()), QString::fromStdString(b.string())});
+    const fs::path joined = Temp.File("joined-gui.mp3");
+    Dialogs.SaveAnswer = QString::fromStdString(joined.string());
+    ThroughWizard([&] { Trigger("FileSaveMenu"); },
+                  [&](TSaveWizardForm&) {
+                      QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                      Radio("JoinNorm_NormRadio3")->click();
+                      StartAndFinish();
+                  });
+    const fs::path joinedCli = Temp.File("joined-cli.mp3");
+    Cli({"join", a.string(), b.string(), "--normalise", "loudness", "-o", joinedCli.string()});
+    ExpectSame(joined, joinedCli);
 }
 
 TEST_F(SaveCommandsTest, JoinOfAMonoFileAfterAStereoOneFailsNamingIt)
