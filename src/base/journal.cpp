@@ -1,6 +1,7 @@
 #include "base/journal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,9 +33,11 @@ std::uint64_t Checksum(const std::uint8_t* bytes, std::size_t n)
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
+        // Little-endian words on every machine: the journal may be read on another one.
         std::uint64_t word = 0;
-        for (int k = 7; k >= 0; --k)
-            word = word << 8 | bytes[i + static_cast<std::size_t>(k)];
+        std::memcpy(&word, bytes + i, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
         mix(word);
     }
     std::uint64_t last = 0;

@@ -136,13 +136,15 @@ public:
                 work.File.Reason = run.Message;
                 return;
             }
-            SyncFolder(FolderOf(job.DestFile));
             work.Rewritten = true;
             struct stat after
             {
             };
             work.NewKnown = ::stat(job.DestFile.c_str(), &after) == 0;
             work.New = {after.st_dev, after.st_ino};
+            // A rename is flushed; a change in place (the inode kept) flushed its file itself.
+            if (!(work.Known && work.NewKnown && work.New == work.Old))
+                SyncFolder(FolderOf(job.DestFile));
         } catch (const std::exception& error) {
             work.File = {path, BatchOutcome::Failed, error.what()};
         }
@@ -275,14 +277,17 @@ BatchResult RunBatch(const std::vector<std::string>& files, const BatchOptions& 
             planned.Outcome = BatchOutcome::Failed;
             planned.Reason = run.Message;
         } else {
-            SyncFolder(FolderOf(job.DestFile));
             if (known)
                 replaced[inode] = path;
             struct stat after
             {
             };
-            if (::stat(job.DestFile.c_str(), &after) == 0)
+            const bool newKnown = ::stat(job.DestFile.c_str(), &after) == 0;
+            if (newKnown)
                 rewritten[{after.st_dev, after.st_ino}] = path;
+            // A rename is flushed; a change in place (the inode kept) flushed its file itself.
+            if (!(known && newKnown && Inode{after.st_dev, after.st_ino} == inode))
+                SyncFolder(FolderOf(job.DestFile));
         }
         result.Files.push_back(std::move(planned));
     }
