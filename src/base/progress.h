@@ -20,12 +20,16 @@ public:
     // Polled between steps: while true, the operation waits in WaitWhilePaused (a cancel still
     // ends the wait).
     virtual bool PauseRequested() { return false; }
+    // The pause has taken hold (true): nothing of the operation runs or writes until the call
+    // with false, made when it goes on (or is cancelled). Called from the thread that waits.
+    virtual void PauseHolds(bool holds) { (void)holds; }
 };
 
 // The one place an operation waits while it is paused: it serves the message queue (so that the
 // window that paused it can resume or cancel it) and runs `whileWaiting` (a clock display, say)
-// about every 20 ms until the pause ends. Returns false when the operation is cancelled, whether
-// paused or not; without a pause it returns at once.
+// about every 20 ms until the pause ends, telling `progress` that the pause holds for as long as
+// it waits. Returns false when the operation is cancelled, whether paused or not; without a
+// pause it returns at once.
 bool WaitWhilePaused(Progress& progress, const std::function<void()>& whileWaiting = {});
 
 // Progress through two functions, either of which may be empty (then: report nowhere, never

@@ -42,6 +42,8 @@ enum class SlotState
 struct SlotProgress
 {
     std::atomic<int> Percent{0};
+    // The file's work waits in a pause: it writes nothing until the pause ends.
+    std::atomic<bool> Held{false};
     std::mutex Lock; // guards Step
     std::string Step;
 };
@@ -66,6 +68,7 @@ public:
     }
     bool CancelRequested() override { return m_stop.load(); }
     bool PauseRequested() override { return m_pause.load(); }
+    void PauseHolds(bool holds) override { m_slot.Held.store(holds); }
 
 private:
     SlotProgress& m_slot;
@@ -106,6 +109,10 @@ private:
     void ShowProgress();
     void WaitForResult();
     void PollCancel();
+    void FollowPause();
+    // With m_lock held: posts the worker loops the queued files need.
+    void PostLoops();
+    bool EveryWorkerHolds();
     // With m_lock held: the calling thread should wake and take results. That is when the file
     // it waits for is done and the workers have used up half of their queue, so that results
     // are taken, and new files queued, many at a time: files that take little work (a
@@ -142,6 +149,7 @@ private:
     bool m_stopping = false;
     bool m_cancelled = false;
     bool m_waitForEarlier = false;
+    bool m_holdShown = false; // the report was told that the pause holds
     std::optional<std::size_t> m_shownFile;
     std::string m_shownStep;
     int m_shownPercent = -1;
@@ -154,8 +162,9 @@ void Workers::WorkerLoop()
 {
     // One of at most m_workers tasks in the pool: it works on queued files one after another
     // and ends when none is left, so that a run never has more files under way than workers.
+    // A pause starts no file: the loop ends, and the end of the pause posts loops again.
     std::unique_lock lock(m_lock);
-    while (!m_queue.empty()) {
+    while (!m_queue.empty() && !m_pause.load()) {
         const std::size_t file = m_queue.front();
         m_queue.pop_front();
         const std::size_t slot = file % m_slots;
@@ -211,6 +220,11 @@ void Workers::StartFiles()
             m_queue.push_back(file);
         }
     }
+    PostLoops();
+}
+
+void Workers::PostLoops()
+{
     // A loop task per file queued, up to the workers: the running loops take the rest.
     while (m_loops < m_workers && static_cast<std::size_t>(m_loops - m_busy) < m_queue.size()) {
         ++m_loops;
@@ -290,6 +304,41 @@ void Workers::WaitForResult()
     m_done.wait_for(lock, PollInterval, [&] { return ResultsToTake(); });
 }
 
+// The run's pause: the workers see it at their next poll; the report is told that it holds
+// once every file under way waits in it and every result that could be taken has been (so
+// nothing is written until it ends), and told again when the run goes on.
+void Workers::FollowPause()
+{
+    const bool pause = !m_stopping && m_report.PauseRequested();
+    if (pause != m_pause.load()) {
+        m_pause = pause;
+        if (!pause) {
+            const std::lock_guard lock(m_lock);
+            PostLoops();
+        }
+    }
+    if (m_holdShown && !pause) {
+        m_holdShown = false;
+        m_report.PauseHolds(false);
+    }
+}
+
+bool Workers::EveryWorkerHolds()
+{
+    if (!m_pause.load())
+        return false;
+    const std::lock_guard lock(m_lock);
+    for (std::size_t i = m_delivered; i < m_next; ++i) {
+        const SlotState state = m_states[i % m_slots];
+        if (state == SlotState::Running && !m_progress[i % m_slots].Held.load())
+            return false;
+        // A result that is ready to be taken is taken before the pause holds.
+        if (i == m_delivered && state == SlotState::Done)
+            return false;
+    }
+    return true;
+}
+
 void Workers::PollCancel()
 {
     if (!m_stopping && m_report.CancelRequested()) {
@@ -309,17 +358,23 @@ bool Workers::Run()
             ProcessMessagesNow();
         }
         PollCancel();
-        m_pause = !m_stopping && m_report.PauseRequested();
+        FollowPause();
         StartFiles();
         DeliverDone();
         if (m_stopping && m_delivered == m_next)
             break;
         ShowProgress();
+        if (!m_holdShown && EveryWorkerHolds()) {
+            m_holdShown = true;
+            m_report.PauseHolds(true);
+        }
         // The report may have asked for the cancel while it was shown the progress.
         PollCancel();
         if (m_delivered < m_count && !(m_stopping && m_delivered == m_next))
             WaitForResult();
     }
+    if (m_holdShown)
+        m_report.PauseHolds(false);
     return m_cancelled && m_delivered < m_count;
 }
 

@@ -33,6 +33,7 @@ class RecordingReport final : public JobReport
 public:
     std::function<void(int)> OnJobStarted;
     std::function<bool()> Pause;
+    std::function<void(bool)> OnHolds;
     std::vector<int> Started;
     std::vector<int> Positions;
     bool Cancel = false;
@@ -61,6 +62,12 @@ public:
     {
         Check();
         return Pause && Pause();
+    }
+    void PauseHolds(bool holds) override
+    {
+        Check();
+        if (OnHolds)
+            OnHolds(holds);
     }
 
 private:
@@ -111,9 +118,11 @@ public:
                 Done[i] = 2;
                 return;
             }
+            // The step's work, then what it has done: a step under way when a pause is asked
+            // for ends after the poll that would have held it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++Steps;
             report.SetPosition(100 * (s + 1) / steps);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         Done[i] = 1;
     }
@@ -193,9 +202,10 @@ TEST(FileWorkers, PauseHoldsEveryWorkerAndStartsNothing)
     RecordingReport report;
     bool paused = false;
     bool resumed = false;
-    int polls = 0;
-    long stepsAtPoll10 = -1;
-    std::size_t preparedAtPoll10 = 0;
+    int holds = 0, ends = 0;
+    int pollsHeld = 0;
+    long stepsAtHold = -1;
+    std::size_t preparedAtHold = 0;
     report.OnJobStarted = [&](int index) {
         if (index == 2)
             paused = true;
@@ -203,30 +213,37 @@ TEST(FileWorkers, PauseHoldsEveryWorkerAndStartsNothing)
         if (resumed && index >= 4)
             report.Cancel = true;
     };
-    // The pause lasts 40 polls of the calling thread; between its 10th and its 40th poll no
+    // The run says when the pause holds: from then on, for the 30 polls the pause lasts, no
     // step of any file and no new file may happen.
-    report.Pause = [&] {
-        if (!paused)
-            return false;
-        ++polls;
-        if (polls == 10) {
-            stepsAtPoll10 = tasks.Steps.load();
-            const std::lock_guard lock(tasks.Lock);
-            preparedAtPoll10 = tasks.Prepared.size();
+    report.OnHolds = [&](bool held) {
+        if (!held) {
+            ++ends;
+            EXPECT_TRUE(resumed) << "the hold ended while the pause went on";
+            return;
         }
-        if (polls == 40) {
-            EXPECT_EQ(tasks.Steps.load(), stepsAtPoll10) << "a worker went on while paused";
+        ++holds;
+        EXPECT_TRUE(paused);
+        stepsAtHold = tasks.Steps.load();
+        const std::lock_guard lock(tasks.Lock);
+        preparedAtHold = tasks.Prepared.size();
+    };
+    report.Pause = [&] {
+        if (paused && holds == 1 && ++pollsHeld == 30) {
+            EXPECT_EQ(tasks.Steps.load(), stepsAtHold) << "a worker went on while paused";
             const std::lock_guard lock(tasks.Lock);
-            EXPECT_EQ(tasks.Prepared.size(), preparedAtPoll10) << "a file started while paused";
+            EXPECT_EQ(tasks.Prepared.size(), preparedAtHold) << "a file started while paused";
             paused = false;
             resumed = true;
         }
         return paused;
     };
     EXPECT_TRUE(RunFileTasks(Count, tasks, report, Workers));
-    EXPECT_EQ(polls, 40);
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(pollsHeld, 30);
+    EXPECT_FALSE(report.OtherThread) << "the report was called from a worker";
     // After the pause the run went on: the first four files were finished.
-    EXPECT_GT(tasks.Steps.load(), stepsAtPoll10);
+    EXPECT_GT(tasks.Steps.load(), stepsAtHold);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(tasks.Done[i], 1) << i;
     EXPECT_EQ(tasks.Delivered, tasks.Prepared);

@@ -109,9 +109,16 @@ public:
     void EntryFound(const std::string& name, int count) override;
     bool PauseRequested() override { return m_paused; }
     bool CancelRequested() override { return m_cancelled; }
+    void PauseHolds(bool holds) override
+    {
+        if (Holds)
+            Holds(holds);
+    }
 
     // The clock of the final page, refreshed whenever the run's seconds change.
     std::function<void()> Elapsed;
+    // Told when a pause takes hold and when it ends.
+    std::function<void(bool)> Holds;
 
 private:
     const bool& m_paused;

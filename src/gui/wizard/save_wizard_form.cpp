@@ -289,6 +289,7 @@ RunEnd TSaveWizardForm::BuildAndRun()
                     "The custom start point or length is not a time."};
         TRunView view(m_jobPaused, m_jobCancelled, *m_final);
         view.Elapsed = [this] { m_final->ShowElapsed(); };
+        view.Holds = [this](bool holds) { emit PauseHolds(holds); };
         return BatchRunEnd(RunBatch(m_batchFiles, *batch, view, m_workers),
                            static_cast<int>(m_batchFiles.size()), request.ScanFolder);
     }
@@ -309,6 +310,7 @@ RunEnd TSaveWizardForm::BuildAndRun()
                 built.File.empty() ? built.Message : built.File + ": " + built.Message};
     TRunView view(m_jobPaused, m_jobCancelled, *m_final);
     view.Elapsed = [this] { m_final->ShowElapsed(); };
+    view.Holds = [this](bool holds) { emit PauseHolds(holds); };
     // WAV output and the catalogue work on several files at once; other lists run as one.
     const RunResult result = RunJobsOnWorkers(m_jobs, view, m_workers);
     RunEnd end = WrittenBy(m_jobs, result, request.Tool == SaveTool::Catalog);

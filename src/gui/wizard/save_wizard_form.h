@@ -71,6 +71,9 @@ public:
 signals:
     // Help on the visible page: its topic, such as "::/Save2.html".
     void HelpRequested(const QString& topic);
+    // A pause of the run has taken hold (true: nothing is written until Resume or Cancel), or the
+    // run goes on again (false).
+    void PauseHolds(bool holds);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

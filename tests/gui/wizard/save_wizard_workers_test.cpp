@@ -119,36 +119,47 @@ TEST_F(SaveWizardWorkersTest, PauseHoldsTheWorkersAndCancelStopsTheRun)
     request.OutputDir = out.string();
 
     // Steps of the script, each taken on a turn of the run's event processing (the run looks at
-    // its buttons on every turn, so a click takes effect on the next one).
+    // its buttons on every turn, so a click takes effect on the next one) or when the run says
+    // that its pause holds: from then on no worker writes, whatever the number of cores.
     int step = 0;
-    int turnsInStep = 0;
+    int turnsHeld = 0;
+    bool resumed = false;
     std::map<std::string, std::uintmax_t> atPause;
     QString totalAtPause;
     std::function<void()> watch;
     const int result = RunWizard(request, [&](TSaveWizardForm& wizard) {
         wizard.SetWorkerCount(3);
+        QObject::connect(&wizard, &TSaveWizardForm::PauseHolds, &wizard, [&](bool holds) {
+            if (holds) {
+                EXPECT_EQ(step, 1) << "a hold that nobody asked for";
+                atPause = FolderSizes(out);
+                totalAtPause = Label("Final_Total")->text();
+                step = 2;
+            } else {
+                EXPECT_EQ(step, 3) << "the hold ended before Resume";
+                resumed = true;
+            }
+        });
         watch = [&] {
             const QString total = Label("Final_Total")->text();
             const int file = total.section(' ', 0, 0).toInt();
-            ++turnsInStep;
             if (step == 0 && file >= 3) {
                 // Pause once the third file is the oldest under way.
                 QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
                 EXPECT_EQ(Button("Wizard_Next")->text(), "&Resume");
-                step = 1, turnsInStep = 0;
-            } else if (step == 1 && turnsInStep == 10) {
-                // The workers have stopped at their next look at the run.
-                atPause = FolderSizes(out);
-                totalAtPause = total;
-                step = 2, turnsInStep = 0;
-            } else if (step == 2 && turnsInStep == 30) {
+                step = 1;
+            } else if (step == 2) {
+                // While the pause holds, every turn sees the folder as it was when it took hold;
+                // after a while of that, Resume.
                 EXPECT_TRUE(FolderSizes(out) == atPause) << "written while paused";
                 EXPECT_EQ(total, totalAtPause);
                 EXPECT_TRUE(wizard.JobRunning());
-                QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
-                EXPECT_EQ(Button("Wizard_Next")->text(), "&Pause");
-                step = 3, turnsInStep = 0;
-            } else if (step == 3 && file >= 5) {
+                if (++turnsHeld == 30) {
+                    QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
+                    EXPECT_EQ(Button("Wizard_Next")->text(), "&Pause");
+                    step = 3;
+                }
+            } else if (step == 3 && resumed && file >= 5) {
                 QTest::mouseClick(Button("Wizard_Cancel"), Qt::LeftButton);
                 step = 4;
                 return;
