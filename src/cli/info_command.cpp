@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "analysis/analyser.h"
+#include "analysis/gain_scan.h"
 #include "analysis/id3.h"
 #include "analysis/mpeg_tables.h"
 #include "analysis/tags/taglib_adaptor.h"
@@ -23,9 +24,14 @@ std::string TagText(std::span<const std::uint8_t> field)
 }
 
 // The analyser's record under its field names for JSON; the information panel's rows and the
-// tag for text.
-Result InfoResult(const MPEGData& d)
+// tag for text. `walked` is the frame count of a walk through every frame, as the window's scan
+// gives it when a file is opened (nullopt when the walk failed): the length comes from it, the
+// analyser's FrameCount being an estimate for a stream without a Xing count.
+Result InfoResult(const MPEGData& d, std::optional<std::int64_t> walked)
 {
+    MPEGData shown = d;
+    if (walked)
+        shown.FrameCount = static_cast<std::int32_t>(*walked);
     constexpr Shown Json = Shown::JsonOnly;
     Result result;
     result.Text("FileName", d.FileName)
@@ -58,7 +64,8 @@ Result InfoResult(const MPEGData& d)
         .Text("TagComment", TagText(d.TagComment), Json)
         .Number("TagGenre", d.TagGenre, Json)
         .Number("SampleRate", SampleRateHz(d.VersionCode, d.SampleRateIndex), Json)
-        .Number("LengthHundredths", FramesToHundredths(d.FrameCount, FrameDurationOf(d)), Json);
+        .Number("ScannedFrameCount", walked.value_or(d.FrameCount), Json)
+        .Number("LengthHundredths", FramesToHundredths(shown.FrameCount, FrameDurationOf(d)), Json);
     // The ID3 v2 texts, as players show them (TagLib's reading of the leading tag).
     std::optional<TagV2Texts> tagV2;
     try {
@@ -89,7 +96,7 @@ Result InfoResult(const MPEGData& d)
             padded.resize(17, ' ');
         rows.push_back(Result().Text("Label", padded).Text("Value", value));
     };
-    for (const auto& info : StreamInfoRows(d))
+    for (const auto& info : StreamInfoRows(shown))
         row(info.Label, info.Value);
     const auto tags = TagDisplayTexts(d);
     for (std::size_t i = 0; i < tags.size(); ++i)
@@ -128,9 +135,12 @@ original and emphasis flags, the ID3 v1 tag (title, artist, album, year, comment
 the texts of an ID3 v2 tag.
 
   --json   one JSON object per file and line, with the analyser's field names (FileName,
-           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre), SampleRate in Hz,
-           LengthHundredths, the length in hundredths of a second (frames times samples per
-           frame divided by the sample rate, truncated), and for a file with an ID3 v2 tag
+           FileSize, AudioStart, AudioEnd, FrameCount, ..., TagGenre: FrameCount is the
+           analysis' count, the Xing header's or, without one, an estimate from the stream's
+           size), SampleRate in Hz, ScannedFrameCount, the frames found by walking every frame
+           (as the window's scan counts them), LengthHundredths, the length in hundredths of a
+           second (those frames times samples per frame divided by the sample rate,
+           truncated), and for a file with an ID3 v2 tag
            TagV2: Version ("2.3"), Title, Artist, Album, Year, Track, Genre, Comment (UTF-8)
            and Cover (true when it holds a picture)
   --help   this text
@@ -153,7 +163,19 @@ status is then 1.
                 status = ExitFailed;
                 continue;
             }
-            WriteResult(output.Out, args.Has("--json"), InfoResult(data), "{FileName}\n{Rows}");
+            // The walk the window's scan makes: the frames there are, where the analysis
+            // estimated them from the stream's size.
+            MPEGData scanned = data;
+            GainProfileData profile;
+            std::optional<std::int64_t> walked;
+            try {
+                if (RunGainScan(file, scanned, profile) == GainScanResult::Completed)
+                    walked = scanned.FrameCount;
+            } catch (const FileError&) {
+                // Unreadable since its analysis: the estimate stands.
+            }
+            WriteResult(output.Out, args.Has("--json"), InfoResult(data, walked),
+                        "{FileName}\n{Rows}");
         }
         return status;
     }

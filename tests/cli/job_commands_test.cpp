@@ -15,6 +15,7 @@
 #include "cli_run.h"
 #include "decoder.h"
 #include "editor/split_wizard.h"
+#include "editor/time_text.h"
 #include "frame_synth.h"
 
 namespace mevrada {
@@ -563,6 +564,74 @@ TEST(CliToWav, ReportsTheFramesDecoded)
 
 namespace mevrada {
 namespace {
+
+// info's length is that of the frames there are, as the window shows it once its scan walked
+// them, also where the analysis estimates the count from the stream's size (a stream without a
+// Xing count); FrameCount stays the analysis' own figure.
+TEST(CliInfo, LengthIsThatOfTheFramesThereAre)
+{
+    test::TempDir dir;
+    // Frames padded as an encoder pads them to keep the bitrate (a byte in about 24 of 25 at
+    // 128 kbit/s and 44100 Hz): the first frame is unpadded, so the estimate by its length
+    // counts 6 frames too many in 2600 (00:01:08 for a stream of 00:01:07).
+    const auto padded = [](test::FrameSpec spec, int frames, int coefficient, int bitrate,
+                           int rate) {
+        test::StreamBuilder stream;
+        long rest = 0;
+        for (int i = 0; i < frames; ++i) {
+            rest += static_cast<long>(coefficient) * bitrate * 1000 % rate;
+            spec.Padding = rest >= rate ? 1 : 0;
+            if (rest >= rate)
+                rest -= rate;
+            stream.Frame(spec);
+        }
+        return stream;
+    };
+    test::FrameSpec mpeg2;
+    mpeg2.VersionCode = 2;
+    mpeg2.BitrateIndex = 8; // 64 kbit/s at 22050 Hz: 208 or 209 bytes
+    test::FrameSpec first, rest;
+    rest.BitrateIndex = 10;
+    struct Case
+    {
+        const char* Name;
+        test::StreamBuilder Stream;
+        int Frames, SamplesPerFrame;
+        bool Estimated; // the analysis' count is not the stream's
+    };
+    const Case cases[] = {
+        {"padded.mp3", padded({}, 2600, 144, 128, 44100), 2600, 1152, true},
+        {"padded_mpeg2.mp3", padded(mpeg2, 3000, 72, 64, 22050), 3000, 576, true},
+        {"mixed.mp3", test::StreamBuilder().Frame(first).Frames(rest, 100), 101, 1152, true},
+        {"plain.mp3", test::StreamBuilder().Frames(first, 500), 500, 1152, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path source = dir.File(c.Name);
+        c.Stream.WriteTo(source);
+        const test::SampleCount decoded = test::CountSamples(source.string());
+        ASSERT_EQ(decoded.Samples, static_cast<std::int64_t>(c.Frames) * c.SamplesPerFrame);
+        const std::int64_t hundredths = decoded.Samples * 100 / decoded.Rate;
+
+        const auto json = test::Cli({"info", "--json", source.string()});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_NE(json.out.find("\"ScannedFrameCount\":" + std::to_string(c.Frames) + ","),
+                  std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"LengthHundredths\":" + std::to_string(hundredths)),
+                  std::string::npos)
+            << json.out;
+        EXPECT_EQ(json.out.find("\"FrameCount\":" + std::to_string(c.Frames) + ",") ==
+                      std::string::npos,
+                  c.Estimated)
+            << json.out;
+        const auto text = test::Cli({"info", source.string()});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_NE(text.out.find("Length of Song:  " + ShortTimeText(hundredths) + "\n"),
+                  std::string::npos)
+            << text.out;
+    }
+}
 
 // A split cuts where markers would stand: at most 1000 of them, the start and the end among
 // them, as the editor holds; more positions are refused with the reason, before anything is
