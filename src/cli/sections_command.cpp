@@ -55,7 +55,10 @@ later (one earlier at the end), as in the editor.
                 its INDEX 01 at the section's start, titles and performers where known
   --write-labels OUT.txt  write the sections as a label file (start, end, title)
   --json        one JSON array of objects with the keys Section (from 1), FirstFrame, Frames,
-                Length (as the section length field shows it) and SizeKb
+                Length (as the section length field shows it), SizeKb, Start (the time its
+                first marker shows, which names its first frame) and StartSeconds (where its
+                first frame's audio starts, in seconds of the decoded audio, as --exact
+                takes seconds); each start typed back to 'split --at' cuts there
   --help        this text
 )";
     }
@@ -165,7 +168,7 @@ later (one earlier at the end), as in the editor.
             if (status != ExitOk)
                 return status;
         }
-        Write(model, args.Has("--json"), output.Out);
+        Write(model, SourceTimesOf(file, data), args.Has("--json"), output.Out);
         return ExitOk;
     }
 
@@ -212,7 +215,12 @@ private:
         return ExitOk;
     }
 
-    static void Write(const EditorModel& model, bool json, std::ostream& out)
+    // Each section with where it starts in the three forms a position can be typed back in
+    // (split --at): its first frame, the time its marker shows (a time that lies inside that
+    // frame, so it names it) and, for --exact, the second of the decoded audio at which the
+    // frame's first sample plays (to the microsecond: the nearest sample is that one).
+    static void Write(const EditorModel& model, const SourceTimes& times, bool json,
+                      std::ostream& out)
     {
         std::vector<Result> sections;
         for (std::int32_t s = 1; s <= model.SectionCount(); ++s) {
@@ -224,11 +232,14 @@ private:
                                    .Number("End", range.End, Shown::TextOnly)
                                    .Number("Frames", range.Frames())
                                    .Text("Length", TimeFieldText(length))
-                                   .Number("SizeKb", model.SectionKbytes(s)));
+                                   .Number("SizeKb", model.SectionKbytes(s))
+                                   .Text("Start", TimeFieldText(FramePositionHundredths(
+                                                      range.Start, model.Duration())))
+                                   .Decimal("StartSeconds", times.TimeOf(range.Start), 6));
         }
         WriteResults(out, json, sections,
                      "Section {Section}: frames {FirstFrame}..{End} ({Frames}), {Length}, "
-                     "{SizeKb}Kb");
+                     "{SizeKb}Kb, from {Start} ({StartSeconds}s)");
     }
 };
 

@@ -208,15 +208,18 @@ TEST(CliSections, JsonListsTheSectionsOfTheMarkers)
     const auto run = Cli({"sections", Fixture("cbr128.mp3"), "--at", "40", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     // 44100 Hz, 1152 samples: 40 frames are 104.5 hundredths, 46 are 120.2, 86 are 224.7; the
-    // 35944 bytes of audio over 86 frames are 417.95 bytes a frame.
+    // 35944 bytes of audio over 86 frames are 417.95 bytes a frame. Frame 40 starts at
+    // 1.044898 s, which its marker shows as the first hundredth inside it, 1.05.
     EXPECT_EQ(run.out, "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":40,\"Length\":\"00:00:01:04\","
-                       "\"SizeKb\":16},{\"Section\":2,\"FirstFrame\":40,\"Frames\":46,"
-                       "\"Length\":\"00:00:01:20\",\"SizeKb\":19}]\n");
+                       "\"SizeKb\":16,\"Start\":\"00:00:00:00\",\"StartSeconds\":0.000000},"
+                       "{\"Section\":2,\"FirstFrame\":40,\"Frames\":46,"
+                       "\"Length\":\"00:00:01:20\",\"SizeKb\":19,\"Start\":\"00:00:01:05\","
+                       "\"StartSeconds\":1.044898}]\n");
     const auto whole = Cli({"sections", "--json", Fixture("cbr128.mp3")});
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out,
               "[{\"Section\":1,\"FirstFrame\":0,\"Frames\":86,\"Length\":\"00:00:02:24\","
-              "\"SizeKb\":35}]\n");
+              "\"SizeKb\":35,\"Start\":\"00:00:00:00\",\"StartSeconds\":0.000000}]\n");
 }
 
 TEST(CliSections, TimesDuplicatesAndText)
@@ -232,10 +235,13 @@ TEST(CliSections, TimesDuplicatesAndText)
         Cli({"sections", path.string(), "--at", "100,00:00:02:40", "--at", "0", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     // 00:00:02:40 is frame 100 again (240 / 2.4) and moves one frame on; a marker at 0 moves
-    // to 1. 99 frames are 237.6 hundredths.
+    // to 1. 99 frames are 237.6 hundredths. Frame 1 starts at 2.4 hundredths: its marker shows
+    // 3, the first hundredth inside it.
     for (const char* section :
-         {"{\"Section\":1,\"FirstFrame\":0,\"Frames\":1,\"Length\":\"00:00:00:02\",\"SizeKb\":0}",
-          "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:37\"",
+         {"{\"Section\":1,\"FirstFrame\":0,\"Frames\":1,\"Length\":\"00:00:00:02\",\"SizeKb\":0,"
+          "\"Start\":\"00:00:00:00\",\"StartSeconds\":0.000000}",
+          "{\"Section\":2,\"FirstFrame\":1,\"Frames\":99,\"Length\":\"00:00:02:37\",\"SizeKb\":38,"
+          "\"Start\":\"00:00:00:03\",\"StartSeconds\":0.024000}",
           "{\"Section\":3,\"FirstFrame\":100,\"Frames\":1,", "{\"Section\":4,\"FirstFrame\":101,"})
         EXPECT_NE(run.out.find(section), std::string::npos) << section << "\n" << run.out;
     const auto text = Cli({"sections", path.string(), "--at", "150"});

@@ -167,12 +167,12 @@ std::vector<std::int64_t> ReportedFrames(const std::string& json)
 }
 
 // Checks the split parts dir/p01.mp3 ... of a source: each decodes to the source's samples of
-// the frames it holds (as reported), and all of them one after another to the source's.
+// its section's frames (`frames` of each, in order), and all of them one after another to the
+// source's.
 void ExpectExactParts(const FixtureCase& c, const Source& source, const fs::path& dir,
-                      const std::string& json)
+                      const std::vector<std::int64_t>& frames)
 {
-    const std::vector<std::int64_t> frames = ReportedFrames(json);
-    ASSERT_FALSE(frames.empty()) << json;
+    ASSERT_FALSE(frames.empty());
     std::int64_t a = 0;
     std::size_t rounded = 0;
     for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -210,7 +210,97 @@ TEST(ExactCuts, SplitPartsDecodeToTheSourcesSamplesOfTheirStretch)
                               "--prefix", "p", "--suffix", "", "--at",
                               "3," + std::to_string(n * 2 / 5) + "," + std::to_string(n - 6)});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectExactParts(c, source, dir.Path, run.out);
+        ExpectExactParts(c, source, dir.Path, {3, n * 2 / 5 - 3, n - 6 - n * 2 / 5, 6});
+    }
+}
+
+// One section as `sections --json` lists it.
+struct ListedSection
+{
+    std::int64_t FirstFrame = 0, Frames = 0;
+    std::string Start, StartSeconds;
+};
+
+std::vector<ListedSection> ListedSections(const std::string& json)
+{
+    std::vector<ListedSection> sections;
+    const auto value = [&](std::size_t from, const std::string& key) {
+        const std::size_t at = json.find("\"" + key + "\":", from);
+        EXPECT_NE(at, std::string::npos) << key << " in " << json;
+        std::size_t begin = at + key.size() + 3;
+        if (json[begin] == '"')
+            ++begin;
+        return json.substr(begin, json.find_first_of("\",}", begin) - begin);
+    };
+    for (std::size_t at = json.find("{\"Section\":"); at != std::string::npos;
+         at = json.find("{\"Section\":", at + 1))
+        sections.push_back({std::stoll(value(at, "FirstFrame")), std::stoll(value(at, "Frames")),
+                            value(at, "Start"), value(at, "StartSeconds")});
+    return sections;
+}
+
+// The round trip of a user who reads the sections of some markers and types their starts back
+// to split: as frames, as the times the markers show, or (exact) as seconds, the parts are the
+// sections listed, frame for frame, and with --exact sample for sample.
+TEST(ExactCuts, SplitAtTheStartsSectionsListsWritesThoseSections)
+{
+    enum class Form
+    {
+        Frames,
+        Times,
+        Seconds,
+    };
+    const FixtureCase* cases[] = {&Fixtures[0], &Fixtures[1], &Fixtures[3], &Fixtures[5],
+                                  &Fixtures[7]};
+    for (const FixtureCase* c : cases) {
+        const Source source = Load(Fixture(c->file), c->lameTag);
+        const std::int64_t n = source.Counted;
+        // Frames whose starts lie just after a hundredth and just before one, and some near
+        // each end (a section holds two frames at least: one alone is no MPEG file).
+        const std::string markers =
+            "3,9,19,21," + std::to_string(n / 2) + "," + std::to_string(n - 3);
+        const auto listed = Cli({"sections", Fixture(c->file), "--at", markers, "--json"});
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        const std::vector<ListedSection> sections = ListedSections(listed.out);
+        ASSERT_EQ(sections.size(), 7u) << listed.out;
+        for (const Form form : {Form::Frames, Form::Times, Form::Seconds}) {
+            for (const bool exact : {false, true}) {
+                if (form == Form::Seconds && !exact)
+                    continue; // seconds name samples, which only --exact cuts at
+                SCOPED_TRACE(std::string(c->file) + " " +
+                             (form == Form::Frames  ? "frames"
+                              : form == Form::Times ? "times"
+                                                    : "seconds") +
+                             (exact ? " exact" : " plain"));
+                std::string at;
+                for (std::size_t k = 1; k < sections.size(); ++k)
+                    at += (k > 1 ? "," : "") +
+                          (form == Form::Frames  ? std::to_string(sections[k].FirstFrame)
+                           : form == Form::Times ? sections[k].Start
+                                                 : sections[k].StartSeconds + "s");
+                test::TempDir dir;
+                std::vector<std::string> args{
+                    "split", Fixture(c->file), "--at", at,      "-o", dir.Path.string(), "--prefix",
+                    "p",     "--suffix",       "",     "--json"};
+                if (exact)
+                    args.push_back("--exact");
+                const auto run = Cli(args);
+                ASSERT_EQ(run.status, 0) << run.err;
+                std::vector<std::int64_t> frames;
+                for (const ListedSection& section : sections)
+                    frames.push_back(section.Frames);
+                ASSERT_EQ(ReportedFrames(run.out).size(), sections.size()) << run.out;
+                if (exact) {
+                    ExpectExactParts(*c, source, dir.Path, frames);
+                    continue;
+                }
+                // Plain parts: every frame of its section, as a decoder counts audio frames.
+                for (std::size_t k = 0; k < sections.size(); ++k) {
+                    const fs::path part = dir.Path / ("p0" + std::to_string(k + 1) + ".mp3");
+                    EXPECT_EQ(test::DecodeFile(part.string()).FramesDecoded, frames[k]) << part;
+                }
+            }
+        }
     }
 }
 
@@ -237,7 +327,7 @@ TEST(ExactCuts, GainAndFadesReachTheLeadingFrames)
             Cli({"split", Fixture(c.file), "--exact", "--json", "--normalise", "2", "-o",
                  parts.string(), "--prefix", "p", "--suffix", "", "--at", "10,50"});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectExactParts(c, changed, parts, run.out);
+        ExpectExactParts(c, changed, parts, {10, 40, changed.Frames - 50});
     }
     // A fade-in starts from silence: the frames before the part are silenced too, so the first
     // granule (half a frame) carries nothing of their loud tones.
