@@ -57,8 +57,8 @@ later (one earlier at the end), as in the editor.
   --json        one JSON array of objects with the keys Section (from 1), FirstFrame, Frames,
                 Length (as the section length field shows it), SizeKb, Start (the time its
                 first marker shows, which names its first frame) and StartSeconds (where its
-                first frame's audio starts, in seconds of the decoded audio, as --exact
-                takes seconds); each start typed back to 'split --at' cuts there
+                first frame's audio starts, in seconds of the decoded audio, as an exact
+                split takes seconds); each start typed back to 'split --at' cuts there
   --help        this text
 )";
     }
