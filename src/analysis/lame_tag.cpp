@@ -1,6 +1,7 @@
 #include "analysis/lame_tag.h"
 
 #include <algorithm>
+#include <array>
 
 #include "analysis/frame_header.h"
 #include "analysis/xing_header.h"
@@ -107,13 +108,45 @@ std::optional<LameTag> LameTagOfFrame(std::span<const std::uint8_t> frame)
     return at == 0 ? std::nullopt : ParseLameTag(frame.subspan(at));
 }
 
+namespace {
+
+// The CRC of every byte value and of that byte followed by 1..7 zero bytes, so that eight bytes
+// are taken at a time (a music CRC runs over the whole output).
+struct CrcTables
+{
+    std::array<std::array<std::uint16_t, 256>, 8> Of{};
+    constexpr CrcTables()
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            unsigned crc = b;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            Of[0][b] = static_cast<std::uint16_t>(crc);
+        }
+        for (unsigned b = 0; b < 256; ++b)
+            for (std::size_t k = 1; k < 8; ++k)
+                Of[k][b] =
+                    static_cast<std::uint16_t>(Of[k - 1][b] >> 8 ^ Of[0][Of[k - 1][b] & 0xFF]);
+    }
+};
+constexpr CrcTables Crc;
+
+} // namespace
+
 std::uint16_t LameCrc16(std::span<const std::uint8_t> bytes, std::uint16_t crc)
 {
-    for (const std::uint8_t b : bytes) {
-        crc ^= b;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    const std::uint8_t* at = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        // The register's two bytes enter with the first two bytes of the eight; each byte's
+        // effect is then carried through the zero bytes that stand for the rest.
+        const unsigned b0 = at[0] ^ (crc & 0xFF), b1 = at[1] ^ (crc >> 8);
+        crc = static_cast<std::uint16_t>(Crc.Of[7][b0] ^ Crc.Of[6][b1] ^ Crc.Of[5][at[2]] ^
+                                         Crc.Of[4][at[3]] ^ Crc.Of[3][at[4]] ^ Crc.Of[2][at[5]] ^
+                                         Crc.Of[1][at[6]] ^ Crc.Of[0][at[7]]);
     }
+    for (; left > 0; --left, ++at)
+        crc = static_cast<std::uint16_t>(crc >> 8 ^ Crc.Of[0][(crc ^ *at) & 0xFF]);
     return crc;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     void CopyAudio(JobStacker& job);
     void ChangeGain(JobStacker& job);
     void WriteSeekInfo(JobStacker& job);
+    // The LAME tag's music CRC: CRC-16 of the output's bytes from `from` to `to`.
+    std::uint16_t MusicCrc(const std::string& path, std::int64_t from, std::int64_t to);
     void CopyTrailingTags(JobStacker& job);
     void WriteTagV1(JobStacker& job);
     void WriteWav(JobStacker& job);
@@ -117,8 +120,11 @@ private:
     std::int64_t m_outputSize = 0;  // bytes written to the open output
     std::int64_t m_vbrFramePos = 0; // where the VBR header frame of this output lies
     std::int64_t m_xingPos = 0;     // its "Xing" marker
-    std::int64_t m_leadPos = -1;    // the first frame an exact cut copies before its section
-    bool m_mp3Output = false;       // the open output has received MPEG frames or tags
+    // The job that wrote the header frame: what it asked of the frame ("Info" marker, a LAME
+    // tag) holds for the job that fills in its counts (a join's last one).
+    std::optional<JobStacker> m_headerJob;
+    std::int64_t m_leadPos = -1; // the first frame an exact cut copies before its section
+    bool m_mp3Output = false;    // the open output has received MPEG frames or tags
     // Where the frames written after the header frame start, known from the copies themselves
     // (so the seek info needs no walk of the output); collected from WriteVbrHeader on.
     OutputFrames m_frameStarts;

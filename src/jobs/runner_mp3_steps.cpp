@@ -3,6 +3,7 @@
 #include "jobs/runner.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "analysis/analyser.h"
@@ -138,6 +139,7 @@ void Runner::WriteVbrHeader(JobStacker& job)
     m_mp3Output = true;
     m_vbrFramePos = m_outputSize;
     m_xingPos = m_outputSize + VbrXingOffset(job);
+    m_headerJob = job;
     Append(frame.data(), frame.size());
     m_frameStarts.clear();
     m_framesKnown = true;
@@ -287,16 +289,43 @@ void Runner::WriteSeekInfo(JobStacker& job)
     };
     for (int i = 0; i < 100; ++i)
         Yield();
-    // The "Xing" marker lies where the job that wrote the header frame put it.
+    // The "Xing" marker lies where the job that wrote the header frame put it, and the frame
+    // holds what that job asked for.
     const auto xingAt = static_cast<std::size_t>(m_xingPos - base);
-    std::vector<std::uint8_t> head(VbrHeaderCountBytes(job, xingAt));
+    JobStacker header = m_headerJob ? *m_headerJob : job;
+    std::vector<std::uint8_t> head(VbrHeaderCountBytes(header, xingAt));
     if (m_output.ReadAt(base, head.data(), head.size()) != head.size())
         throw FileError(path + ": the header frame could not be read back");
-    FillVbrHeaderCounts(job, head, xingAt, n, size - base, offsetOf);
+    // The LAME tag's music CRC covers the frames after the header frame as they now stand.
+    if (header.WriteLame == 1)
+        header.Lame.MusicCrc =
+            MusicCrc(path, base + FrameHeader::Decode(head.data()).Length(), size);
+    FillVbrHeaderCounts(header, head, xingAt, n, size - base, offsetOf);
     m_output.WriteAt(base, head.data(), head.size());
+    m_headerJob.reset();
     m_vbrFramePos = 0;
     m_framesKnown = false;
     m_frameStarts.clear();
+}
+
+std::uint16_t Runner::MusicCrc(const std::string& path, std::int64_t from, std::int64_t to)
+{
+    // The music as it now stands in the output (the gain step may have changed it since the
+    // copy, which the kernel made without handing the bytes through here).
+    if (m_buffer.empty())
+        m_buffer.resize(1 << 18);
+    std::uint16_t crc = 0;
+    for (std::int64_t at = from; at < to;) {
+        Yield();
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(to - at, static_cast<std::int64_t>(m_buffer.size())));
+        const std::size_t got = m_output.ReadAt(at, m_buffer.data(), want);
+        if (got == 0)
+            throw FileError(path + ": the frames written could not be read back");
+        crc = LameCrc16(std::span(m_buffer.data(), got), crc);
+        at += static_cast<std::int64_t>(got);
+    }
+    return crc;
 }
 
 void Runner::CopyTrailingTags(JobStacker& job)

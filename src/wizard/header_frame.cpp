@@ -51,9 +51,12 @@ std::optional<LameTag> SourceLameTag(AnalysisFile& file, const MPEGData& data)
 LameTag BlankLameTag()
 {
     LameTag tag;
-    // Some decoders read the delay and padding only behind an encoder string that starts with
-    // "LAME"; no version follows, as no encoder of that name made the frames known.
-    static constexpr char Encoder[] = "LAME     ";
+    // Readers honour the delay and padding only behind an encoder string they know: ffmpeg and
+    // GStreamer behind "LAME" (ffmpeg also "Lavf", "Lavc"), mutagen only behind "LAME" and a
+    // version of 3.90 or later, whose tags have this layout (libmpg123 reads them behind any
+    // string). "LAME3.90", the first version that wrote the layout, names the layout the fields
+    // follow; the encoder's settings (VBR method, lowpass, ATH, preset) stay 0, unknown.
+    static constexpr char Encoder[] = "LAME3.90\0";
     std::copy_n(Encoder, tag.Encoder.size(), tag.Encoder.begin());
     return tag;
 }
@@ -74,6 +77,11 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
         if (!source || (!atStart && !atEnd))
             return;
         delay = atStart ? source->Delay : 0;
+        // An output that ends before the source's last frame is cut at a frame start: nothing
+        // is dropped at its end, which a padding of the decoder's own delay says (readers that
+        // take the length from the tag, mutagen's, then give the samples decoders play).
+        if (!atEnd)
+            padding = DecoderDelay;
     } else {
         // A gapless decoder gives the source from sample delay + 529 on (counted from its first
         // frame's); the output's first delay + 529 samples are the lead's and those of the
@@ -104,7 +112,7 @@ void TakeLameTag(JobStacker& job, const MPEGData& data, const std::optional<Lame
         job.Lame.ReplayGain = {};
         job.Lame.Mp3Gain = 0;
     }
-    job.Lame.MusicCrc = 0;
+    job.Lame.MusicCrc = 0; // the runner's, once the frames are written
     if (job.VbrHeader == 0) {
         CopyVbrHeaderFields(job, data);
         job.InfoHeader = 1;

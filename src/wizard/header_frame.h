@@ -19,7 +19,7 @@ void TakeVbrFields(JobStacker& job, const MPEGData& data);
 // The VBR header fields of `data`'s first frame, without touching the flags.
 void CopyVbrHeaderFields(JobStacker& job, const MPEGData& data);
 
-// A LAME tag for frames of no known encoder: everything zero, the encoder string "LAME".
+// A LAME tag for frames of no known encoder: everything zero, the encoder string "LAME3.90".
 LameTag BlankLameTag();
 
 // The LAME tag of `data`'s header frame (the Xing or Info frame before its audio), or nullopt.

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "analysis/lame_tag.h"
 #include "frame_synth.h"
@@ -20,6 +22,26 @@ TEST(LameTag, ChecksumIsTheReflectedCrc16)
     EXPECT_EQ(LameCrc16(std::span(bytes, std::strlen(text))), 0xBB3D);
     // Fed in two pieces it gives the same.
     EXPECT_EQ(LameCrc16(std::span(bytes + 4, 5), LameCrc16(std::span(bytes, 4))), 0xBB3D);
+
+    // A music CRC runs over a whole file, taken eight bytes at a time: over any bytes, in pieces
+    // of any length, it gives what the register gives bit by bit.
+    std::vector<std::uint8_t> music(5000);
+    for (std::size_t i = 0; i < music.size(); ++i)
+        music[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    std::uint16_t bitwise = 0;
+    for (const std::uint8_t b : music) {
+        bitwise ^= b;
+        for (int bit = 0; bit < 8; ++bit)
+            bitwise =
+                static_cast<std::uint16_t>(bitwise & 1 ? (bitwise >> 1) ^ 0xA001 : bitwise >> 1);
+    }
+    EXPECT_EQ(LameCrc16(music), bitwise);
+    for (const std::size_t piece : {1u, 3u, 7u, 8u, 13u, 1000u}) {
+        std::uint16_t crc = 0;
+        for (std::size_t at = 0; at < music.size(); at += piece)
+            crc = LameCrc16(std::span(music).subspan(at, std::min(piece, music.size() - at)), crc);
+        EXPECT_EQ(crc, bitwise) << piece;
+    }
 }
 
 TEST(LameTag, EncoderFixturesReadWithTheirDelayPaddingAndChecksum)

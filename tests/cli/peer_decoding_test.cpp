@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,113 @@ TEST(PeerDecoding, AJoinOfASplitPlaysAsTheSource)
             const test::PeerPcm got = decoder.Decode(joined.string());
             ASSERT_EQ(got.Status, 0) << got.Output;
             ExpectSameSamples(got.Bytes, whole.Bytes, 0);
+        }
+    }
+}
+
+// What independent readers make of a LAME tag the program wrote (tests/support/lame_peer.py:
+// mutagen, and checksums and a frame walk of its own).
+struct PeerLameTag
+{
+    std::string Encoder; // mutagen's text, "-" when it reads no LAME tag
+    long Delay = -1, Padding = -1, Samples = -1;
+    long TagCrc = -1, TagCrcComputed = -2, MusicCrc = -1, MusicCrcComputed = -2;
+    long MusicLength = -1, FramesEnd = -2;
+};
+
+PeerLameTag ReadLameTag(const fs::path& file)
+{
+    const std::string peer = std::string(MEVRADA_TEST_DATA) + "/../support/lame_peer.py";
+    const test::ToolRun run = test::RunTool({"/usr/bin/python3", peer, file.string()});
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    PeerLameTag tag;
+    std::istringstream lines(run.Output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "MUTAGEN")
+            words >> tag.Encoder >> tag.Delay >> tag.Padding >> tag.Samples;
+        else if (kind == "TAGCRC")
+            words >> tag.TagCrc >> tag.TagCrcComputed;
+        else if (kind == "MUSICCRC")
+            words >> tag.MusicCrc >> tag.MusicCrcComputed;
+        else if (kind == "MUSICLENGTH")
+            words >> tag.MusicLength >> tag.FramesEnd;
+    }
+    return tag;
+}
+
+// Every LAME tag written is whole as its format defines it: the tag CRC over the header frame's
+// bytes before it, the music CRC over the frames after the header frame as they stand in the
+// file (gain changes included, a trailing ID3 v1 tag not), the music length to the end of the
+// last frame. mutagen, ffmpeg and GStreamer take its delay and padding as libmpg123 does, also
+// in a tag made for a source without one (whose encoder string mutagen must know).
+TEST(PeerDecoding, LameTagsWrittenAreWholeAndEveryReaderTakesTheirGaplessFields)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::string> Args; // after the source, with -o DIR added
+        const char* Source;
+        std::vector<const char*> Outputs;
+    };
+    const Case cases[] = {
+        {"exact parts of a source without a tag",
+         {"split", "--exact", "--at", "0.3s,1.1s"},
+         "cbr128.mp3",
+         {"p01.mp3", "p02.mp3", "p03.mp3"}},
+        {"exact parts of a lame file",
+         {"split", "--exact", "--at", "0.5s"},
+         "vbr_xing.mp3",
+         {"p01.mp3", "p02.mp3"}},
+        {"plain parts of a lame file, gain changed, ID3 v1 kept",
+         {"split", "--at", "30", "--normalise", "2"},
+         "tagged.mp3",
+         {"p01.mp3", "p02.mp3"}},
+        {"exact export of a protected MPEG 2 mono stream",
+         {"export", "--exact", "--from", "0.2s", "--to", "1.5s"},
+         "mpeg2_crc_mono.mp3",
+         {"p01.mp3"}},
+        {"a join of lame files", {"join"}, "cbr_info.mp3", {"joined.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TempDir dir;
+        std::vector<std::string> args = c.Args;
+        const std::string source = test::Fixture(c.Source);
+        if (args[0] == "join") {
+            args.insert(args.end(), {"-o", dir.File("joined.mp3").string(), source,
+                                     test::Fixture("vbr_xing.mp3")});
+        } else {
+            args.insert(args.begin() + 1, source);
+            if (args[0] == "export")
+                args.insert(args.end(), {"-o", dir.File("p01.mp3").string()});
+            else
+                args.insert(args.end(), {"-o", dir.Path.string(), "--prefix", "p", "--suffix", ""});
+        }
+        const auto run = test::Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const char* name : c.Outputs) {
+            SCOPED_TRACE(name);
+            const fs::path output = dir.File(name);
+            const PeerLameTag tag = ReadLameTag(output);
+            EXPECT_EQ(tag.TagCrc, tag.TagCrcComputed);
+            EXPECT_EQ(tag.MusicCrc, tag.MusicCrcComputed);
+            EXPECT_EQ(tag.MusicLength, tag.FramesEnd);
+            EXPECT_NE(tag.Encoder, "-") << "mutagen reads no LAME tag";
+            const test::Pcm pcm = test::DecodePcm(output.string());
+            ASSERT_GT(pcm.Channels, 0);
+            const long samples = static_cast<long>(pcm.Bytes.size()) / (2 * pcm.Channels);
+            EXPECT_EQ(tag.Samples, samples) << "mutagen's length";
+            for (const Decoder& decoder : Decoders()) {
+                const test::PeerPcm peer = decoder.Decode(output.string());
+                if (!peer.Ran)
+                    continue;
+                EXPECT_EQ(peer.Status, 0) << decoder.Name << ": " << peer.Output;
+                EXPECT_EQ(static_cast<long>(peer.Bytes.size()) / (2 * pcm.Channels), samples)
+                    << decoder.Name;
+            }
         }
     }
 }
