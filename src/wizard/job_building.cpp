@@ -30,11 +30,21 @@
 namespace mevrada {
 namespace {
 
-// The output of the job just appended to `jobs`: its name and the frames its bytes hold.
+// The output of the job just appended to `jobs`: its name and the audio frames it holds: those
+// of its byte range and, before them, those of an exact cut's lead (its silent frames and the
+// source frames the section's first frames depend on).
 PlannedOutput PlanOf(const JobStacker& job, AnalysisFile& file, const MPEGData& data)
 {
+    std::int64_t silent = 0;
+    for (std::size_t at = 0; at + 4 <= job.LeadFiller.size(); ++silent) {
+        const std::int64_t length = FrameHeader::Decode(&job.LeadFiller[at]).Length();
+        if (length <= 0 || at + static_cast<std::size_t>(length) > job.LeadFiller.size())
+            break;
+        at += static_cast<std::size_t>(length);
+    }
     return {job.DestFile,
-            CountFrames(file, data, job.AudioOffset, job.AudioOffset + job.AudioLength)};
+            CountFrames(file, data, job.AudioOffset, job.AudioOffset + job.AudioLength) +
+                job.LeadFrames + silent};
 }
 
 } // namespace

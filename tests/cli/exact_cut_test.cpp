@@ -214,6 +214,39 @@ TEST(ExactCuts, SplitPartsDecodeToTheSourcesSamplesOfTheirStretch)
     }
 }
 
+// The frame counts a run reports are those of the files it wrote, as libmpg123 decodes them
+// and as a walk of their frames counts them: with --exact the frames written before a section
+// (a silent frame, the frames its first ones depend on) are in the file and in the count.
+TEST(ExactCuts, ReportedFramesAreThoseTheOutputsHold)
+{
+    for (const FixtureCase& c : Fixtures) {
+        if (c.stripLame)
+            continue;
+        for (const bool exact : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (exact ? " exact" : " plain"));
+            test::TempDir dir;
+            std::vector<std::string> args{
+                "split", Fixture(c.file), "--at", "5,30",  "-o", dir.Path.string(), "--prefix",
+                "p",     "--suffix",      "",     "--json"};
+            if (exact)
+                args.push_back("--exact");
+            const auto run = Cli(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::vector<std::int64_t> frames = ReportedFrames(run.out);
+            ASSERT_EQ(frames.size(), 3u) << run.out;
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                const std::string part =
+                    (dir.Path / ("p0" + std::to_string(k + 1) + ".mp3")).string();
+                EXPECT_EQ(frames[k], test::DecodeFile(part).FramesDecoded) << part;
+                const auto info = Cli({"info", "--json", part});
+                EXPECT_NE(info.out.find("\"ScannedFrameCount\":" + std::to_string(frames[k]) + ","),
+                          std::string::npos)
+                    << info.out;
+            }
+        }
+    }
+}
+
 // One section as `sections --json` lists it.
 struct ListedSection
 {
