@@ -39,7 +39,9 @@ stereo), so that players can follow the joined stream (files that differ are ref
 A VBR header is written when the first file has a variable bitrate or the files' bitrates
 differ; when the first file has a LAME tag, the joined file's keeps its encoder delay and the
 last file's padding, so that a gapless player plays the files' samples from the first's start to
-the last's end.
+the last's end. When the first file has no header frame (no Xing, Info or LAME frame) and the join
+needs a VBR header, one silent frame goes before its frames, which that header's LAME tag tells
+gapless players to skip: behind a header frame they would otherwise drop the first 529 samples.
 
   -o, --output OUT     the joined file
   --fade each|whole    fade every file before the join, or the whole joined file (the default)

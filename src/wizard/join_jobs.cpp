@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/frame_history.h"
 #include "analysis/frame_offset.h"
 #include "analysis/mpeg_tables.h"
 #include "base/file_error.h"
@@ -81,8 +82,6 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
             }
             job.VbrSeekInfo = 0;
         }
-        // (A join stays frame for frame: after a first file without a header frame no silent
-        // frame is added, so behind a VBR header libmpg123 drops its first 529 samples.)
         if (i == 0 && first.LayerCode == 1 && firstTag) {
             // A header frame for the tag: "Info" for a constant bitrate, as encoders write it.
             if (job.VbrHeader == 0) {
@@ -104,6 +103,28 @@ std::vector<PlannedOutput> BuildJoinJobs(JobList& jobs, const std::vector<MPEGDa
         job.CloseOutput = 0;
         job.AudioOffset = data.AudioStart;
         job.AudioLength = data.AudioEnd - data.AudioStart;
+        // A first file without a header frame decodes from its first sample, and behind the
+        // header frame a join of several bitrates needs, decoders would drop the decoder's own
+        // delay (529 samples) of it. A silent frame before its frames, which the LAME tag's
+        // delay skips with those 529, keeps them: a decoder's state after a silent frame is that
+        // of a fresh start, so the files' frames decode as they do alone.
+        if (i == 0 && job.VbrHeader == 1 && job.WriteLame == 0 && first.LayerCode == 1 &&
+            first.StreamStart >= first.AudioStart) {
+            if (std::vector<std::uint8_t> filler = MakeSilentFrame(HeaderOf(first), {});
+                !filler.empty()) {
+                job.Exact = 1;
+                job.LeadOffset = job.AudioOffset;
+                job.LeadFrames = 0;
+                job.LeadFiller = std::move(filler);
+                job.WriteLame = 1;
+                job.Lame = BlankLameTag();
+                job.Lame.Delay = HeaderOf(first).SamplesPerFrame() - DecoderDelay;
+                // The last file's padding, or none: a padding of the decoder's delay drops
+                // nothing.
+                job.Lame.Padding = lastTag ? lastTag->Padding : DecoderDelay;
+                joined.Frames += 1;
+            }
+        }
         if (gainWork && volume.AutoNormalise) {
             job.Normalise = 1;
             job.MeasureGain = 1;

@@ -272,10 +272,6 @@ TEST(PeerDecoding, AJoinOfASplitPlaysAsTheSource)
     // part's padding.
     for (const SourceCase& s : Sources) {
         SCOPED_TRACE(s.Name);
-        // A join of VBR files whose first has no header frame gets a VBR header without a
-        // LAME tag, behind which libmpg123 drops 529 samples (a join adds no frame).
-        if (std::string(s.Name).ends_with("VBR"))
-            continue;
         test::TempDir dir;
         const fs::path source = s.Make(dir);
         const auto split = test::Cli({"split", source.string(), "--at", "10,25", "-o",

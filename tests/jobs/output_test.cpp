@@ -272,11 +272,17 @@ TEST(JoinOutput, VbrHeaderWhenFirstIsVbrOrBitratesDiffer)
         ASSERT_EQ(RunAll(jobs).Outcome, RunOutcome::Finished);
         const Bytes written = test::ReadFile(out);
         const Bytes audio = AudioOf(planned.front(), written, {});
-        EXPECT_TRUE(audio == expected) << c.Files[0];
+        // Behind the header of a first file without one, a silent frame that its LAME tag's
+        // delay skips (with the decoder's 529 samples), then the files' frames.
+        const bool bareFirst = files.front().AudioStart == 0;
+        Bytes frames = c.Header && bareFirst ? planned.front().LeadFiller : Bytes{};
+        EXPECT_EQ(frames.empty(), !(c.Header && bareFirst));
+        frames.insert(frames.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(audio == frames) << c.Files[0];
         if (c.Header) {
-            // The smallest frame that holds the header (40 kbit/s), or with a LAME tag (of a
-            // first file that has one) 64 kbit/s.
-            const std::uint8_t bitrate = files.front().AudioStart > 0 ? 0x50 : 0x30;
+            // The smallest frame that holds the header and a LAME tag (the first file's, or one
+            // for that silent frame): 64 kbit/s.
+            const std::uint8_t bitrate = 0x50;
             EXPECT_TRUE(std::equal(written.begin(), written.begin() + 3,
                                    Bytes{0xFF, 0xFB, bitrate}.begin()));
         }
