@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "analysis/analyser.h"
 #include "analysis/frame_gains.h"
 #include "analysis/frame_header.h"
+#include "analysis/lame_tag.h"
 #include "base/file_error.h"
 #include "base/journal.h"
 #include "base/large_files.h"
@@ -114,6 +116,40 @@ std::vector<std::uint8_t> ReadRange(const ByteFile& file, std::int64_t from, std
     if (file.ReadAt(from, bytes.data(), bytes.size()) != bytes.size())
         throw FileError(file.Path() + ": the file ended early (it changed since it was read)");
     return bytes;
+}
+
+// CRC-16 of the LAME tag's music, the bytes from `from` to `to`, as they are once `changes`
+// (ranges in that stretch) are written.
+std::uint16_t MusicCrcAfter(const ByteFile& file, std::int64_t from, std::int64_t to,
+                            const InPlacePatch& changes)
+{
+    std::vector<std::uint8_t> block(1 << 18);
+    const std::vector<InPlacePatch::Range>& ranges = changes.Ranges();
+    auto next = ranges.begin();
+    std::uint16_t crc = 0;
+    for (std::int64_t at = from; at < to;) {
+        const auto count = static_cast<std::size_t>(
+            std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
+        if (file.ReadAt(at, block.data(), count) != count)
+            throw FileError(file.Path() + ": the file ended early (it changed since it was read)");
+        const std::int64_t end = at + static_cast<std::int64_t>(count);
+        // The changed bytes over the old ones; a range may run on into the next block.
+        for (auto r = next; r != ranges.end() && r->Offset < end; ++r) {
+            const std::int64_t lo = std::max(r->Offset, at);
+            const std::int64_t hi = std::min(r->Offset + static_cast<std::int64_t>(r->Length), end);
+            if (lo < hi) {
+                const auto after = changes.After(*r);
+                std::copy(after.begin() + (lo - r->Offset), after.begin() + (hi - r->Offset),
+                          block.begin() + (lo - at));
+            }
+        }
+        while (next != ranges.end() &&
+               next->Offset + static_cast<std::int64_t>(next->Length) <= end)
+            ++next;
+        crc = LameCrc16(std::span(block.data(), count), crc);
+        at = end;
+    }
+    return crc;
 }
 
 } // namespace
@@ -275,6 +311,8 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
             ? 0
             : (job.TagV2 != nullptr ? static_cast<std::int64_t>(job.TagV2->size()) : job.TagV2Size);
     std::vector<std::uint8_t> header;
+    std::vector<std::uint8_t> oldHeader;
+    std::function<void(std::uint16_t)> fillMusicCrc;
     if (headerFrame) {
         header = MakeVbrHeaderFrame(job);
         if (header.size() < VbrHeaderCountBytes(job, static_cast<std::size_t>(VbrXingOffset(job))))
@@ -319,15 +357,23 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
         };
         FillVbrHeaderCounts(job, header, static_cast<std::size_t>(VbrXingOffset(job)), n,
                             audioEnd - tagBytes, offsetOf);
-        const std::vector<std::uint8_t> old =
-            ReadRange(source, tagBytes, static_cast<std::int64_t>(header.size()));
-        patch.Change(tagBytes, old, header);
+        // A LAME tag's music CRC is known once the gain changes are: it is filled in then.
+        if (job.WriteLame == 1)
+            fillMusicCrc = [&](std::uint16_t crc) {
+                const auto at = static_cast<std::size_t>(LameTagOffsetIn(job));
+                header[at + lame::MusicCrc] = static_cast<std::uint8_t>(crc >> 8);
+                header[at + lame::MusicCrc + 1] = static_cast<std::uint8_t>(crc);
+                SealLameTag(std::span(header).first(at + lame::Size), at);
+            };
+        oldHeader = ReadRange(source, tagBytes, static_cast<std::int64_t>(header.size()));
         run.Step("Creating VBR Header...");
     }
 
-    // The frames: one walk reads the gains of every Layer III frame in the span, as the gain
+    // The frames (their changes kept apart until the header frame's are added before them):
+    // one walk reads the gains of every Layer III frame in the span, as the gain
     // step walks its output (which at that point ends with the frames).
     std::int64_t framesWalked = 0;
+    InPlacePatch framePatch;
     if (gain) {
         run.Step(job.Normalise == 1 ? "Normalising MP3..." : "Fading MP3...");
         // Without a measuring pass each frame's new gains are known as it is read; with one,
@@ -337,8 +383,8 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
         if (!measuring)
             job.GainChange = std::clamp(job.GainChange, -MaxGainChange, MaxGainChange);
         // About one frame per 400 bytes, each changing about 30 bytes.
-        patch.Reserve(static_cast<std::size_t>(job.AudioLength / 400),
-                      static_cast<std::size_t>(job.AudioLength / 12));
+        framePatch.Reserve(static_cast<std::size_t>(job.AudioLength / 400),
+                           static_cast<std::size_t>(job.AudioLength / 12));
         const auto adjust = [&](const GainFrame& f) {
             const FrameHeader h = FrameHeader::Decode(f.Bytes.data());
             FrameGains gains = ReadFrameGains(h, f.Bytes.data());
@@ -350,7 +396,7 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
             // The CRC covers the side information: it is refreshed.
             WriteFrameGains(h, changed.data(), gains);
             const auto n = static_cast<std::size_t>(GainBytesNeeded(h));
-            patch.Change(f.Offset, std::span(f.Bytes).first(n), std::span(changed).first(n));
+            framePatch.Change(f.Offset, std::span(f.Bytes).first(n), std::span(changed).first(n));
         };
         AnalysisFile walker;
         walker.Open(path);
@@ -411,6 +457,15 @@ bool ChangeInPlace(JobStacker& job, const InPlaceRun& run)
                 adjust(f);
         }
     }
+
+    if (headerFrame) {
+        if (fillMusicCrc)
+            fillMusicCrc(MusicCrcAfter(source, tagBytes + static_cast<std::int64_t>(header.size()),
+                                       audioEnd, framePatch));
+        patch.Change(tagBytes, oldHeader, header);
+    }
+    for (const InPlacePatch::Range& range : framePatch.Ranges())
+        patch.Change(range.Offset, framePatch.Before(range), framePatch.After(range));
 
     // After the frames: the tags between them and the ID3 v1 tag as the copy writes them,
     // over what the file holds there.
