@@ -222,27 +222,6 @@ bool TestCandidate(AnalysisFile& file, MPEGData& data, const Request& r, std::in
         found.Result = next;
         return true;
     }
-    if (r.FullAnalysis()) {
-        // The first frame of the file. Bytes that are no audio (a damaged frame, a picture in
-        // a tag, another program's data) hold sync words whose "frame" may happen to end at
-        // two bytes that look like a header's first two as well. Like a decoder, the search
-        // takes a first frame only when a whole valid header of the same stream (version,
-        // layer and sample rate) follows it. (A frame that ends the stream confirms nothing
-        // here: a file needs two frames.)
-        bool confirmed = false;
-        if (next + 4 <= end) {
-            std::uint8_t following[4];
-            file.Read(next, following, sizeof following);
-            const FrameHeader n = FrameHeader::Decode(following);
-            confirmed = n.IsValid() && SameStream(h, n, StreamMatch::Rate);
-        }
-        if (!confirmed)
-            return false;
-        data.StreamStart = p;
-        data.AudioStart = p;
-        found.Result = ValidMpegFile;
-        return true;
-    }
     // Accept the candidate only if another header of the same version and layer starts where
     // it ends (only its first two bytes are compared).
     if (next >= end - 3 || file.ReadByte(next) != 0xFF)

@@ -117,13 +117,13 @@ TEST_F(AnalyserTest, AHeaderCountsOnlyWhenAnotherFollowsWhereItsFrameEnds)
     EXPECT_EQ(Analyse(one), NotValid);
 }
 
-TEST_F(AnalyserTest, AFirstFrameIsConfirmedByAWholeHeaderOfItsStream)
+TEST_F(AnalyserTest, TheFirstFrameIsConfirmedByTheNextHeadersFirstTwoBytes)
 {
-    // A false sync at byte 0 whose frame ends at two bytes that begin like a header of the same
-    // version and layer, inside the body of the real first frame at byte 100. What follows
-    // those two bytes decides: no valid header, or one of another sample rate, confirms
-    // nothing and the search goes on to the real frames; a valid header of the stream (another
-    // bitrate, a CRC) confirms the frame at byte 0.
+    // A sync word at byte 0 whose "frame" ends at two bytes that begin a header of the same
+    // version and layer, inside the body of the real first frame at byte 100. The confirmation
+    // reads only those two bytes: whatever the rest of that header holds (a bitrate index or
+    // sample rate no frame has, another rate), the frame at byte 0 is the first one; a third
+    // byte that ends the pattern elsewhere sends the search on to byte 100.
     struct Case
     {
         const char* what;
@@ -131,12 +131,15 @@ TEST_F(AnalyserTest, AFirstFrameIsConfirmedByAWholeHeaderOfItsStream)
         std::int64_t audioStart;
     };
     const Case cases[] = {
-        {"bitrate index 15", {0xFF, 0xFB, 0xF0, 0x00}, 100},
-        {"bitrate index 0", {0xFF, 0xFB, 0x00, 0x00}, 100},
-        {"reserved sample rate", {0xFF, 0xFB, 0x9C, 0x00}, 100},
-        {"reserved emphasis", {0xFF, 0xFB, 0x90, 0x02}, 100},
-        {"48000 Hz", {0xFF, 0xFB, 0x94, 0x00}, 100},
+        {"bitrate index 15", {0xFF, 0xFB, 0xF0, 0x00}, 0},
+        {"bitrate index 0", {0xFF, 0xFB, 0x00, 0x00}, 0},
+        {"reserved sample rate", {0xFF, 0xFB, 0x9C, 0x00}, 0},
+        {"reserved emphasis", {0xFF, 0xFB, 0x90, 0x02}, 0},
+        {"48000 Hz", {0xFF, 0xFB, 0x94, 0x00}, 0},
         {"another bitrate with a CRC", {0xFF, 0xFA, 0x50, 0xC0}, 0},
+        {"another layer", {0xFF, 0xFD, 0x90, 0x00}, 100},
+        {"another version", {0xFF, 0xF3, 0x90, 0x00}, 100},
+        {"no sync", {0xFF, 0x7B, 0x90, 0x00}, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

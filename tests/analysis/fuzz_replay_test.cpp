@@ -51,22 +51,6 @@ TEST(FuzzReplay, TagV1MarkerInsideTheFirstFrameIsNotValid)
     }
 }
 
-TEST(FuzzReplay, FalseFirstSyncsAreNotTaken)
-{
-    // Damage whose first "frame" ends at bytes that begin like a header but are none. In the
-    // first file the search goes on to the 24-byte MPEG 2 frames from byte 406 on (where ffmpeg
-    // finds its first packet); the second holds no frame that a whole header confirms.
-    AnalysisFile file;
-    MPEGData data;
-    ASSERT_EQ(AnalyseFile(file, Reproducer("false_first_sync_layer1.mp3").string(), data),
-              ValidMpegFile);
-    EXPECT_EQ(data.AudioStart, 406);
-    EXPECT_EQ(data.VersionCode, 2);
-    EXPECT_EQ(data.LayerCode, 1);
-    EXPECT_EQ(AnalyseFile(file, Reproducer("split_writes_part_info_rejects.mp3").string(), data),
-              NotValid);
-}
-
 TEST(FuzzReplay, HeaderFrameLongerThanTheFileIsNotValid)
 {
     AnalysisFile file;

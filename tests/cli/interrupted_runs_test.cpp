@@ -416,12 +416,12 @@ TEST(FailedRuns, JsonListsTheFilesWrittenAndTheFailure)
          {},
          "text.mp3",
          "Not a Valid MPEG File."},
-        // A part the analyser would reject (one frame) fails its section; the part before it
-        // stays.
-        {{"split", Fixture("cbr128.mp3"), "--at", "85", "-o", out.string()},
+        // A part the analyser would reject fails its section.
+        {{"split", Fixture("fuzz/split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
+          out.string()},
          "",
-         {"Part 01 - cbr128.mp3"},
-         "Part 02 - cbr128.mp3",
+         {},
+         "Part 01 - split_writes_part_info_rejects.mp3",
          "not written: it would not read back as MPEG audio (Not a Valid MPEG File.)"},
     };
     for (const Case& c : cases) {

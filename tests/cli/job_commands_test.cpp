@@ -197,7 +197,6 @@ TEST(CliJobs, UsageErrorsAndFailures)
 {
     test::TempDir dir;
     test::TempDir written; // the runs that succeed with a note
-    test::TempDir partly;  // a run that writes its first part and fails the second
     test::WriteFile(dir.File("text.mp3"), std::vector<std::uint8_t>(5000, 'x'));
     test::FrameSpec at48k; // MPEG 1 Layer III stereo like cbr128.mp3, but 48000 Hz
     at48k.SampleRateIndex = 1;
@@ -274,18 +273,12 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("split_drops_sections.mp3"), "--at", "1,2", "-o", dir.Path.string()},
          1,
          "section 2 (frames 1 to 2) cannot be cut"},
-        // A part the analyser would reject (one frame: no second header confirms it) is a
-        // failure named with the reason, never a success.
-        {{"split", Fixture("cbr128.mp3"), "--at", "85", "-o", partly.Path.string()},
-         1,
-         "Part 02 - cbr128.mp3: not written: it would not read back as MPEG audio (Not a Valid "
-         "MPEG File.)"},
-        // The damage that once made such a part: its first "frame" was a false sync, which the
-        // first-frame search no longer takes, so the file is not one the analyser reads at all.
+        // A part the analyser would reject is a failure named with the reason, never a success.
         {{"split", Fixture("fuzz/split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
           dir.Path.string()},
          1,
-         "split_writes_part_info_rejects.mp3: Not a Valid MPEG File."},
+         "Part 01 - split_writes_part_info_rejects.mp3: not written: it would not read back as "
+         "MPEG audio (Not a Valid MPEG File.)"},
         // ID3 v1 holds 30 bytes of Windows-1252: a character outside it becomes '?' and a longer
         // text is cut, each with a note (the ID3 v2 tag takes the whole text); bytes that are
         // not UTF-8 are refused.
