@@ -19,14 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Counting(std::size_t n)
-{
-    Bytes bytes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
 // The file's bytes with the ranges overwritten by `value`, as a change in progress leaves them.
 void Scribble(const fs::path& file, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
               std::uint8_t value)
@@ -45,7 +37,7 @@ struct Fixture
 {
     test::TempDir Dir;
     fs::path File = Dir.File("song.mp3");
-    Bytes Old = Counting(5000);
+    Bytes Old = test::CountingBytes(5000);
     // The third range crosses the file's first 4096-byte boundary.
     std::vector<std::pair<std::size_t, std::size_t>> Ranges{{0, 10}, {1234, 1}, {4000, 200}};
 
@@ -191,7 +183,7 @@ TEST(Journal, AFileReplacedSinceOrAForeignFileIsLeftAlone)
     // Another file of the same size under the name (made before the old one goes, so that its
     // inode is another), then no file at all.
     const fs::path other = f.Dir.File("other");
-    test::WriteFile(other, Counting(5000));
+    test::WriteFile(other, test::CountingBytes(5000));
     fs::rename(other, f.File);
     JournalRecovery recovery = RollBackJournal(journal);
     EXPECT_EQ(recovery.Outcome, JournalOutcome::Kept);
@@ -205,9 +197,9 @@ TEST(Journal, AFileReplacedSinceOrAForeignFileIsLeftAlone)
 
     // A user's file that happens to have a name of our pattern is not ours.
     const fs::path foreign = f.Dir.File("jnl1234-1.tmp");
-    test::WriteFile(foreign, Counting(300));
+    test::WriteFile(foreign, test::CountingBytes(300));
     EXPECT_EQ(RollBackJournal(foreign.string()).Outcome, JournalOutcome::Kept);
-    EXPECT_TRUE(test::ReadFile(foreign) == Counting(300));
+    EXPECT_TRUE(test::ReadFile(foreign) == test::CountingBytes(300));
     EXPECT_EQ(test::ReadFile(journal), kept);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <ostream>
@@ -309,18 +310,22 @@ TEST(ThreadedWav, AWriterOnTheOnlyThreadOfItsPoolDecodesTheStretchesItself)
 
 // Short files and long ones in one run: at every number of workers the files and the long
 // files' stretches share one pool, and every WAV file is the one a single decoder writes.
-TEST(ThreadedWav, ShortAndLongFilesShareOnePoolAndEveryFileIsTheSame)
+// Four fixtures with two long streams among them (long enough for several stretches of the
+// default size; the fixtures are a few frames' worth of work beside them): files 1 and 5.
+std::vector<std::string> ShortAndLongSources(const test::TempDir& dir)
 {
-    test::TempDir dir;
-    // Long enough for several stretches of the default size; the short ones are single frames'
-    // worth of work beside them.
-    const fs::path longCbr = Repeated(dir, "cbr128.mp3", 30);
-    const fs::path longVbr = Repeated(dir, "vbr_xing.mp3", 30);
     std::vector<std::string> sources;
     for (const char* fixture : {"cbr128.mp3", "mono.mp3", "tagged.mp3", "mpeg2.mp3"})
         sources.push_back(test::FixturePath(fixture).string());
-    sources.insert(sources.begin() + 1, longCbr.string());
-    sources.push_back(longVbr.string());
+    sources.insert(sources.begin() + 1, Repeated(dir, "cbr128.mp3", 30).string());
+    sources.push_back(Repeated(dir, "vbr_xing.mp3", 30).string());
+    return sources;
+}
+
+TEST(ThreadedWav, ShortAndLongFilesShareOnePoolAndEveryFileIsTheSame)
+{
+    test::TempDir dir;
+    const std::vector<std::string> sources = ShortAndLongSources(dir);
     std::vector<Bytes> expected;
     for (const std::string& source : sources)
         expected.push_back(PlayerWav(source, dir));
@@ -337,6 +342,39 @@ TEST(ThreadedWav, ShortAndLongFilesShareOnePoolAndEveryFileIsTheSame)
             EXPECT_TRUE(test::ReadFile(out / (fs::path(sources[i]).stem().string() + ".wav")) ==
                         expected[i])
                 << sources[i];
+    }
+}
+
+// A cancel while a long file's stretches are under way in the run's pool: the files before it
+// keep their names and their bytes, nothing else is left, and the pool's queued stretches of
+// the stopped files never run after their files are gone.
+TEST(ThreadedWav, ACancelStopsTheStretchesOfTheFilesUnderWay)
+{
+    test::TempDir dir;
+    const std::vector<std::string> sources = ShortAndLongSources(dir);
+    for (const int workers : {2, 8}) {
+        for (const int cancelAt : {1, 5}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, cancelled at file " +
+                         std::to_string(cancelAt));
+            const fs::path out = dir.File("cancelled");
+            fs::remove_all(out);
+            fs::create_directories(out);
+            JobList jobs;
+            BuildWavJobs(jobs, sources, out.string(), WavPlacement::OneDirectory);
+            test::ScriptedReport report;
+            report.CancelAtJob = cancelAt;
+            const RunResult result = RunJobsOnWorkers(jobs, report, workers);
+            EXPECT_EQ(result.Outcome, RunOutcome::Cancelled);
+            EXPECT_EQ(result.JobsFinished, cancelAt);
+            std::vector<std::string> expected;
+            for (int i = 0; i < cancelAt; ++i) {
+                const std::string name = fs::path(sources[i]).stem().string() + ".wav";
+                expected.push_back(name);
+                EXPECT_TRUE(test::ReadFile(out / name) == PlayerWav(sources[i], dir)) << name;
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(test::FolderEntries(out), expected);
+        }
     }
 }
 

@@ -21,15 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Samples that differ from byte to byte, so that a block written twice or dropped shows.
-Bytes Samples(std::size_t count)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return bytes;
-}
-
 // The same samples through libout123's WAV driver.
 Bytes PeerWav(const fs::path& path, long rate, int channels, const Bytes& samples)
 {
@@ -71,7 +62,7 @@ TEST(WavFile, EqualsLibout123sWavDriverByteForByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rate) + " Hz, " + std::to_string(c.Channels) + " channels, " +
                      std::to_string(c.Bytes) + " bytes in pieces of " + std::to_string(c.Piece));
-        const Bytes samples = Samples(c.Bytes);
+        const Bytes samples = test::CountingBytes(c.Bytes);
         const fs::path ours = dir.File("ours.wav");
         WavFile wav;
         wav.Create(ours.string(), c.Rate, c.Channels, c.Block);
@@ -109,7 +100,7 @@ TEST(WavFile, WritesTheSystemRefusesAreReportedAndTheFileIsNotComplete)
     // A file size limit makes writes beyond it fail as on a full disk: the block that crosses
     // it is written in part, the rest refused with EFBIG.
     test::TempDir dir;
-    const Bytes samples = Samples(3 * WavBlockBytes);
+    const Bytes samples = test::CountingBytes(3 * WavBlockBytes);
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;

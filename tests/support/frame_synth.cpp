@@ -472,6 +472,14 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         throw std::runtime_error("WriteFile: cannot write " + path.string());
 }
 
+std::vector<uint8_t> CountingBytes(std::size_t n)
+{
+    std::vector<uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

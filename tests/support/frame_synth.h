@@ -181,6 +181,10 @@ struct TempDir
 // Whole-file helpers; both throw std::runtime_error naming the file on failure.
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+
+// n bytes that step by 7 from 3 (mod 256): bytes copied to the wrong place, twice or not at all
+// show in a comparison.
+std::vector<uint8_t> CountingBytes(std::size_t n);
 // The names of the temporary files ("*.tmp") left in a folder.
 std::vector<std::string> TempFilesIn(const std::filesystem::path& folder);
 
