@@ -326,6 +326,7 @@ TEST_F(SaveCommandsTest, TextsLongerThanTheId3v1TagHoldsReachTheId3v2TagWhole)
                 }
                 Type(Edit(c.Edit), QString::fromStdString(title));
                 EXPECT_EQ(Edit(c.Edit)->text().toStdString(), title) << "all typed";
+                Snapshot(QStringLiteral("long-title-") + QString::fromLatin1(c.Name));
                 EXPECT_TRUE(Label(c.Note)->isVisible());
                 EXPECT_NE(Label(c.Note)->text().indexOf(QStringLiteral(
                               "it gets the beginning of the title, the ID3 v2 tag the "
@@ -388,6 +389,7 @@ TEST_F(SaveCommandsTest, MarkersAndJoinedFilesAsChaptersAsTheCommandLineWritesTh
                       EXPECT_TRUE(chapters->isVisible());
                       EXPECT_FALSE(chapters->isChecked()) << "not carried over, not by default";
                       chapters->click();
+                      Snapshot(QStringLiteral("export-chapters"));
                       EXPECT_TRUE(wizard.Options().Chapters.Write);
                       EXPECT_NE(Label("SplitTag_Note")
                                     ->text()
@@ -419,6 +421,7 @@ TEST_F(SaveCommandsTest, MarkersAndJoinedFilesAsChaptersAsTheCommandLineWritesTh
                   [&](TSaveWizardForm& wizard) {
                       EXPECT_FALSE(wizard.Options().Chapters.Write);
                       Check("JoinTag_Chapters")->click();
+                      Snapshot(QStringLiteral("join-chapters"));
                       EXPECT_TRUE(wizard.Options().Chapters.Write);
                       StartAndFinish();
                   });
@@ -460,11 +463,13 @@ TEST_F(SaveCommandsTest, BatchLoudnessAnAlbumPerFolderAsTheCommandLineDoes)
         Radio("SplitNorm_Radio4")->click();
         EXPECT_FALSE(Check("SplitNorm_CheckFadeIn")->isEnabled()) << "no fade beside loudness";
         Check("SplitNorm_AlbumPerFolder")->click();
+        Snapshot(QStringLiteral("batch-volume-loudness"));
         const SaveOptions options = wizard.Options();
         EXPECT_TRUE(options.Loudness.On);
         EXPECT_TRUE(options.Loudness.Album) << "an album per folder";
         EXPECT_FALSE(options.SplitNorm.FadeIn.Enabled);
         NextToFinal();
+        Snapshot(QStringLiteral("batch-final-loudness-check"));
         EXPECT_TRUE(Button("Wizard_Next")->isEnabled());
         EXPECT_TRUE(Label("Final_Detail")
                         ->text()
@@ -478,6 +483,7 @@ TEST_F(SaveCommandsTest, BatchLoudnessAnAlbumPerFolderAsTheCommandLineDoes)
         EXPECT_EQ(Label("Final_Status")->text(), "Finished")
             << Label("Final_Detail")->text().toStdString();
         EXPECT_EQ(Label("Final_Detail")->text(), "3 changed, 0 failed.");
+        Snapshot(QStringLiteral("batch-final-loudness-done"));
         const QStringList list =
             Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText().split('\n');
         EXPECT_EQ(list.filter(QRegularExpression("^album  ")).size(), 2)
@@ -518,6 +524,7 @@ TEST_F(SaveCommandsTest, LoudnessOfTheOutputsAsSplitAndJoinNormaliseThem)
             EXPECT_FALSE(Check("SplitNorm_Album")->isEnabled());
             Radio("SplitNorm_Radio4")->click();
             Check("SplitNorm_Album")->click();
+            Snapshot(QStringLiteral("split-volume-loudness-album"));
             EXPECT_TRUE(wizard.Options().Loudness.On);
             EXPECT_TRUE(wizard.Options().Loudness.Album);
             NextToFinal();
@@ -528,6 +535,7 @@ TEST_F(SaveCommandsTest, LoudnessOfTheOutputsAsSplitAndJoinNormaliseThem)
                 Label("Final_Detail")->text().endsWith("Loudness normalised: 2 of 2 files."))
                 << Label("Final_Detail")->text().toStdString();
             list = Child<QPlainTextEdit>(wizard, "Final_List")->toPlainText().split('\n');
+            Snapshot(QStringLiteral("split-final-loudness"));
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
         });
     EXPECT_EQ(list.filter(QRegularExpression("^changed  .*LUFS.*ReplayGain")).size(), 2)

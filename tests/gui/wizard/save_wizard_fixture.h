@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,21 @@ public:
         EXPECT_TRUE(ran);
         EXPECT_FALSE(wizard->isVisible());
         return result;
+    }
+
+    // With MEVRADA_SCREENSHOT_DIR set, the screen as it is now saved there as NAME.png (run under
+    // a real display with a window manager to see the window's frame too).
+    void Snapshot(const QString& name) const
+    {
+        const QByteArray folder = qgetenv("MEVRADA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        // Only for the pictures: the window mapped and painted by the display server first.
+        Wizard()->raise();
+        (void)QTest::qWaitForWindowExposed(Wizard());
+        QTest::qWait(200);
+        Wizard()->screen()->grabWindow(0).save(QString::fromUtf8(folder) + QLatin1Char('/') + name +
+                                               QStringLiteral(".png"));
     }
 
     // Presses Next until the final page shows "&Start".

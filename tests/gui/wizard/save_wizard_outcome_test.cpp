@@ -244,6 +244,7 @@ TEST_F(SaveWizardOutcomeTest, FinalPageNamesTheLeftoversOfDeadRunsItRemoved)
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
             EXPECT_EQ(Label("Final_Status")->text(), "Finished");
             detail = Label("Final_Detail")->text();
+            Snapshot(QStringLiteral("final-leftovers-") + QString::fromLatin1(c.Prefix));
             QTest::mouseClick(Button("Wizard_Next"), Qt::LeftButton);
         });
         EXPECT_FALSE(fs::exists(left));
