@@ -254,12 +254,16 @@ void ApplyInPlace(const std::string& path, const InPlacePatch& patch,
             i = end;
             At(InPlaceMoment::RangeWritten, written);
         }
+        At(InPlaceMoment::Patched);
+        // The disk starts writing the changed pages now, while the check reads them back from
+        // memory; the flush then has less to wait for. (Only a start: a failure to start it is
+        // the flush's to report.)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        check();
         if (::fsync(fd) != 0) {
             const int error = errno;
             throw FileError(path + ": cannot flush to the disk: " + std::strerror(error), error);
         }
-        At(InPlaceMoment::Patched);
-        check();
         At(InPlaceMoment::Checked);
     } catch (const std::exception& failure) {
         const bool restored = RollBack(fd, path, patch);

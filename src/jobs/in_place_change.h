@@ -104,8 +104,8 @@ enum class InPlaceMoment
     BeforeJournal,
     JournalWritten,
     RangeWritten,
-    Patched, // every range written and flushed
-    Checked, // the changed file read back; the journal not yet removed
+    Patched, // every range written, not yet flushed
+    Checked, // the changed file read back and flushed; the journal not yet removed
 };
 void SetInPlaceHook(std::function<void(InPlaceMoment, std::size_t)> hook);
 

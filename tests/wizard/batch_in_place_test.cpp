@@ -287,7 +287,7 @@ TEST(BatchInPlace, AKillAtAnyMomentLeavesTheOldOrTheNewFileOnceTheNextRunHasLook
             {"first block written", InPlaceMoment::RangeWritten, 1, true},
             {"in the middle of the patch", InPlaceMoment::RangeWritten, 2, true},
             {"every range written", InPlaceMoment::Patched, 1, true},
-            {"checked, journal not yet removed", InPlaceMoment::Checked, 1, true},
+            {"checked and flushed, journal not yet removed", InPlaceMoment::Checked, 1, true},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(fixture) + ": " + c.Name);
