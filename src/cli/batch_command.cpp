@@ -246,6 +246,7 @@ private:
             output.Err << file.File << ": " << file.Reason << '\n';
         LoudnessGainRequest request;
         request.Command = "batch";
+        request.SkipNothingToChange = true;
         request.Files = files;
         request.Target = *target;
         request.MaxPeak = *maxPeak;

@@ -191,7 +191,20 @@ int RunLoudnessGain(const LoudnessGainRequest& request, Output& output)
         return ExitCancelled;
     }
     LoudnessReport report = ReportLoudness(run, request.Command, request.DryRun, output);
-    const bool allDone = run.AllDone();
+    bool allDone = run.AllDone();
+    std::vector<Result> skipped;
+    if (request.SkipNothingToChange) {
+        std::vector<Result> failed;
+        allDone = !run.Cancelled;
+        for (const LoudnessGainFile& file : run.Files) {
+            if (file.Error.empty())
+                continue;
+            (file.NothingToChange ? skipped : failed)
+                .push_back(Result().Text("File", file.File).Text("Reason", file.Error));
+            allDone = allDone && file.NothingToChange;
+        }
+        report.Failed = std::move(failed);
+    }
     const std::size_t albums = run.Albums.size();
     Result out;
     out.List("Files", std::move(report.Files), report.FileLine);
@@ -202,6 +215,8 @@ int RunLoudnessGain(const LoudnessGainRequest& request, Output& output)
     if (albums > 0)
         out.List("Albums", std::move(report.Albums), "", Shown::JsonOnly);
     out.Number("DryRun", request.DryRun ? 1 : 0, Shown::JsonOnly);
+    if (request.SkipNothingToChange)
+        out.List("Skipped", std::move(skipped), "", Shown::JsonOnly);
     out.List("Failed", std::move(report.Failed), "", Shown::JsonOnly);
     if (request.Json)
         output.Out << out.Json() << '\n';

@@ -29,6 +29,9 @@ struct LoudnessGainRequest
     bool Json = false;
     bool Quiet = false;
     std::string Command = "gain";
+    // Batch Mode: a file no gain change applies to (no Layer III frames, no loudness) is
+    // skipped, as Batch Mode skips a file its options would not change, not a failure.
+    bool SkipNothingToChange = false;
 };
 
 // Measures, plans and changes; writes the report (text or JSON) and returns the exit status.

@@ -100,6 +100,7 @@ LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& 
         }
         try {
             GainSource source = ReadGainSource(file.File);
+            file.NothingToChange = source.Range.Empty() || !file.Value.Lufs;
             if (source.Range.Empty())
                 throw FileError(file.File + ": no Layer III frames, so no gain to change");
             if (!file.Value.Lufs)

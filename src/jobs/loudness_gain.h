@@ -36,6 +36,9 @@ struct LoudnessGainFile
     std::string File;
     int Album = -1;
     std::string Error; // why the file was left as it is
+    // Left as it is because no gain change applies to it (no Layer III frames, or silent or
+    // too short to have a loudness), not because it could not be read or written.
+    bool NothingToChange = false;
     Loudness Value;
     GainPlan Plan;
     double TrackResidualDb = 0; // the track's own ReplayGain gain after the steps

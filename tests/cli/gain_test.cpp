@@ -292,5 +292,37 @@ TEST(Gain, BatchGivesEachFolderItsOwnAlbumSteps)
     EXPECT_EQ(Cli({"batch", root.string(), "--normalise", "loudness", "--target", "3"}).status, 2);
 }
 
+// A folder with a file no gain change applies to (a Layer II stream, a part too short to
+// have a loudness): Batch Mode skips it untouched, as it skips a file its options would not
+// change, and the run still succeeds; the gain command, asked for that file, fails.
+TEST(Gain, BatchSkipsFilesWithoutLayerThreeOrLoudness)
+{
+    test::TempDir dir;
+    const fs::path root = dir.File("mixed");
+    fs::create_directories(root);
+    fs::copy_file(test::FixturePath("cbr128.mp3"), root / "a.mp3");
+    fs::copy_file(test::FixturePath("layer2.mp2"), root / "b.mp3");
+    const auto before = test::ReadFile(root / "b.mp3");
+    for (const bool dryRun : {true, false}) {
+        std::vector<std::string> args{"batch", root.string(), "--normalise", "loudness", "--json"};
+        if (dryRun)
+            args.push_back("--dry-run");
+        const auto run = Cli(args);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        const std::size_t skipped =
+            run.out.find("\"Skipped\":[{\"File\":\"" + (root / "b.mp3").string() + "\"");
+        EXPECT_NE(skipped, std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\"Failed\":[]"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\"File\":\"" + (root / "a.mp3").string() + "\",\"Loudness\""),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(test::ReadFile(root / "b.mp3"), before);
+    }
+    EXPECT_NE(test::ReadFile(root / "a.mp3"), test::ReadFile(test::FixturePath("cbr128.mp3")));
+    const auto gain = Cli({"gain", (root / "b.mp3").string()});
+    EXPECT_EQ(gain.status, 1) << gain.err;
+    EXPECT_NE(gain.err.find("no Layer III frames"), std::string::npos) << gain.err;
+}
+
 } // namespace
 } // namespace mevrada
