@@ -85,8 +85,25 @@ bool FindFrameLead(AnalysisFile& file, const MPEGData& data, std::int32_t s, std
         lead = FrameLead{};
         return false;
     }
-    const auto history =
+    auto history =
         std::min<std::size_t>(static_cast<std::size_t>(HistoryFrames(lead.First)), frames.size());
+    // libmpg123's synthesis filter bank writes each granule into one of two halves of its
+    // buffer in turn, and the two halves round the last bit differently. With one granule a
+    // frame (MPEG 2 and 2.5 Layer III), frame s must therefore be decoded at an output position
+    // of the parity of s (the frames of the lead, and the silent frame before them when the
+    // first reads reservoir bytes, come first) to give the very samples of the whole stream.
+    // One more frame of lead puts it right; MPEG 1 has two granules a frame.
+    if (lead.First.LayerCode == 1 && lead.First.VersionCode != 3) {
+        const auto position = [&](std::size_t h) {
+            const bool silent = frames[frames.size() - h].MainDataBegin > 0 && h < frames.size();
+            return static_cast<std::int64_t>(h) + (silent ? 1 : 0);
+        };
+        for (std::size_t h = history; h <= frames.size(); ++h)
+            if ((s - position(h)) % 2 == 0) {
+                history = h;
+                break;
+            }
+    }
     const WalkedFrame& start = frames[frames.size() - history];
     lead.Offset = start.Offset;
     lead.Frames = static_cast<std::int32_t>(history);

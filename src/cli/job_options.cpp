@@ -98,7 +98,7 @@ frame gets a LAME tag whose encoder delay and padding make a gapless decoder (li
 play exactly the source's samples of the section: the parts of a split play back to back like
 the source. Decoders that ignore the LAME tag play what comes before the section's first sample:
 at most two whole frames and the part of the cut frame before it for MPEG 1 (under 79 ms at
-44.1 kHz), at most three frames of 576 samples and that part for MPEG 2 and 2.5. A section that
+44.1 kHz), at most four frames of 576 samples and that part for MPEG 2 and 2.5. A section that
 lies inside one frame plays exactly in libmpg123 only (ffmpeg and GStreamer play more of that
 frame). A source without a header frame (no Xing, Info or LAME frame) keeps that form in an
 output from its first frame: behind a header frame libmpg123 would drop its first 529 samples;

@@ -60,9 +60,9 @@ struct JobStacker
     std::uint8_t WriteLame = 0;
     std::uint8_t InfoHeader = 0;
     LameTag Lame;
-    // Exact cuts: before the section, a silent frame carrying the bit reservoir (LeadFiller, may
-    // be empty) and the LeadFrames source frames from LeadOffset to AudioOffset that the
-    // section's first frames depend on.
+    // Exact cuts: before the section, silent frames (LeadFiller, may be empty: one carrying the
+    // bit reservoir, or the ones before a first frame) and the LeadFrames source frames from
+    // LeadOffset to AudioOffset that the section's first frames depend on.
     std::uint8_t Exact = 0;
     std::int64_t LeadOffset = 0;
     std::int32_t LeadFrames = 0;

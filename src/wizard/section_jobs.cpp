@@ -184,14 +184,20 @@ bool AddSectionJob(JobList& jobs, AnalysisFile& file, const MPEGData& data,
     if (exact && lead == 0 && from == 0 && (startSkip > 0 || endTrim > 0 || job.VbrHeader == 1) &&
         data.LayerCode == 1 && bareSource) {
         // A silent frame before the first one gives the delay room for the decoder's 529
-        // samples and any skip (a decoder's state after it is that of a fresh start).
+        // samples and any skip (a decoder's state after it is that of a fresh start). With one
+        // granule a frame (MPEG 2 and 2.5) two of them keep every frame at an output position
+        // of the parity it has in the source, where libmpg123's synthesis rounds as it does
+        // there.
         if (std::vector<std::uint8_t> filler = MakeSilentFrame(HeaderOf(data), {});
             !filler.empty()) {
+            const int silent = data.VersionCode == 3 ? 1 : 2;
             job.Exact = 1;
             job.LeadOffset = job.AudioOffset;
             job.LeadFrames = 0;
-            job.LeadFiller = std::move(filler);
-            lead = 1;
+            job.LeadFiller.clear();
+            for (int i = 0; i < silent; ++i)
+                job.LeadFiller.insert(job.LeadFiller.end(), filler.begin(), filler.end());
+            lead = silent;
         }
     }
     TakeLameTag(job, data, SourceLameTag(file, data), from, lead, exact, startSkip, endTrim);

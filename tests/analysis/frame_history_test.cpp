@@ -26,9 +26,12 @@ TEST(FrameHistory, LeadOfAFrameInTheEncoderFixtures)
         int s;
         int frames; // frames the lead holds
     };
+    // MPEG 2 and 2.5: two frames of history, and one more where the lead (with the silent frame
+    // that carries the reservoir) would put frame s at an output position of the other parity.
     const Case cases[] = {
-        {"cbr128.mp3", 10, 1}, {"cbr128.mp3", 1, 1}, {"crc.mp3", 40, 1},    {"mono.mp3", 60, 1},
-        {"mpeg2.mp3", 30, 2},  {"mpeg2.mp3", 1, 1},  {"mpeg25.mp3", 20, 2}, {"vbr_xing.mp3", 50, 1},
+        {"cbr128.mp3", 10, 1}, {"cbr128.mp3", 1, 1},    {"crc.mp3", 40, 1},
+        {"mono.mp3", 60, 1},   {"mpeg2.mp3", 30, 3},    {"mpeg2.mp3", 1, 1},
+        {"mpeg25.mp3", 20, 3}, {"vbr_xing.mp3", 50, 1}, {"mpeg2.mp3", 31, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " frame " + std::to_string(c.s));
@@ -52,6 +55,10 @@ TEST(FrameHistory, LeadOfAFrameInTheEncoderFixtures)
         const int begin =
             h.VersionCode == 3 ? (bytes[side] << 1 | bytes[side + 1] >> 7) : bytes[side];
         EXPECT_EQ(lead.Reservoir.size(), static_cast<std::size_t>(begin));
+        if (h.VersionCode != 3) {
+            const int silent = lead.Reservoir.empty() ? 0 : 1;
+            EXPECT_EQ((c.s - lead.Frames - silent) % 2, 0);
+        }
         if (!lead.Reservoir.empty()) {
             // Its last byte is the last byte of the frame before the lead (that frame's main
             // data area ends the reservoir).

@@ -111,8 +111,9 @@ struct FixtureCase
     bool lameTag;
     bool stripLame; // the fixture's LAME tag zeroed: a Xing header alone
     // libmpg123 rounds its synthesis filter's sums in an order that follows the filter's
-    // position, which a lead of other frames moves: in mono and MPEG 2/2.5 streams a few
-    // samples of a part may then be one step off (its stereo MPEG 1 path is exact).
+    // position, which a lead of other frames moves: in mono streams a few samples of a part
+    // may then be one step off. Its stereo path is exact: MPEG 1 has two granules a frame, and
+    // an MPEG 2/2.5 lead keeps each frame at an output position of its own parity.
     int rounding;
     // Layers I and II: libmpg123 honours no LAME tag there, so a part has no lead and the
     // filter memory differs in its first frame's samples.
@@ -125,8 +126,8 @@ struct FixtureCase
 const FixtureCase Fixtures[] = {
     {"cbr128.mp3", false, false, 0, 0},  {"vbr_xing.mp3", true, false, 0, 0},
     {"vbr_xing.mp3", false, true, 0, 0}, {"mono.mp3", false, false, 1, 0},
-    {"crc.mp3", false, false, 0, 0},     {"mpeg2.mp3", false, false, 1, 0},
-    {"mpeg25.mp3", false, false, 1, 0},  {"layer2.mp2", false, false, 0, 1152},
+    {"crc.mp3", false, false, 0, 0},     {"mpeg2.mp3", false, false, 0, 0},
+    {"mpeg25.mp3", false, false, 0, 0},  {"layer2.mp2", false, false, 0, 1152},
     {"cbr_info.mp3", true, false, 0, 0}, {"tagged.mp3", true, false, 0, 0},
 };
 
@@ -358,9 +359,9 @@ TEST(ExactCuts, GainAndFadesReachTheLeadingFrames)
         fs::create_directory(parts);
         const auto run =
             Cli({"split", Fixture(c.file), "--exact", "--json", "--normalise", "2", "-o",
-                 parts.string(), "--prefix", "p", "--suffix", "", "--at", "10,50"});
+                 parts.string(), "--prefix", "p", "--suffix", "", "--at", "10,35"});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectExactParts(c, changed, parts, {10, 40, changed.Frames - 50});
+        ExpectExactParts(c, changed, parts, {10, 25, changed.Frames - 35});
     }
     // A fade-in starts from silence: the frames before the part are silenced too, so the first
     // granule (half a frame) carries nothing of their loud tones.
@@ -458,7 +459,7 @@ TEST(ExactCuts, PositionsInSecondsCutAtThatSample)
             return std::vector<std::uint8_t>(at(a), at(b));
         };
         const std::size_t all = source.Pcm.Bytes.size() / source.SampleBytes;
-        const int rounding = std::string(c.file) == "mpeg2.mp3" ? 1 : 0;
+        const int rounding = 0;
 
         test::TempDir dir;
         const auto run = Cli({"split", Fixture(c.file), "--exact", "-o", dir.Path.string(),
