@@ -171,6 +171,8 @@ int NormaliseRunOutputs(const JobList& jobs, int jobsFinished, const std::string
     report.List("Loudness", std::move(said.Files), said.FileLine)
         .List("LoudnessFailed", std::move(said.Failed), "", Shown::JsonOnly);
     report.Text("AlbumLine", said.AlbumLines, Shown::TextOnly);
+    if (run.StoppedChanging)
+        return ExitCancelled;
     return run.AllDone() ? ExitOk : ExitFailed;
 }
 
@@ -222,6 +224,8 @@ int RunLoudnessGain(const LoudnessGainRequest& request, Output& output)
         output.Out << out.Json() << '\n';
     else
         output.Out << out.Text("{Files}") << report.AlbumLines;
+    if (run.StoppedChanging)
+        return ExitCancelled;
     return allDone ? ExitOk : ExitFailed;
 }
 

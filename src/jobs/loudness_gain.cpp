@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "base/file_error.h"
+#include "base/file_names.h"
 #include "base/files.h"
+#include "base/process_messages.h"
 #include "jobs/gain_rewrite.h"
 #include "jobs/loudness_measure.h"
 
@@ -43,8 +45,9 @@ void Fail(LoudnessGainRun& run, LoudnessGainFile& file, const std::string& reaso
 
 bool LoudnessGainRun::AllDone() const
 {
-    return !Cancelled && std::none_of(Files.begin(), Files.end(),
-                                      [](const LoudnessGainFile& f) { return !f.Error.empty(); });
+    return !Cancelled && !StoppedChanging &&
+           std::none_of(Files.begin(), Files.end(),
+                        [](const LoudnessGainFile& f) { return !f.Error.empty(); });
 }
 
 std::string GainStepsText(int steps)
@@ -149,10 +152,27 @@ LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& 
         album.Plan = PlanGain(*album.Value.Lufs, album.Value.TruePeak, target, maxPeak, low, high);
     }
 
+    const int count = static_cast<int>(measured.size());
+    int notChanged = 0; // after a cancel
     for (std::size_t i = 0; i < measured.size(); ++i) {
         if (!sources[i])
             continue;
         LoudnessGainFile& file = run.Files[i];
+        if (!request.DryRun) {
+            // Between two files: each change is whole (under its journal), so a pause holds
+            // here and a cancel leaves the rest as they are.
+            report.JobStarted(static_cast<int>(i), count, FileNamePart(file.File));
+            report.StepStarted("Changing the Gain...");
+            report.SetPosition(static_cast<int>(i * 100 / measured.size()));
+            ProcessMessagesNow();
+            if (run.StoppedChanging || !WaitWhilePaused(report)) {
+                run.StoppedChanging = true;
+                file.Error = "cancelled";
+                file.NotReached = true;
+                ++notChanged;
+                continue;
+            }
+        }
         const GainSource& planned = *sources[i];
         const int album = file.Album;
         if (album >= 0 && !run.Albums[static_cast<std::size_t>(album)].Plan) {
@@ -212,6 +232,14 @@ LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& 
                                     file.File,
                                     {}});
     }
+    if (run.StoppedChanging)
+        run.Messages.push_back({LoudnessGainMessage::Kind::Note,
+                                "cancelled: " + std::to_string(notChanged) +
+                                    (notChanged == 1 ? " file" : " files") + " left as they are",
+                                {},
+                                {}});
+    else if (!request.DryRun)
+        report.SetPosition(100);
     return run;
 }
 

@@ -39,6 +39,7 @@ struct LoudnessGainFile
     // Left as it is because no gain change applies to it (no Layer III frames, or silent or
     // too short to have a loudness), not because it could not be read or written.
     bool NothingToChange = false;
+    bool NotReached = false; // left as it is because the run was cancelled before it
     Loudness Value;
     GainPlan Plan;
     double TrackResidualDb = 0; // the track's own ReplayGain gain after the steps
@@ -71,7 +72,10 @@ struct LoudnessGainMessage
 
 struct LoudnessGainRun
 {
-    bool Cancelled = false;                // the measuring was cancelled: no file was changed
+    bool Cancelled = false; // the measuring was cancelled: no file was changed
+    // Cancelled while the files were being changed: the files before the cancel are changed
+    // (each one whole), the others are left as they are with the reason "cancelled".
+    bool StoppedChanging = false;
     std::vector<LoudnessGainFile> Files;   // in the order given
     std::vector<LoudnessGainAlbum> Albums; // by number
     std::vector<LoudnessGainMessage> Messages;
@@ -79,7 +83,9 @@ struct LoudnessGainRun
     bool AllDone() const;
 };
 
-// Measures, plans and (unless a dry run) changes the files. report shows the measuring.
+// Measures, plans and (unless a dry run) changes the files. report shows the measuring, then
+// each file's change (JobStarted, the step "Changing the Gain...", the position); a pause holds
+// between two files, and a cancel there leaves the files not yet changed as they are.
 LoudnessGainRun ChangeLoudness(const LoudnessChangeRequest& request, JobReport& report);
 
 // "+3 steps (+4.5 dB)".

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "analysis/analyser.h"
 #include "cli_run.h"
 #include "decoder.h"
 #include "job_test_support.h"
+#include "jobs/loudness_gain.h"
 #include "jobs/loudness_measure.h"
 #include "peer_tools.h"
 #include "unprivileged.h"
@@ -238,6 +240,106 @@ TEST(Gain, BadInputIsNamedAndLeftUntouched)
     EXPECT_EQ(test::ReadFile(locked), test::ReadFile(test::FixturePath("mono.mp3")));
     for (const auto& entry : fs::directory_iterator(dir.Path))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// The change after the measuring, file by file: it says which file it changes, holds in a
+// pause between two files (the one before changed, the one after not yet) and stops at a cancel
+// there, the files before it changed and the rest left byte for byte as they were.
+class ChangeReport final : public JobReport
+{
+public:
+    int PauseAtChange = -1;  // pause when the change of this file is announced ...
+    int PausedChecks = 0;    // ... for this many pause checks
+    int CancelAtChange = -1; // cancel when the change of this file is announced
+    std::function<void()> WhileHeld;
+    std::vector<std::string> Changes;
+
+    void JobStarted(int index, int count, const std::string& name) override
+    {
+        m_index = index;
+        m_count = count;
+        m_name = name;
+    }
+    void StepStarted(std::string_view text) override
+    {
+        if (text != "Changing the Gain...")
+            return;
+        Changes.push_back(std::to_string(m_index + 1) + "/" + std::to_string(m_count) + " " +
+                          m_name);
+        if (m_index == CancelAtChange)
+            m_cancel = true;
+        if (m_index == PauseAtChange)
+            m_pauseLeft = PausedChecks;
+    }
+    void SetPosition(int) override {}
+    bool CancelRequested() override { return m_cancel; }
+    bool PauseRequested() override { return m_pauseLeft > 0 && m_pauseLeft-- > 0; }
+    void PauseHolds(bool holds) override
+    {
+        if (holds && WhileHeld)
+            WhileHeld();
+    }
+
+private:
+    int m_index = -1;
+    int m_count = 0;
+    std::string m_name;
+    bool m_cancel = false;
+    int m_pauseLeft = 0;
+};
+
+TEST(Gain, TheChangeHoldsInAPauseAndACancelLeavesTheFilesNotReached)
+{
+    test::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        files.push_back(dir.File(name).string());
+        fs::copy_file(test::FixturePath("cbr128.mp3"), files.back());
+    }
+    const auto original = test::ReadFile(files[0]);
+    LoudnessChangeRequest request;
+    request.Files = files;
+
+    {
+        // A pause at the second file: it holds with the first changed and the others not.
+        ChangeReport report;
+        report.PauseAtChange = 1;
+        report.PausedChecks = 3;
+        std::vector<bool> changedWhileHeld;
+        report.WhileHeld = [&] {
+            for (const std::string& file : files)
+                changedWhileHeld.push_back(test::ReadFile(file) != original);
+        };
+        const LoudnessGainRun run = ChangeLoudness(request, report);
+        EXPECT_TRUE(run.AllDone());
+        EXPECT_EQ(changedWhileHeld, (std::vector<bool>{true, false, false}));
+        EXPECT_EQ(report.Changes,
+                  (std::vector<std::string>{"1/3 a.mp3", "2/3 b.mp3", "3/3 c.mp3"}));
+        for (const std::string& file : files)
+            EXPECT_NE(test::ReadFile(file), original) << file;
+    }
+    for (const std::string& file : files) {
+        fs::remove(file);
+        fs::copy_file(test::FixturePath("cbr128.mp3"), file);
+    }
+    {
+        // A cancel at the second file: the first stays changed, the others as they were.
+        ChangeReport report;
+        report.CancelAtChange = 1;
+        const LoudnessGainRun run = ChangeLoudness(request, report);
+        EXPECT_FALSE(run.Cancelled) << "the measuring was done";
+        EXPECT_TRUE(run.StoppedChanging);
+        EXPECT_FALSE(run.AllDone());
+        ASSERT_EQ(run.Files.size(), 3u);
+        EXPECT_FALSE(run.Files[0].NotReached);
+        EXPECT_TRUE(run.Files[1].NotReached);
+        EXPECT_TRUE(run.Files[2].NotReached);
+        EXPECT_NE(test::ReadFile(files[0]), original);
+        EXPECT_EQ(test::ReadFile(files[1]), original);
+        EXPECT_EQ(test::ReadFile(files[2]), original);
+        for (const auto& entry : fs::directory_iterator(dir.Path))
+            EXPECT_EQ(entry.path().extension(), ".mp3") << "nothing else left: " << entry.path();
+    }
 }
 
 } // namespace

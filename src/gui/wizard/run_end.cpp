@@ -154,6 +154,7 @@ struct LoudnessLines
     std::vector<std::string> Lines;
     int Changed = 0;
     int Failed = 0;
+    int Left = 0; // not reached before a cancel
     std::string FirstFailure;
 };
 
@@ -173,6 +174,11 @@ LoudnessLines DescribeLoudness(const LoudnessGainRun& run)
                                          : std::string("no loudness to change")) +
                              ")");
     for (const LoudnessGainFile& file : run.Files) {
+        if (file.NotReached) {
+            said.Lines.push_back("left as it is  " + file.File + "  (cancelled)");
+            ++said.Left;
+            continue;
+        }
         if (!file.Error.empty()) {
             said.Lines.push_back("failed  " + file.File + "  (" + file.Error + ")");
             if (said.FirstFailure.empty())
@@ -207,6 +213,13 @@ RunEnd LoudnessRunEnd(const LoudnessGainRun& run, const std::string& folder)
     }
     const LoudnessLines said = DescribeLoudness(run);
     end.List = said.Lines;
+    if (run.StoppedChanging) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail = "Stopped: " + std::to_string(said.Changed) + " changed, " +
+                     std::to_string(said.Left) + " left as they were.";
+        return end;
+    }
     end.Detail =
         std::to_string(said.Changed) + " changed, " + std::to_string(said.Failed) + " failed.";
     if (!said.FirstFailure.empty())
@@ -229,7 +242,11 @@ void AddLoudness(RunEnd& end, const LoudnessGainRun& run)
     end.List.insert(end.List.end(), said.Lines.begin(), said.Lines.end());
     end.Detail += " Loudness normalised: " + std::to_string(said.Changed) + " of " +
                   std::to_string(run.Files.size()) + (run.Files.size() == 1 ? " file." : " files.");
-    if (said.Failed > 0) {
+    if (run.StoppedChanging) {
+        end.Outcome = RunOutcome::Cancelled;
+        end.Text = "Cancelled";
+        end.Detail += " Stopped: the other files are as written.";
+    } else if (said.Failed > 0) {
         end.Outcome = RunOutcome::Failed;
         end.Text = OutcomeText(end.Outcome);
         end.Detail += " " + said.FirstFailure;
