@@ -129,6 +129,30 @@ void Runner::CheckReadsBack(const JobStacker& job)
     if (AnalyseFile(file, job.TempFile, written, problem) != ValidMpegFile)
         throw FileError(job.DestFile + ": not written: it would not read back as MPEG audio (" +
                         problem.Reason + ")");
+    // It must also read back as the stream written: that of the first frame copied, or the
+    // source's own (the first frame written may be one of the source's lead frames, the copied
+    // one damage). A part of a single frame has nothing after it to confirm it, and the
+    // analyser may then take sync words in the frame's body for a stream of another version
+    // or layer: the bytes would be copied right and still read wrong.
+    if (job.CopyAudio == 1 && !job.SourceFile.empty()) {
+        MPEGData source;
+        if (AnalyseFile(file, job.SourceFile, source) != ValidMpegFile)
+            return;
+        const auto same = [&](std::uint8_t version, std::uint8_t layer) {
+            return version == written.VersionCode && layer == written.LayerCode;
+        };
+        std::uint8_t bytes[4] = {};
+        file.Open(job.SourceFile);
+        if (job.AudioOffset >= 0 && job.AudioOffset + 4 <= file.Size())
+            file.Read(job.AudioOffset, bytes, sizeof bytes);
+        file.Close();
+        const FrameHeader copied = FrameHeader::Decode(bytes);
+        if (!same(source.VersionCode, source.LayerCode) &&
+            !(copied.IsValid() && same(copied.VersionCode, copied.LayerCode)))
+            throw FileError(job.DestFile +
+                            ": not written: it would not read back as MPEG audio (the audio "
+                            "found in it is not the stream written)");
+    }
 }
 
 void Runner::FinishOutput(JobStacker& job)

@@ -273,6 +273,13 @@ TEST(CliJobs, UsageErrorsAndFailures)
         {{"split", Fixture("split_drops_sections.mp3"), "--at", "1,2", "-o", dir.Path.string()},
          1,
          "section 2 (frames 1 to 2) cannot be cut"},
+        // A part of one frame that the analyser reads as another stream (sync words in the
+        // frame's body) is no result either.
+        {{"split", Fixture("fuzz/one_frame_part_reads_as_another_stream.mp3"), "--at", "0", "-o",
+          dir.Path.string()},
+         1,
+         "Part 01 - one_frame_part_reads_as_another_stream.mp3: not written: it would not read "
+         "back as MPEG audio (the audio found in it is not the stream written)"},
         // A part the analyser would reject is a failure named with the reason, never a success.
         {{"split", Fixture("fuzz/split_writes_part_info_rejects.mp3"), "--count", "4", "-o",
           dir.Path.string()},
