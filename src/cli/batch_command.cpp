@@ -232,24 +232,18 @@ private:
     int Loudness(const Arguments& args, Output& output, const std::vector<std::string>& files,
                  const std::vector<BatchFile>& unreadable, int workers)
     {
-        const auto target = ReadDecibels(args, "--target", LowestTargetLufs, HighestTargetLufs,
-                                         ReplayGainTargetLufs);
-        if (!target)
-            return UsageError(output.Err, Name(),
-                              "--target takes a loudness in LUFS from -70 to 0, such as -18");
-        const auto maxPeak =
-            ReadDecibels(args, "--max-peak", LowestMaxPeakDb, HighestMaxPeakDb, DefaultMaxPeakDb);
-        if (!maxPeak)
-            return UsageError(output.Err, Name(),
-                              "--max-peak takes a true peak in dBTP from -30 to 3, such as -1");
+        double target = ReplayGainTargetLufs;
+        double maxPeak = DefaultMaxPeakDb;
+        if (const std::string wrong = ReadTargetAndMaxPeak(args, target, maxPeak); !wrong.empty())
+            return UsageError(output.Err, Name(), wrong);
         for (const BatchFile& file : unreadable)
             output.Err << file.File << ": " << file.Reason << '\n';
         LoudnessGainRequest request;
         request.Command = "batch";
         request.SkipNothingToChange = true;
         request.Files = files;
-        request.Target = *target;
-        request.MaxPeak = *maxPeak;
+        request.Target = target;
+        request.MaxPeak = maxPeak;
         request.Workers = workers;
         request.DryRun = args.Has("--dry-run");
         request.Json = args.Has("--json");

@@ -74,23 +74,17 @@ others are done), 2 usage, 3 cancelled with Ctrl-C.
         const std::optional<int> workers = ReadJobsOption(args);
         if (!workers)
             return UsageError(output.Err, Name(), "--jobs takes a number of workers, 1..256");
-        const auto target = ReadDecibels(args, "--target", LowestTargetLufs, HighestTargetLufs,
-                                         ReplayGainTargetLufs);
-        if (!target)
-            return UsageError(output.Err, Name(),
-                              "--target takes a loudness in LUFS from -70 to 0, such as -18");
-        const auto maxPeak =
-            ReadDecibels(args, "--max-peak", LowestMaxPeakDb, HighestMaxPeakDb, DefaultMaxPeakDb);
-        if (!maxPeak)
-            return UsageError(output.Err, Name(),
-                              "--max-peak takes a true peak in dBTP from -30 to 3, such as -1");
+        double target = ReplayGainTargetLufs;
+        double maxPeak = DefaultMaxPeakDb;
+        if (const std::string wrong = ReadTargetAndMaxPeak(args, target, maxPeak); !wrong.empty())
+            return UsageError(output.Err, Name(), wrong);
         if (args.Has("--undo") &&
             (args.Has("--album") || args.Has("--target") || args.Has("--max-peak")))
             return UsageError(output.Err, Name(),
                               "--undo takes back what is recorded: no --album, --target or "
                               "--max-peak");
         return args.Has("--undo") ? Undo(args, output)
-                                  : Apply(args, output, *target, *maxPeak, *workers);
+                                  : Apply(args, output, target, maxPeak, *workers);
     }
 
 private:
